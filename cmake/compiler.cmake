@@ -1,0 +1,29 @@
+# Warnings, sanitizers and the compiler cache, shared by every room.
+find_program(VELMORA_CCACHE ccache)
+if(VELMORA_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${VELMORA_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VELMORA_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(VELMORA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(WIN32)
+  # One self-contained module: no MinGW runtime DLLs beside it.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+
+# velmora_library(NAME SOURCES ... [DEPENDS ...]): one room's library; its headers are included as
+# "<room>/<file>.h" from the source root.
+function(velmora_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(ARG_DEPENDS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  endif()
+endfunction()

@@ -1,0 +1,13 @@
+# Cross build for 32-bit Windows with MinGW-w64; compiled and inspected only.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+set(VELMORA_TRIPLE i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${VELMORA_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VELMORA_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${VELMORA_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${VELMORA_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")

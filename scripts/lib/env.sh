@@ -1,0 +1,47 @@
+# Shared set-up for the project's scripts: Debian packages, the private Wine prefix and its server.
+# Sourced, not run.
+
+velmora_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+velmora_packages=(
+  cmake ninja-build ccache g++ googletest
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
+  wine wine64 xvfb xauth xdotool imagemagick fonts-wine fonts-liberation
+)
+
+# Installs whatever of the list is missing; does nothing when all is present.
+velmora_install_packages() {
+  local missing=() pkg
+  for pkg in "${velmora_packages[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# A Wine prefix of our own, outside the source tree, made on first use.
+velmora_wine_env() {
+  export WINEPREFIX=${VELMORA_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/velmora/wine64}
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEARCH=win64
+  case "$WINEPREFIX" in "$velmora_root"/*) echo "the Wine prefix must lie outside the tree" >&2; return 1 ;; esac
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    wineboot -i </dev/null >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+}
+
+# Starts a persistent server and lets Wine's background services start now, with their output
+# detached: started later by a test, they would hold CTest's output pipe open.
+velmora_wine_up() {
+  velmora_wine_env
+  wineserver -p
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+}
