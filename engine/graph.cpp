@@ -1,0 +1,677 @@
+#include "engine/graph.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "engine/kernels.h"
+
+rg_params rg_params_default() {
+    rg_params p{};
+    p.window = 1;
+    p.edge_mode = RG_EDGE_MIRROR;
+    p.luma_chroma = 0;
+    p.channel = RG_CH_ALL;
+    p.source_format = RG_FORMAT_UNKNOWN;
+    return p;
+}
+
+// clang-format off
+const rg_kind rg_kinds[RG_KIND_COUNT] = {
+    // row function                      builder                          extra window odd  out inputs name
+    {nullptr,                            rg_build_multichannel,            0,    5, false, 0, 1, "Multichannel"},
+    {rg_interpolar,                      nullptr,                          1,    0, true,  1, 1, "Interpolar"},
+    {rg_blur,                            nullptr,                          1,    0, true,  1, 1, "Blur"},
+    {rg_median,                          nullptr,                          2,    0, true,  1, 1, "Median"},
+    {rg_motion_blur,                     nullptr,                          1,    0, true,  1, 1, "Motion blur"},
+    {rg_motion_blur_sparse,              nullptr,                          2,    0, true,  1, 1, "Motion blur sparse"},
+    {rg_copy,                            nullptr,                          0,    1, false, 0, 1, "Copy"},
+    {rg_difference,                      nullptr,                          0,    1, false, 4, 2, "difference"},
+    {rg_colour_split,                    nullptr,                          0,    1, false, 1, 1, "colour split"},
+    {rg_colour_join,                     nullptr,                          0,    1, false, 0, 1, "colour join"},
+    {nullptr,                            rg_build_noise_estimates,         0,    0, true,  0, 1, "Noise estimates"},
+    {rg_abs_shift,                       nullptr,                          0,    1, false, 1, 1, "absolute difference"},
+    {rg_band_weight5,                    nullptr,                          0,    1, false, 4, 5, "five-input band weighting"},
+    {rg_band_weight10,                   nullptr,                          0,    1, false, 1, 10, "ten-input band weighting"},
+    {rg_reconstruct,                     nullptr,                          0,    1, false, 1, 2, "reconstruction"},
+    {rg_reconstruct_levels,              nullptr,                          0,    3, false, 1, 1, "level merge"},
+    {nullptr,                            rg_build_remove_jpeg_artefacts,   0,    5, false, 0, 1, "Remove JPEG artefacts"},
+    {rg_average,                         nullptr,                          0,    1, false, 1, 2, "average"},
+    {rg_std_deviation,                   nullptr,                          1,    0, true,  1, 1, "Std. deviation"},
+    {rg_std_deviation_pair,              nullptr,                          1,    0, true,  1, 2, "two-input deviation"},
+    {rg_std_deviation_pair_sparse,       nullptr,                          2,    0, true,  1, 2, "two-input deviation sparse"},
+    {rg_rms_difference,                  nullptr,                          1,    0, true,  1, 2, "RMS difference"},
+    {rg_rms_difference_sparse,           nullptr,                          2,    0, true,  1, 2, "RMS difference sparse"},
+    {nullptr,                            rg_build_noise_measure,           0,    0, true,  1, 1, "noise measure"},
+    {rg_salt_n_pepper,                   nullptr,                          1,    0, true,  1, 1, "Salt'n'pepper"},
+};
+// clang-format on
+
+int32_t rg_kind_of_row(rg_row_fn row) {
+    for (int i = 0; row && i < RG_KIND_COUNT; ++i)
+        if (rg_kinds[i].row == row) return i;
+    return RG_KIND_NONE;
+}
+
+int32_t rg_kind_of_builder(rg_builder_fn builder) {
+    for (int i = 0; builder && i < RG_KIND_COUNT; ++i)
+        if (rg_kinds[i].builder == builder) return i;
+    return RG_KIND_NONE;
+}
+
+static const rg_kind* kind_entry(int32_t kind) {
+    return kind >= 0 && kind < RG_KIND_COUNT ? &rg_kinds[kind] : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edges and rings
+
+int rg_edge_index(int mode, int index, int end, int start) {
+    if (index >= start && index < end) return index;
+    const int n = end - start;
+    if (n <= 0) return start;
+    if (mode == RG_EDGE_WRAP) return start + (((index - start) % n) + n) % n;
+    if (mode == RG_EDGE_CLAMP) return index < start ? start : end - 1;
+    // Mirror: row -1 reads row 1, row h reads row h - 1 and row h + 1 reads row h - 2.
+    if (index < start) return start + (start - index) % n;
+    return end - 1 - (index - start) % n;
+}
+
+rg_ring* rg_ring_new(int row_bytes, int height, int margin, int ring_rows, int bytes_per_sample,
+                     int edge_mode) {
+    auto* ring = static_cast<rg_ring*>(std::calloc(1, sizeof(rg_ring)));
+    if (!ring) return nullptr;
+    ring->margin = margin;
+    ring->row_bytes = row_bytes;
+    ring->height = height;
+    ring->bytes_per_sample = bytes_per_sample;
+    ring->edge_mode = edge_mode;
+    const int virtual_rows = height + 2 * margin;
+    ring->physical_rows = std::max(1, std::min(virtual_rows, ring_rows));
+    const size_t physical_bytes = size_t(row_bytes) + 2 * size_t(margin) * bytes_per_sample;
+    ring->storage = static_cast<uint8_t*>(std::calloc(size_t(ring->physical_rows) * physical_bytes + 8, 1));
+    ring->row_array = static_cast<uint8_t**>(std::malloc(size_t(std::max(virtual_rows, 1)) * sizeof(uint8_t*)));
+    if (!ring->storage || !ring->row_array) {
+        rg_ring_free(ring);
+        return nullptr;
+    }
+    for (int v = 0; v < virtual_rows; ++v) {
+        ring->row_array[v] = ring->storage + size_t(v % ring->physical_rows) * physical_bytes +
+                             size_t(margin) * bytes_per_sample;
+    }
+    ring->rows = ring->row_array + margin;
+    ring->size = size_t(ring->physical_rows) * physical_bytes + size_t(virtual_rows) * sizeof(uint8_t*);
+    return ring;
+}
+
+void rg_ring_free(rg_ring* ring) {
+    if (!ring) return;
+    std::free(ring->storage);
+    std::free(ring->row_array);
+    std::free(ring);
+}
+
+uint8_t* rg_ring_row(const rg_ring* ring, int y) {
+    if (y < -ring->margin || y >= ring->height + ring->margin) return nullptr;
+    return ring->rows[y];
+}
+
+static void copy_whole_row(rg_ring* ring, int to, int from) {
+    uint8_t* dst = ring->rows[to];
+    const uint8_t* src = ring->rows[from];
+    if (dst == src) return;
+    const size_t offset = size_t(ring->margin) * ring->bytes_per_sample;
+    std::memcpy(dst - offset, src - offset, size_t(ring->row_bytes) + 2 * offset);
+}
+
+void rg_ring_fill_edges(rg_ring* ring, int y) {
+    const int m = ring->margin, h = ring->height, bps = ring->bytes_per_sample;
+    // Rows of the top margin would need the image's last rows under wrap-around; rows clamp then.
+    const int row_mode = ring->edge_mode == RG_EDGE_WRAP ? RG_EDGE_CLAMP : ring->edge_mode;
+    if (y >= h) {
+        copy_whole_row(ring, y, rg_edge_index(row_mode, y, h, 0));
+        return;
+    }
+    uint8_t* row = ring->rows[y];
+    const int w = ring->row_bytes / bps;
+    for (int k = 1; k <= m && w > 0; ++k) {
+        std::memcpy(row - k * bps, row + rg_edge_index(ring->edge_mode, -k, w, 0) * bps, bps);
+        std::memcpy(row + (w - 1 + k) * bps, row + rg_edge_index(ring->edge_mode, w - 1 + k, w, 0) * bps, bps);
+    }
+    if (y <= m) {
+        for (int k = 1; k <= m; ++k)
+            if (rg_edge_index(row_mode, -k, h, 0) == y) copy_whole_row(ring, -k, y);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Normalising tables
+
+namespace {
+struct rg_lut_slot {
+    int divisor;
+    int shift;
+    int references;
+    uint8_t table[512];
+};
+rg_lut_slot g_slots[RG_LUT_SLOTS];
+int g_lut_cursor = 0;
+}  // namespace
+
+int rg_lut_acquire(rg_node* node, int divisor) {
+    if (node->row != 0 || node->params.table_slot != 0) return 1;
+    if (divisor <= 0) {
+        node->error = RG_ERR_PARAMETER;
+        return 0;
+    }
+    int slot = -1;
+    for (int i = 0; i < RG_LUT_SLOTS; ++i)
+        if (g_slots[i].divisor == divisor) slot = i;
+    if (slot < 0) {
+        for (int i = 0; i < RG_LUT_SLOTS && slot < 0; ++i) {
+            const int candidate = (g_lut_cursor + i) % RG_LUT_SLOTS;
+            if (g_slots[candidate].references == 0) slot = candidate;
+        }
+        if (slot < 0) {
+            node->error = RG_ERR_CONFIGURATION;
+            return 0;
+        }
+        g_lut_cursor = slot;
+        rg_lut_slot& s = g_slots[slot];
+        int shift = 0;
+        while ((2 << shift) <= divisor) ++shift;  // 2^shift <= divisor < 2^(shift + 1)
+        s.divisor = divisor;
+        s.shift = shift;
+        for (int i = 0; i < 512; ++i) {
+            const double v = double(i * (1 << shift)) / divisor + 0.9;
+            s.table[i] = uint8_t(std::clamp(v, 0.0, 255.0));
+        }
+    }
+    ++g_slots[slot].references;
+    node->params.table_slot = slot + 1;
+    node->lut = g_slots[slot].table;
+    node->lut_shift = g_slots[slot].shift;
+    return 1;
+}
+
+int rg_lut_get(const rg_node* node, const uint8_t** table, int* shift) {
+    if (!node->lut) return 0;
+    *table = node->lut;
+    *shift = node->lut_shift;
+    return 1;
+}
+
+void rg_lut_release(rg_node* node) {
+    if (node->params.table_slot == 0) return;
+    rg_lut_slot& s = g_slots[node->params.table_slot - 1];
+    if (s.references > 0) --s.references;
+    node->params.table_slot = 0;
+    node->lut = nullptr;
+}
+
+int rg_lut_references() {
+    int total = 0;
+    for (const auto& s : g_slots) total += s.references;
+    return total;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Nodes
+
+rg_node* rg_node_new(int32_t kind, int width, int height, uint8_t** external_rows,
+                     const rg_params* params) {
+    auto* node = new (std::nothrow) rg_node{};
+    if (!node) return nullptr;
+    node->width = width;
+    node->height = height;
+    node->input_count = 1;
+    if (external_rows) {
+        node->inputs[0] = external_rows;
+        node->inputs_attached = 1;
+    }
+    node->params = params ? *params : rg_params_default();
+    node->params.table_slot = 0;
+    node->output_bytes = 1;
+    node->root = node;
+    node->sink = node;
+    node->kind = kind;
+    if (const rg_kind* entry = kind_entry(kind)) {
+        node->row_fn = entry->row;
+        node->extra_rows = entry->extra_rows;
+        if (entry->output_bytes) node->output_bytes = entry->output_bytes;
+        if (entry->default_window) node->params.window = entry->default_window;
+        if (entry->force_odd) node->params.window = (node->params.window & ~1) + 1;
+        if (kind == RG_KIND_COLOUR_SPLIT && rg_format_is_16bit(node->params.source_format))
+            node->output_bytes = 2;
+        if (entry->builder) {
+            entry->builder(node);
+            if (rg_node* e = node->subgraph) {
+                node->params.window = e->params.window;
+                node->extra_rows = e->extra_rows;
+                node->output_bytes = rg_graph_sink(e)->output_bytes;
+            } else if (node->error == RG_OK) {
+                node->error = RG_ERR_CONFIGURATION;
+            }
+        }
+    }
+    return node;
+}
+
+rg_node* rg_graph_sink(const rg_node* node) { return node->root->sink; }
+
+static bool link(rg_node* node, rg_node* const* producers, int count) {
+    try {
+        node->producers.assign(producers, producers + count);
+        for (int i = 0; i < count; ++i) producers[i]->consumers.push_back(node);
+    } catch (const std::bad_alloc&) {
+        for (int i = 0; i < count; ++i) {
+            auto& list = producers[i]->consumers;
+            list.erase(std::remove(list.begin(), list.end(), node), list.end());
+        }
+        node->producers.clear();
+        return false;
+    }
+    return true;
+}
+
+rg_node* rg_node_join(rg_node* const* producers, int32_t kind, int count, const rg_params* params) {
+    if (count <= 0 || count > RG_MAX_INPUTS) return nullptr;
+    rg_node* first = producers[0];
+    rg_node* node = rg_node_new(kind, first->width, first->height, nullptr, params);
+    if (!node || !link(node, producers, count)) {
+        rg_node_free(node);
+        for (int i = 0; i < count; ++i) producers[i]->error = RG_ERR_MEMORY;
+        return nullptr;
+    }
+    node->input_count = count;
+    // Every node takes its edge mode from its first producer: a whole graph mirrors like its source.
+    node->params.edge_mode = first->params.edge_mode;
+    node->root = first->root;
+    node->sink = node;
+    node->root->sink = node;
+    return node;
+}
+
+rg_node* rg_node_append(rg_node* producer, int32_t kind, const rg_params* params) {
+    return rg_node_join(&producer, kind, 1, params);
+}
+
+void rg_node_free(rg_node* node) {
+    if (!node) return;
+    if (node->subgraph) rg_node_free(node->subgraph);
+    node->subgraph = nullptr;
+    rg_lut_release(node);
+    std::free(node->scratch);
+    node->scratch = nullptr;
+    for (rg_node* producer : node->producers) {
+        auto& list = producer->consumers;
+        list.erase(std::remove(list.begin(), list.end(), node), list.end());
+    }
+    node->producers.clear();
+    while (!node->consumers.empty()) rg_node_free(node->consumers.front());
+    rg_ring_free(node->ring);
+    delete node;
+}
+
+uint8_t** rg_node_input_rows(const rg_node* node, int input) {
+    return input >= 0 && input < node->input_count ? node->inputs[input] : nullptr;
+}
+
+const uint8_t* rg_node_input_row(const rg_node* node, int input, int y) {
+    uint8_t** rows = rg_node_input_rows(node, input);
+    return rows ? rows[y] : nullptr;
+}
+
+int rg_node_alloc_scratch(rg_node* node, size_t bytes) {
+    if (node->scratch) {
+        node->error = RG_ERR_MEMORY;
+        return 0;
+    }
+    node->scratch = static_cast<uint8_t*>(std::calloc(bytes ? bytes : 1, 1));
+    if (!node->scratch) {
+        node->error = RG_ERR_MEMORY;
+        return 0;
+    }
+    node->scratch_bytes = bytes;
+    node->memory += int64_t(bytes);
+    return 1;
+}
+
+void rg_node_set_progress(rg_node* node, rg_progress_fn callback, void* argument) {
+    node->root->progress = callback;
+    node->root->progress_argument = argument;
+}
+
+int rg_node_report_progress(rg_node* node) {
+    const rg_node* root = node->root;
+    if (!root->progress || root->progress(root->progress_argument, node->row - 1)) return 1;
+    node->error = RG_ERR_ABORTED;
+    return 0;
+}
+
+void rg_node_set_output_row(rg_node* root, uint8_t* row) { root->sink->output_row = row; }
+
+// ---------------------------------------------------------------------------------------------
+// Preparation
+
+namespace {
+
+// Nodes reachable from the root, producers before consumers.
+void collect(rg_node* node, std::vector<rg_node*>& order, std::vector<rg_node*>& seen) {
+    if (std::find(seen.begin(), seen.end(), node) != seen.end()) return;
+    seen.push_back(node);
+    for (rg_node* consumer : node->consumers) collect(consumer, order, seen);
+    order.push_back(node);
+}
+
+std::vector<rg_node*> topological(rg_node* root) {
+    std::vector<rg_node*> order, seen;
+    collect(root, order, seen);
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+
+void replace_producer(rg_node* consumer, rg_node* from, rg_node* to) {
+    std::replace(consumer->producers.begin(), consumer->producers.end(), from, to);
+}
+
+// Replaces a builder node by its sub-graph: the builder node becomes the entry node, and its
+// consumers read from the sub-graph's sink.
+void expand(rg_node* root, rg_node* builder) {
+    while (rg_node* entry = builder->subgraph) {
+        builder->subgraph = entry->subgraph;
+        entry->subgraph = nullptr;
+        rg_node* sub_sink = entry->sink;
+        builder->params = entry->params;
+        builder->kind = entry->kind;
+        builder->row_fn = entry->row_fn;
+        builder->extra_rows = entry->extra_rows;
+        builder->output_bytes = entry->output_bytes;
+        if (builder->error == RG_OK) builder->error = entry->error;
+        builder->memory += entry->memory;
+        if (sub_sink != entry) {
+            std::vector<rg_node*> own = std::move(builder->consumers);
+            builder->consumers = std::move(entry->consumers);
+            for (rg_node* c : builder->consumers) replace_producer(c, entry, builder);
+            for (rg_node* c : own) {
+                replace_producer(c, builder, sub_sink);
+                sub_sink->consumers.push_back(c);
+            }
+            sub_sink->output_row = builder->output_row;
+            if (root->sink == builder) root->sink = sub_sink;
+        }
+        entry->consumers.clear();
+        delete entry;
+    }
+}
+
+void prepare(rg_node* root) {
+    for (bool again = true; again;) {
+        again = false;
+        for (rg_node* node : topological(root)) {
+            if (node->subgraph) {
+                expand(root, node);
+                again = true;
+                break;
+            }
+        }
+    }
+    const std::vector<rg_node*> order = topological(root);
+    rg_node* sink = root->sink;
+    for (rg_node* node : order) {
+        node->root = root;
+        node->sink = sink;
+        if (node->consumers.empty() && node != sink && node->error == RG_OK)
+            node->error = RG_ERR_CONFIGURATION;  // a row no one reads would have nowhere to go
+    }
+    // Latency, from the sink backwards.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        rg_node* node = *it;
+        int latency = 1;
+        if (!node->consumers.empty()) {
+            latency = 0;
+            for (const rg_node* c : node->consumers)
+                latency = std::max(latency, c->latency + c->params.window / 2);
+        }
+        node->latency = latency;
+    }
+    for (rg_node* node : order) {
+        int lookahead = 1, ring_rows = 0;
+        for (const rg_node* c : node->consumers) lookahead = std::max(lookahead, c->params.window / 2 + 1);
+        for (const rg_node* c : node->consumers) {
+            ring_rows = std::max(ring_rows, c->params.window / 2 + c->extra_rows + node->latency - c->latency -
+                                                2 * lookahead + 2);
+        }
+        node->lookahead = lookahead;
+        node->ring_rows = ring_rows;
+    }
+    for (rg_node* node : order) {
+        if (node->error != RG_OK) return;
+        uint8_t** rows = node->inputs[0];
+        if (!node->consumers.empty() && (node->row_fn || node->lookahead != 1)) {
+            const int m = node->lookahead - 1;
+            node->ring = rg_ring_new(node->width * node->output_bytes, node->height, m,
+                                     node->ring_rows + 2 * m + 1, node->output_bytes, node->params.edge_mode);
+            if (!node->ring) {
+                node->error = RG_ERR_MEMORY;
+                return;
+            }
+            node->memory += int64_t(node->ring->size);
+            rows = node->ring->rows;
+        }
+        for (rg_node* c : node->consumers) {
+            for (size_t i = 0; i < c->producers.size(); ++i) {
+                if (c->producers[i] == node) {
+                    c->inputs[i] = rows;
+                    ++c->inputs_attached;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Streaming
+
+void rg_node_produce_row(rg_node* node) {
+    const int y = node->row;
+    if ((node->row_fn || node->lookahead != 1) && y < node->lookahead + node->height - 1) {
+        if (node->ring) node->output_row = rg_ring_row(node->ring, y);
+        if (y < node->height && node->output_row) {
+            if (node->row_fn)
+                node->row_fn(node);
+            else
+                rg_copy(node);
+            node->last_output_row = node->output_row;
+            if (y == node->height - 1) rg_lut_release(node);
+        }
+        if (node->ring) rg_ring_fill_edges(node->ring, y);
+    }
+    ++node->row;
+}
+
+void rg_node_produce_ready(rg_node* node) {
+    for (rg_node* input : node->producers)
+        while (node->row + node->params.window / 2 >= input->row) rg_node_produce_ready(input);
+    rg_node_produce_row(node);
+}
+
+rg_node* rg_graph_first_error(rg_node* node) {
+    if (node->error != RG_OK) return node;
+    if (node->subgraph)
+        if (rg_node* found = rg_graph_first_error(node->subgraph)) return found;
+    for (rg_node* c : node->consumers)
+        if (rg_node* found = rg_graph_first_error(c)) return found;
+    return nullptr;
+}
+
+int64_t rg_graph_memory_total(rg_node* node) {
+    int64_t total = 0;
+    for (rg_node* n : topological(node)) {
+        total += n->memory;
+        n->memory = 0;
+    }
+    return total;
+}
+
+int rg_graph_pull_row(rg_node* node) {
+    if (node->error != RG_OK) return 0;
+    if (node->consumers.empty() && node->row >= node->height) return 0;
+    if (node->latency == 0) {
+        prepare(node);
+        if (rg_graph_first_error(node) || node->error != RG_OK) return 0;
+    }
+    if (node->row == 0) {
+        rg_node* sink = node->sink;
+        rg_node_produce_ready(sink);
+        return rg_node_report_progress(sink);
+    }
+    // A node with several inputs is pulled by each; it produces once all of them have moved on.
+    for (const rg_node* input : node->producers)
+        if (node->row - node->latency >= input->row - input->latency) return 1;
+    rg_node_produce_row(node);
+    if (node->consumers.empty()) return rg_node_report_progress(node);
+    for (size_t i = 0; i < node->consumers.size(); ++i)
+        if (!rg_graph_pull_row(node->consumers[i])) return 0;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// rg_apply
+
+namespace {
+
+struct row_table {
+    uint8_t** rows = nullptr;
+    ~row_table() { std::free(rows); }
+};
+
+bool fill_rows(row_table& table, const rg_image& image, const rg_rect& area, int bytes_per_pixel) {
+    const int height = area.bottom - area.top;
+    table.rows = static_cast<uint8_t**>(std::malloc(size_t(std::max(height, 1)) * sizeof(uint8_t*)));
+    if (!table.rows) return false;
+    for (int y = 0; y < height; ++y)
+        table.rows[y] = rg_image_row(&image, area.top + y) + size_t(area.left) * bytes_per_pixel;
+    return true;
+}
+
+// The colour split, the kind and the join for one plane.
+void split_branch(rg_node* root, int32_t kind, rg_params params, int32_t channel) {
+    params.channel = channel;
+    rg_node* split = rg_node_append(root, RG_KIND_COLOUR_SPLIT, &params);
+    if (!split) return;
+    rg_node* branch = rg_node_append(split, kind, &params);
+    if (!branch) return;
+    params.luma_chroma = 0;
+    rg_node_join(&branch, RG_KIND_COLOUR_JOIN, 1, &params);
+}
+
+void build_apply_graph(rg_node* root, int32_t kind, const rg_params& params, bool split) {
+    const int32_t format = params.source_format;
+    const bool grey = format == RG_FMT_GREY || format == RG_FMT_GREY16;
+    const bool grey_alpha = format == RG_FMT_GREY_ALPHA || format == RG_FMT_ALPHA_GREY ||
+                            format == RG_FMT_GREY_ALPHA16 || format == RG_FMT_ALPHA_GREY16;
+    const bool colour_alpha = (format >= RG_FMT_BGRA && format <= RG_FMT_ARGB) ||
+                              (format >= RG_FMT_BGRA16 && format <= RG_FMT_ARGB16);
+    const bool colour = (format >= RG_FMT_BGR555 && format <= RG_FMT_RGB) || format == RG_FMT_BGR16 ||
+                        format == RG_FMT_RGB16;
+    if (!grey && !grey_alpha && !colour_alpha && !colour) {
+        root->error = RG_ERR_PARAMETER;
+        return;
+    }
+    if (grey || !split) {
+        rg_node_append(root, kind, &params);
+        return;
+    }
+    if (grey_alpha) {
+        split_branch(root, kind, params, params.channel == RG_CH_ALL ? int32_t(RG_CH_GREY) : params.channel);
+        return;
+    }
+    if (colour_alpha && params.channel == RG_CH_ALPHA) {
+        split_branch(root, kind, params, RG_CH_ALPHA);
+        return;
+    }
+    const int32_t first = params.luma_chroma == 1 ? RG_CH_LUMA : RG_CH_BLUE;
+    rg_node* branches[3];
+    for (int i = 0; i < 3; ++i) {
+        rg_params plane = params;
+        plane.channel = first + i;
+        branches[i] = rg_node_append(root, RG_KIND_COLOUR_SPLIT, &plane);
+        if (!branches[i]) return;
+        if (params.channel == RG_CH_ALL || params.channel == plane.channel) {
+            branches[i] = rg_node_append(branches[i], kind, &plane);
+            if (!branches[i]) return;
+        }
+    }
+    rg_node_join(branches, RG_KIND_COLOUR_JOIN, 3, &params);
+}
+
+// Bytes of each destination pixel that a sink writes: a colour join writes whole pixels.
+int written_bytes(const rg_node* node) {
+    if (node->subgraph) return written_bytes(rg_graph_sink(node->subgraph));
+    if (node->kind == RG_KIND_COLOUR_JOIN) return rg_format_bpp(node->params.source_format) / 8;
+    return node->output_bytes;
+}
+
+bool covers(const rg_image& image, const rg_rect& area) {
+    return area.right <= image.width && area.bottom <= image.height;
+}
+
+}  // namespace
+
+int rg_apply(const rg_apply_args* args) {
+    if (!args) return RG_ERR_PARAMETER;
+    const rg_image& src = args->source;
+    const rg_image& dst = args->destination;
+    int error = RG_OK;
+    if (!rg_image_validate(&src, &error) || !rg_image_validate(&dst, &error))
+        return error != RG_OK ? error : RG_ERR_PARAMETER;
+    if (rg_format_is_indexed(src.format)) return RG_ERR_FORMAT;
+    const int src_bpp = rg_format_bpp(src.format) / 8;
+    const int dst_bpp = rg_format_bpp(dst.format) / 8;
+
+    rg_rect area{0, 0, src.width, src.height};
+    if (args->clip) {
+        rg_rect clipped = *args->clip;
+        rg_rect_clip(&dst, &clipped);
+        if (!rg_rect_is_empty(&clipped)) area = clipped;
+    }
+    const rg_kind* kind = kind_entry(args->kind);
+    if (!kind || kind->min_inputs > 1) return RG_ERR_PARAMETER;
+    if (!covers(src, area) || !covers(dst, area)) return RG_ERR_SIZE;
+    if ((!src.pixels && !src.rows) || (!dst.pixels && !dst.rows)) return RG_ERR_PARAMETER;
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) return RG_OK;
+
+    try {
+        row_table source_rows, destination_rows;
+        if (!fill_rows(source_rows, src, area, src_bpp) || !fill_rows(destination_rows, dst, area, dst_bpp))
+            return RG_ERR_MEMORY;
+
+        rg_params params = args->params;
+        params.source_format = src.format;  // the graph reads what the record holds
+        rg_node* root = rg_node_new(RG_KIND_NONE, width, height, source_rows.rows, nullptr);
+        if (!root) return RG_ERR_MEMORY;
+        build_apply_graph(root, args->kind, params, args->split != 0);
+
+        // The sink must not write more than a destination pixel holds.
+        if (root->error == RG_OK && rg_graph_sink(root) != root && written_bytes(rg_graph_sink(root)) > dst_bpp)
+            root->error = RG_ERR_FORMAT;
+
+        rg_node_set_progress(root, args->progress, args->progress_argument);
+        for (int y = 0; y < height; ++y) {
+            rg_node_set_output_row(root, destination_rows.rows[y]);
+            if (!rg_graph_pull_row(root)) break;
+        }
+        rg_node* failed = rg_graph_first_error(root);
+        const int result = failed ? failed->error : RG_OK;
+        if (args->memory) *args->memory = rg_graph_memory_total(root) + int64_t(height) * 2 * sizeof(uint8_t*);
+        rg_node_free(root);
+        return result;
+    } catch (const std::bad_alloc&) {
+        return RG_ERR_MEMORY;
+    }
+}

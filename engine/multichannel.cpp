@@ -1,0 +1,373 @@
+#include "engine/multichannel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/kernels.h"
+
+namespace {
+
+constexpr int kTableSets = 3;
+constexpr int kMaxLevels = 3;
+constexpr int kWeightSize = 1024;  // indices -512..511
+constexpr int kWeightOffset = 512;
+constexpr int kBlendOffset = 256;   // indices -256..255
+constexpr int kWeightOne = 32;      // a weight of 32 keeps all detail
+
+struct plane_tables {
+    int32_t lut_a[256], lut_b[256];
+    int32_t w_a[kWeightSize], w_b[kWeightSize];
+};
+
+// Built while a graph is built and read while it runs; the engine runs one graph at a time.
+struct builder_state {
+    noise_profile profile;
+    plane_tables tables[kTableSets][kMaxLevels];
+    int32_t blend_lin[512], blend_sqrt[512];
+    int blending = -1;  // the value the blending tables were built for
+};
+builder_state g_state;
+
+// Planes of types {blue, grey, luma}, {green, Cb} and {red, Cr} share a table set.
+int table_set(int type) {
+    switch (type) {
+        case RG_CH_GREEN:
+        case RG_CH_CB: return 1;
+        case RG_CH_RED:
+        case RG_CH_CR: return 2;
+        default: return 0;
+    }
+}
+
+bool is_chroma(int type) { return type == RG_CH_CB || type == RG_CH_CR; }
+
+int level_index(int level) { return std::clamp(level, 0, kMaxLevels - 1); }
+
+const noise_profile& default_profile() {
+    static const noise_profile profile = [] {
+        noise_profile p{};
+        rg_profile_default(&p);
+        return p;
+    }();
+    return profile;
+}
+
+// Falls from 32 far above the noise level sigma to 0 at it.
+void weight_table(int32_t* table, double sigma, int level) {
+    static const double a_by_level[] = {4, 5, 6};
+    static const double b_by_level[] = {0.5, 0.3, 0.2};
+    const double a = a_by_level[level], b = b_by_level[level];
+    int32_t* w = table + kWeightOffset;
+    std::fill(table, table + kWeightSize, 0);
+    const int below = int(sigma);
+    for (int i = 1; i < kWeightSize - kWeightOffset; ++i) {
+        if (i <= below) continue;
+        w[i] = int32_t(kWeightOne * std::exp(-b * std::pow(std::log(1.0 / (1.0 - sigma / i)), a)) + 0.5);
+    }
+    w[0] = w[1];
+}
+
+// Scales the noise level by brightness: 1.7 at black, 0 at the profile's mean level.
+void intensity_table(int32_t* table, double sigma, int mean_level) {
+    const double m = std::max(mean_level, 1);  // an empty or black profile must not divide by 0
+    const double p = std::pow(3.999999999999999, 1.2);
+    const double k = (std::pow(m, 1.2) + p) / m;
+    for (int j = 0; j < 256; ++j) {
+        const double f = 1.7 * (1.0 - j * k / (std::pow(double(j), 1.2) + p));
+        table[j] = int32_t(std::clamp(sigma * f, -256.0, 256.0));
+    }
+}
+
+void build_tables(int type, const nr_params& params) {
+    int ta = 0, tb = 0;
+    rg_profile_triples(type, &ta, &tb);
+    for (int level = 0; level < params.levels; ++level) {
+        plane_tables& t = g_state.tables[table_set(type)][level];
+        const double sigma_a = params.strength * g_state.profile.measures[ta][level] * 0.02;
+        const double sigma_b = params.strength * g_state.profile.measures[tb][level] * 0.02;
+        weight_table(t.w_a, sigma_a, level);
+        weight_table(t.w_b, sigma_b, level);
+        intensity_table(t.lut_a, sigma_a, g_state.profile.mean_level);
+        intensity_table(t.lut_b, sigma_b, g_state.profile.mean_level);
+    }
+}
+
+void build_blending(int blending) {
+    if (blending == g_state.blending) return;
+    g_state.blending = blending;
+    const double root = std::sqrt(blending / 100.0);
+    for (int j = -kBlendOffset; j < kBlendOffset; ++j) {
+        g_state.blend_lin[j + kBlendOffset] = 16 * j * blending / 100;
+        g_state.blend_sqrt[j + kBlendOffset] = int32_t(double(16 * j) * root);
+    }
+}
+
+const plane_tables& tables_of(const rg_node* node) {
+    return g_state.tables[table_set(node->params.channel)][level_index(node->params.level)];
+}
+
+}  // namespace
+
+nr_params rg_params_defaults() {
+    return nr_params{3, 50, 100, RG_DETAIL_NONE, &default_profile(), 0, 1};
+}
+
+bool rg_params_check(const nr_params* p) {
+    return p && p->levels >= 1 && p->levels <= 3 && p->strength >= 0 && p->strength <= 100 &&
+           p->blending >= 0 && p->blending <= 100 && p->detail_mode >= 0 && p->detail_mode <= 4;
+}
+
+int rg_detail_byte(int32_t mode) {
+    static const int bytes[] = {0, 1, 2, -1, -2};
+    return mode >= 0 && mode <= 4 ? bytes[mode] : 0;
+}
+
+int rg_level_window(int level) {
+    static const int windows[] = {7, 13, 27};
+    if (level < 0) return windows[0];
+    return level < 3 ? windows[level] : 33;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kernels
+
+// Inputs (X, R0..R3, D0..D3, B0): the directional smoothing along the quietest direction, with
+// as much of X kept as stands out of the noise.
+void rg_band_weight10(rg_node* node) {
+    const bool sparse = node->params.level > 0;
+    if (sparse && rg_kernel::repeat_odd_row(node)) return;
+    const plane_tables& t = tables_of(node);
+    const int y = node->row, width = node->width, step = sparse ? 2 : 1;
+    const uint8_t* x_row = node->inputs[0][y];
+    const uint8_t* r[4];
+    const uint8_t* d[4];
+    for (int k = 0; k < 4; ++k) {
+        r[k] = node->inputs[1 + k][y];
+        d[k] = node->inputs[5 + k][y];
+    }
+    const uint8_t* b0 = node->inputs[9][y];
+    const int32_t* weights = t.w_b + kWeightOffset;
+    uint8_t* out = node->output_row;
+    for (int x = 0; x < width; x += step) {
+        int best = 0;
+        for (int k = 1; k < 4; ++k)
+            if (r[k][x] <= r[best][x]) best = k;  // ties go to the later direction
+        const int w = weights[r[best][x] + t.lut_b[b0[x]]];
+        const int dk = d[best][x];
+        const uint8_t v = uint8_t(((x_row[x] * w) >> 5) - ((dk * w) >> 5) + dk);
+        if (sparse)
+            rg_kernel::put_pair(out, x, width, v);
+        else
+            out[x] = v;
+    }
+}
+
+// Inputs (X, W, Bl, Q, B0): the change this level makes to X, in sixteenths, scaled by blending;
+// level 0 adds the fine-detail term.
+void rg_band_weight5(rg_node* node) {
+    const bool sparse = node->params.level > 0;
+    if (sparse && rg_kernel::repeat_odd_row(node)) return;
+    const plane_tables& t = tables_of(node);
+    const int y = node->row, width = node->width, step = sparse ? 2 : 1;
+    const uint8_t* x_row = node->inputs[0][y];
+    const uint8_t* w_row = node->inputs[1][y];
+    const uint8_t* base = node->inputs[2][y];
+    const uint8_t* q = node->inputs[3][y];
+    const uint8_t* b0 = node->inputs[4][y];
+    const int32_t* weights = t.w_a + kWeightOffset;
+    const int32_t* blend =
+        (is_chroma(node->params.channel) ? g_state.blend_sqrt : g_state.blend_lin) + kBlendOffset;
+    const int detail = sparse ? 0 : node->params.detail;
+    auto* out = reinterpret_cast<int32_t*>(node->output_row);
+    for (int x = 0; x < width; x += step) {
+        const int w = weights[q[x] + t.lut_a[b0[x]]];
+        const int kept = ((w_row[x] * w) >> 5) - ((base[x] * w) >> 5);
+        const int32_t change = blend[base[x] + kept - x_row[x]];
+        const int32_t v = change + 8 * (kept & ~1) * detail;
+        if (sparse)
+            rg_kernel::put_pair(out, x, width, v);
+        else
+            out[x] = v;
+    }
+}
+
+// Upsamples the coarse levels' summed change (sixteenths, offset 128) to every row and column by
+// linear interpolation.
+void rg_reconstruct_levels(rg_node* node) {
+    const int y = node->row, width = node->width, n = node->input_count;
+    if (!rg_kernel::start(node, size_t(width), 0)) return;
+    uint8_t* kept = node->scratch;
+    uint8_t* out = node->output_row;
+    const int source = (y & 1) ? y + 1 : y;
+    auto sum = [&](int x) {
+        int32_t s = 0;
+        for (int i = 0; i < n; ++i) s += reinterpret_cast<const int32_t*>(node->inputs[i][source])[x];
+        return s;
+    };
+    const bool odd = (y & 1) != 0;
+    for (int x = 0; x < width; ++x) {
+        int v;
+        if ((x & 1) == 0 || x == width - 1)
+            v = std::clamp(128 + sum((x & 1) ? x - 1 : x), 0, 255);
+        else
+            v = std::clamp(((sum(x - 1) + sum(x + 1)) >> 1) + 128, 0, 255);
+        if (odd) {
+            out[x] = uint8_t((v + kept[x]) >> 1);
+            kept[x] = uint8_t(v);
+        } else {
+            out[x] = (y == 0) ? uint8_t(v) : kept[x];
+            if (y == 0) kept[x] = uint8_t(v);
+        }
+    }
+}
+
+// X0 plus the level changes in whole grey levels.
+void rg_reconstruct(rg_node* node) {
+    const auto* params = static_cast<const nr_params*>(node->params.user);
+    const int levels = params ? params->levels : 3;
+    const int y = node->row;
+    const uint8_t* x0 = node->inputs[0][y];
+    const auto* v0 = reinterpret_cast<const int32_t*>(node->inputs[1][y]);
+    const uint8_t* merged = levels > 1 && node->input_count > 2 ? node->inputs[2][y] : nullptr;
+    uint8_t* out = node->output_row;
+    for (int x = 0; x < node->width; ++x) {
+        const int change = merged ? (v0[x] + merged[x] - 128) >> 4 : v0[x] >> 4;
+        out[x] = uint8_t(std::clamp(x0[x] + change, 0, 255));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The builder
+
+namespace {
+
+struct plane_builder {
+    nr_params params;
+    rg_params base;
+};
+
+// One plane's levels; returns its reconstruction node, or null after a failure.
+rg_node* build_plane(const plane_builder& b, rg_node* plane, int type, rg_node** shared_b0, int detail) {
+    rg_params p = b.base;
+    p.channel = type;
+    p.detail = 0;
+    p.level = 0;
+    build_tables(type, b.params);
+    if (b.params.impulse) {
+        rg_params impulse = p;
+        impulse.window = b.params.speckle_size + 4;
+        impulse.impulse_mode = 2;
+        plane = rg_node_append(plane, RG_KIND_SALT_N_PEPPER, &impulse);
+        if (!plane) return nullptr;
+    }
+    rg_node* b0 = shared_b0 ? *shared_b0 : nullptr;
+    if (!b0) {
+        rg_params blur = p;
+        blur.window = 5;
+        b0 = rg_node_append(plane, RG_KIND_BLUR, &blur);
+        if (!b0) return nullptr;
+        if (shared_b0) *shared_b0 = b0;
+    }
+    rg_node* x = plane;
+    rg_node* v[kMaxLevels] = {};
+    for (int level = 0; level < b.params.levels; ++level) {
+        rg_params lp = p;
+        lp.window = rg_level_window(level);
+        lp.level = level;
+        const bool sparse = level > 0;
+        rg_node* base = rg_node_append(x, RG_KIND_BLUR, &lp);
+        if (!base) return nullptr;
+        rg_node* weighting[10];
+        weighting[0] = x;
+        weighting[9] = b0;
+        for (int k = 0; k < 4; ++k) {
+            rg_params dp = lp;
+            dp.direction = k;
+            rg_node* d = rg_node_append(x, sparse ? RG_KIND_MOTION_BLUR_SPARSE : RG_KIND_MOTION_BLUR, &dp);
+            if (!d) return nullptr;
+            rg_node* pair[2] = {x, d};
+            rg_node* r = rg_node_join(pair, sparse ? RG_KIND_RMS_DIFFERENCE_SPARSE : RG_KIND_RMS_DIFFERENCE, 2, &lp);
+            if (!r) return nullptr;
+            weighting[1 + k] = r;
+            weighting[5 + k] = d;
+        }
+        rg_node* w = rg_node_join(weighting, RG_KIND_BAND_WEIGHT10, 10, &lp);
+        if (!w) return nullptr;
+        rg_node* pair[2] = {base, w};
+        rg_node* q = rg_node_join(pair, sparse ? RG_KIND_RMS_DIFFERENCE_SPARSE : RG_KIND_RMS_DIFFERENCE, 2, &lp);
+        if (!q) return nullptr;
+        rg_params vp = lp;
+        vp.detail = level == 0 ? detail : 0;
+        rg_node* five[5] = {x, w, base, q, b0};
+        v[level] = rg_node_join(five, RG_KIND_BAND_WEIGHT5, 5, &vp);
+        if (!v[level]) return nullptr;
+        x = base;
+    }
+    rg_node* parts[3] = {plane, v[0], nullptr};
+    int count = 2;
+    if (b.params.levels > 1) {
+        parts[2] = rg_node_join(v + 1, RG_KIND_RECONSTRUCT_LEVELS, b.params.levels - 1, &p);
+        if (!parts[2]) return nullptr;
+        count = 3;
+    }
+    return rg_node_join(parts, RG_KIND_RECONSTRUCT, count, &p);
+}
+
+}  // namespace
+
+void rg_build_multichannel(rg_node* node) {
+    plane_builder b;
+    b.base = node->params;
+    const auto* given = static_cast<const nr_params*>(node->params.user);
+    if (rg_params_check(given)) {
+        b.params = *given;
+        if (!b.params.profile) b.params.profile = &default_profile();
+    } else {
+        b.params = rg_params_defaults();
+        node->params.user = nullptr;
+        b.base.user = nullptr;
+    }
+    g_state.profile = *b.params.profile;
+    const int32_t format = b.base.source_format;
+    if (b.base.channel != RG_CH_ALL || format < RG_FMT_BGR || format > RG_FMT_ALPHA_GREY) {
+        node->error = RG_ERR_PARAMETER;
+        return;
+    }
+    build_blending(b.params.blending);
+    const int detail = rg_detail_byte(b.params.detail_mode);
+    rg_node* entry = rg_node_new(RG_KIND_NONE, node->width, node->height, nullptr, nullptr);
+    if (!entry) return;
+    node->subgraph = entry;
+
+    if (format == RG_FMT_GREY) {
+        build_plane(b, entry, RG_CH_GREY, nullptr, detail);
+        return;
+    }
+    if (format == RG_FMT_GREY_ALPHA || format == RG_FMT_ALPHA_GREY) {
+        rg_params sp = b.base;
+        sp.channel = RG_CH_GREY;
+        rg_node* plane = rg_node_append(entry, RG_KIND_COLOUR_SPLIT, &sp);
+        rg_node* result = plane ? build_plane(b, plane, RG_CH_GREY, nullptr, detail) : nullptr;
+        if (!result) return;
+        sp.luma_chroma = 0;
+        rg_node_join(&result, RG_KIND_COLOUR_JOIN, 1, &sp);
+        return;
+    }
+    const bool luma_chroma = b.base.luma_chroma == 1;
+    const int first = luma_chroma ? RG_CH_LUMA : RG_CH_BLUE;
+    rg_node* results[3];
+    rg_node* luma_b0 = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        rg_params sp = b.base;
+        sp.channel = first + i;
+        rg_node* plane = rg_node_append(entry, RG_KIND_COLOUR_SPLIT, &sp);
+        if (!plane) return;
+        // With luma and chroma, the chroma planes take the luma plane's brightness and no detail.
+        rg_node** shared = luma_chroma ? &luma_b0 : nullptr;
+        const int plane_detail = luma_chroma && i > 0 ? 0 : detail;
+        results[i] = build_plane(b, plane, first + i, shared, plane_detail);
+        if (!results[i]) return;
+    }
+    rg_node_join(results, RG_KIND_COLOUR_JOIN, 3, &b.base);
+}
