@@ -285,6 +285,8 @@ rg_node* rg_node_join(rg_node* const* producers, int32_t kind, int count, const 
         return nullptr;
     }
     node->input_count = count;
+    // A copy passes its input's samples on whole, 16-bit planes included.
+    if (kind == RG_KIND_COPY) node->output_bytes = first->output_bytes;
     // Every node takes its edge mode from its first producer: a whole graph mirrors like its source.
     node->params.edge_mode = first->params.edge_mode;
     node->root = first->root;

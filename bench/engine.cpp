@@ -1,0 +1,120 @@
+// The engine alone on a photograph-like image: a noisy photograph tiled (mirrored at every seam)
+// to the requested size, denoised with the filter's default settings and a profile measured on
+// the photograph's automatic pattern. Prints megapixels per second and the working memory beyond
+// the input and the output.
+//
+//   engine [megapixels=12] [photo.ppm]
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/multichannel.h"
+#include "engine/sample_finder.h"
+
+namespace {
+
+struct photo {
+    int width = 0, height = 0;
+    std::vector<uint8_t> bgr;
+};
+
+bool read_ppm(const char* path, photo& out) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    char magic[3] = {};
+    int maximum = 0;
+    bool ok = std::fscanf(file, "%2s %d %d %d", magic, &out.width, &out.height, &maximum) == 4 &&
+              std::string(magic) == "P6" && maximum == 255 && std::fgetc(file) != EOF;
+    if (ok) {
+        out.bgr.resize(size_t(out.width) * out.height * 3);
+        ok = std::fread(out.bgr.data(), 1, out.bgr.size(), file) == out.bgr.size();
+        for (size_t i = 0; ok && i < out.bgr.size(); i += 3) std::swap(out.bgr[i], out.bgr[i + 2]);
+    }
+    std::fclose(file);
+    return ok;
+}
+
+// Peak resident memory so far, in bytes (Linux); 0 where unknown.
+long long peak_resident() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6) * 1024;
+    return 0;
+}
+
+rg_image contiguous(int width, int height, std::vector<uint8_t>& storage) {
+    storage.assign(rg_image_stride(width, RG_FMT_BGR) * height, 0);
+    return rg_image{storage.data(), nullptr, width, height, RG_FMT_BGR, 0};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double megapixels = argc > 1 ? std::atof(argv[1]) : 12.0;
+    const char* path = argc > 2 ? argv[2] : VELMORA_BENCH_PHOTO;
+    photo tile;
+    if (!read_ppm(path, tile)) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 1;
+    }
+    std::vector<uint8_t> tile_storage;
+    rg_image tile_image = contiguous(tile.width, tile.height, tile_storage);
+    for (int y = 0; y < tile.height; ++y)
+        std::memcpy(rg_image_row(&tile_image, y), &tile.bgr[size_t(y) * tile.width * 3], size_t(tile.width) * 3);
+    const rg_rect pattern = GetDefaultPatternRect(tile_image, 80, 80);
+    noise_profile* profile = rg_profile_estimate(&tile_image, &pattern);
+    if (!profile) {
+        std::fprintf(stderr, "cannot measure a profile\n");
+        return 1;
+    }
+
+    const int width = int(std::lround(std::sqrt(megapixels * 1e6 * 4.0 / 3.0)));
+    const int height = int(std::lround(megapixels * 1e6 / width));
+    std::vector<uint8_t> in_storage, out_storage;
+    rg_image in = contiguous(width, height, in_storage);
+    rg_image out = contiguous(width, height, out_storage);
+    for (int y = 0; y < height; ++y) {
+        const int ty = (y / tile.height) % 2 ? tile.height - 1 - y % tile.height : y % tile.height;
+        uint8_t* row = rg_image_row(&in, y);
+        for (int x = 0; x < width; ++x) {
+            const int tx = (x / tile.width) % 2 ? tile.width - 1 - x % tile.width : x % tile.width;
+            std::memcpy(row + 3 * x, &tile.bgr[(size_t(ty) * tile.width + tx) * 3], 3);
+        }
+    }
+    std::memset(out_storage.data(), 1, out_storage.size());  // resident before the baseline
+
+    const nr_params params{3, 50, 50, RG_DETAIL_NONE, profile, 0, 3};
+    rg_apply_args args{};
+    args.source = in;
+    args.destination = out;
+    args.params = rg_params_default();
+    args.params.edge_mode = RG_EDGE_CLAMP;
+    args.params.luma_chroma = 1;
+    args.params.source_format = RG_FMT_BGR;
+    args.params.user = const_cast<nr_params*>(&params);
+    args.kind = RG_KIND_MULTICHANNEL;
+    int64_t engine_bytes = 0;
+    args.memory = &engine_bytes;
+
+    const long long baseline = peak_resident();
+    const auto start = std::chrono::steady_clock::now();
+    const int result = rg_apply(&args);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long long peak = peak_resident();
+    std::free(profile);
+    if (result != RG_OK) {
+        std::fprintf(stderr, "engine error %d\n", result);
+        return 1;
+    }
+    const double mp = double(width) * height / 1e6;
+    std::printf("engine multichannel  %d x %d (%.1f MP)  %.3f s  %.2f MP/s\n", width, height, mp, seconds, mp / seconds);
+    std::printf("working memory       engine %.1f MB, peak resident growth %.1f MB (input and output %.1f MB each)\n",
+                engine_bytes / 1e6, baseline && peak ? (peak - baseline) / 1e6 : 0.0, in_storage.size() / 1e6);
+    return 0;
+}

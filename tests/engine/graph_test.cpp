@@ -1,0 +1,291 @@
+// The row-streaming graph: scheduling, rings and margins against whole-plane references, clip
+// rectangles, progress and cancel, errors, the table cache and builder expansion.
+#include <gtest/gtest.h>
+
+#include "engine/kernels.h"
+#include "tests/engine/plane.h"
+
+namespace {
+
+using test::plane;
+
+TEST(EngineGraph, EdgeIndex) {
+    // A 5-wide window on a 4-row image.
+    EXPECT_EQ(rg_edge_index(RG_EDGE_MIRROR, -2, 4, 0), 2);
+    EXPECT_EQ(rg_edge_index(RG_EDGE_MIRROR, -1, 4, 0), 1);
+    EXPECT_EQ(rg_edge_index(RG_EDGE_MIRROR, 4, 4, 0), 3);
+    EXPECT_EQ(rg_edge_index(RG_EDGE_MIRROR, 5, 4, 0), 2);
+    EXPECT_EQ(rg_edge_index(7, 5, 4, 0), 2);  // any other mode mirrors
+    EXPECT_EQ(rg_edge_index(RG_EDGE_CLAMP, -3, 4, 0), 0);
+    EXPECT_EQ(rg_edge_index(RG_EDGE_CLAMP, 9, 4, 0), 3);
+    EXPECT_EQ(rg_edge_index(RG_EDGE_WRAP, -1, 4, 0), 3);
+    EXPECT_EQ(rg_edge_index(RG_EDGE_WRAP, 5, 4, 0), 1);
+    EXPECT_EQ(rg_edge_index(RG_EDGE_MIRROR, 2, 4, 0), 2);
+}
+
+// Blur streams exactly like its whole-plane definition at every size, including windows far
+// larger than the image, where the mirror margins fold back into it.
+TEST(EngineGraph, BlurMatchesWholePlaneAtEverySize) {
+    const int sizes[][2] = {{1, 1}, {1, 9}, {9, 1}, {2, 61}, {64, 2}, {7, 5}, {13, 17}, {3, 3}, {31, 2}};
+    for (const auto& size : sizes) {
+        for (int window : {3, 5, 9, 27}) {
+            SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << " window " << window);
+            const plane in = test::random_plane(size[0], size[1], unsigned(size[0] * 131 + size[1] + window));
+            plane out;
+            ASSERT_EQ(test::apply(in, out, RG_KIND_BLUR, test::with_window(window)), RG_OK);
+            EXPECT_EQ(out.v, test::ref_blur(in, window).v);
+        }
+    }
+}
+
+// Two blurs in a row and a difference of paths with different latencies.
+TEST(EngineGraph, ChainsAndJoinsStayAligned) {
+    const plane in = test::random_plane(23, 19, 5);
+    plane out;
+    rg_params p = test::with_window(9);
+    ASSERT_EQ(test::apply(in, out, RG_KIND_NOISE_ESTIMATES, p), RG_OK);
+    const plane mean = test::ref_blur(in, 9);
+    plane magnitude(in.width, in.height);
+    for (size_t i = 0; i < in.v.size(); ++i) magnitude.v[i] = std::abs(in.v[i] - mean.v[i]);
+    EXPECT_EQ(out.v, test::ref_blur(magnitude, 9).v);
+}
+
+TEST(EngineGraph, WindowOneKindReadsTheCallersRows) {
+    const plane in = test::random_plane(5, 4, 1);
+    test::image_ptr src = test::to_image(in);
+    uint8_t* rows[4];
+    for (int y = 0; y < 4; ++y) rows[y] = rg_image_row(src.get(), y);
+    rg_node* root = rg_node_new(RG_KIND_NONE, 5, 4, rows, nullptr);
+    rg_params p = rg_params_default();
+    rg_node* copy = rg_node_append(root, RG_KIND_COPY, &p);
+    ASSERT_TRUE(copy);
+    uint8_t line[8];
+    rg_node_set_output_row(root, line);
+    EXPECT_EQ(rg_graph_pull_row(root), 1);
+    EXPECT_EQ(root->ring, nullptr);
+    EXPECT_EQ(copy->inputs[0], rows);
+    EXPECT_EQ(line[3], in.at(3, 0));
+    rg_node_free(root);
+}
+
+int count_rows(void* argument, int) {
+    ++*static_cast<int*>(argument);
+    return 1;
+}
+
+TEST(EngineGraph, ClipRectangle) {
+    const plane in = test::random_plane(12, 10, 3);
+    test::image_ptr src = test::to_image(in);
+    test::image_ptr dst = test::make_image(12, 10, RG_FMT_GREY);
+    std::memset(dst->pixels, 7, rg_image_stride(12, RG_FMT_GREY) * 10);
+    const rg_rect clip{3, 2, 9, 7};
+    rg_apply_args args{};
+    args.source = *src;
+    args.destination = *dst;
+    args.params = test::with_window(3);
+    args.kind = RG_KIND_BLUR;
+    args.clip = &clip;
+    ASSERT_EQ(rg_apply(&args), RG_OK);
+    // The clipped area is processed as an image of its own, in place in the destination.
+    plane area(6, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) area.at(x, y) = in.at(x + 3, y + 2);
+    const plane expected = test::ref_blur(area, 3);
+    const plane out = test::to_plane(*dst);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool inside = x >= 3 && x < 9 && y >= 2 && y < 7;
+            EXPECT_EQ(out.at(x, y), inside ? expected.at(x - 3, y - 2) : 7) << x << "," << y;
+        }
+}
+
+TEST(EngineGraph, EmptyOrOutsideClipProcessesTheWholeImage) {
+    const plane in = test::random_plane(8, 6, 4);
+    const plane expected = test::ref_blur(in, 3);
+    for (const rg_rect clip : {rg_rect{20, 20, 30, 30}, rg_rect{2, 1, 2, 5}}) {
+        test::image_ptr src = test::to_image(in);
+        test::image_ptr dst = test::make_image(8, 6, RG_FMT_GREY);
+        rg_apply_args args{};
+        args.source = *src;
+        args.destination = *dst;
+        args.params = test::with_window(3);
+        args.kind = RG_KIND_BLUR;
+        args.clip = &clip;
+        ASSERT_EQ(rg_apply(&args), RG_OK);
+        EXPECT_EQ(test::to_plane(*dst).v, expected.v);
+    }
+}
+
+TEST(EngineGraph, RefusesADestinationSmallerThanTheArea) {
+    test::image_ptr src = test::make_image(8, 6, RG_FMT_GREY);
+    test::image_ptr dst = test::make_image(8, 5, RG_FMT_GREY);
+    rg_apply_args args{};
+    args.source = *src;
+    args.destination = *dst;
+    args.params = test::with_window(3);
+    args.kind = RG_KIND_BLUR;
+    EXPECT_EQ(rg_apply(&args), RG_ERR_SIZE);
+    // A destination of a narrower pixel than the graph writes.
+    test::image_ptr colour = test::make_image(8, 6, RG_FMT_BGR);
+    args.source = *colour;
+    args.destination = *test::make_image(8, 6, RG_FMT_GREY);
+    args.params.luma_chroma = 1;
+    args.kind = RG_KIND_COPY;
+    args.split = 1;
+    EXPECT_EQ(rg_apply(&args), RG_ERR_FORMAT);
+}
+
+int stop_at_once(void*, int) { return 0; }
+
+TEST(EngineGraph, CancelOnTheFirstReportWritesOneRow) {
+    const plane in = test::random_plane(9, 7, 8);
+    test::image_ptr src = test::to_image(in);
+    test::image_ptr dst = test::make_image(9, 7, RG_FMT_GREY);
+    std::memset(dst->pixels, 1, rg_image_stride(9, RG_FMT_GREY) * 7);
+    rg_apply_args args{};
+    args.source = *src;
+    args.destination = *dst;
+    args.params = test::with_window(5);
+    args.kind = RG_KIND_BLUR;
+    args.progress = stop_at_once;
+    EXPECT_EQ(rg_apply(&args), RG_ERR_ABORTED);
+    const plane out = test::to_plane(*dst);
+    const plane expected = test::ref_blur(in, 5);
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(out.at(x, 0), expected.at(x, 0));
+    for (int y = 1; y < 7; ++y)
+        for (int x = 0; x < 9; ++x) EXPECT_EQ(out.at(x, y), 1);
+    EXPECT_EQ(rg_lut_references(), 0);  // a cancelled run lets go of its tables
+}
+
+TEST(EngineGraph, ProgressSeesEveryRowOnce) {
+    int rows = 0;
+    test::image_ptr src = test::make_image(6, 11, RG_FMT_GREY);
+    test::image_ptr dst = test::make_image(6, 11, RG_FMT_GREY);
+    rg_apply_args args{};
+    args.source = *src;
+    args.destination = *dst;
+    args.params = test::with_window(3);
+    args.kind = RG_KIND_BLUR;
+    args.progress = count_rows;
+    args.progress_argument = &rows;
+    ASSERT_EQ(rg_apply(&args), RG_OK);
+    EXPECT_EQ(rows, 11);
+}
+
+struct error_case {
+    const char* what;
+    int32_t source_format;
+    int32_t kind;
+    int window;
+    int direction;
+    int expected;
+};
+
+TEST(EngineGraph, ErrorsReachTheCaller) {
+    const error_case cases[] = {
+        {"palette source", RG_FMT_INDEX8, RG_KIND_BLUR, 3, 0, RG_ERR_FORMAT},
+        {"format without channels", RG_FMT_OPAQUE8, RG_KIND_BLUR, 3, 0, RG_ERR_PARAMETER},
+        {"no kind", RG_FMT_GREY, RG_KIND_NONE, 3, 0, RG_ERR_PARAMETER},
+        {"a kind of two inputs", RG_FMT_GREY, RG_KIND_DIFFERENCE, 1, 0, RG_ERR_PARAMETER},
+        {"motion blur direction 4", RG_FMT_GREY, RG_KIND_MOTION_BLUR, 5, 4, RG_ERR_PARAMETER},
+        {"salt'n'pepper window 3", RG_FMT_GREY, RG_KIND_SALT_N_PEPPER, 3, 0, RG_ERR_PARAMETER},
+        {"16-bit multichannel", RG_FMT_BGR16, RG_KIND_MULTICHANNEL, 1, 0, RG_ERR_PARAMETER},
+    };
+    for (const error_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::image_ptr src = test::make_image(6, 5, c.source_format);
+        test::image_ptr dst = test::make_image(6, 5, c.source_format);
+        std::memset(dst->pixels, 9, rg_image_stride(6, c.source_format) * 5);
+        rg_apply_args args{};
+        args.source = *src;
+        args.destination = *dst;
+        args.params = test::with_window(c.window);
+        args.params.direction = c.direction;
+        args.kind = c.kind;
+        EXPECT_EQ(rg_apply(&args), c.expected);
+        if (c.source_format == RG_FMT_OPAQUE8) {
+            EXPECT_EQ(dst->pixels[0], 9);  // no row written
+        }
+    }
+    rg_apply_args args{};
+    args.source = rg_image{nullptr, nullptr, 40000, 1, RG_FMT_GREY, 0};
+    args.destination = args.source;
+    args.kind = RG_KIND_BLUR;
+    EXPECT_EQ(rg_apply(&args), RG_ERR_SIZE);
+    EXPECT_EQ(rg_apply(nullptr), RG_ERR_PARAMETER);
+}
+
+// Seventeen box means of different divisors alive at once overflow the sixteen table slots.
+TEST(EngineGraph, FullTableCacheIsAConfigurationError) {
+    const plane in = test::random_plane(4, 4, 2);
+    test::image_ptr src = test::to_image(in);
+    uint8_t* rows[4];
+    for (int y = 0; y < 4; ++y) rows[y] = rg_image_row(src.get(), y);
+    rg_node* root2 = rg_node_new(RG_KIND_NONE, 4, 4, rows, nullptr);
+    std::vector<rg_node*> many;
+    for (int i = 0; i < 17; ++i) {
+        rg_params q = test::with_window(3 + 2 * i);
+        many.push_back(rg_node_append(root2, RG_KIND_BLUR, &q));
+    }
+    for (rg_node* n : many) {
+        n->row = 0;
+        rg_lut_acquire(n, n->params.window * n->params.window);
+    }
+    EXPECT_EQ(many[16]->error, RG_ERR_CONFIGURATION);
+    EXPECT_EQ(many[15]->error, RG_OK);
+    rg_node_free(root2);
+    EXPECT_EQ(rg_lut_references(), 0);
+}
+
+// A hand-made builder node whose sub-graph holds a builder: both expand before the first row.
+TEST(EngineGraph, NestedBuildersExpand) {
+    const plane in = test::random_plane(10, 8, 6);
+    test::image_ptr src = test::to_image(in);
+    uint8_t* rows[8];
+    for (int y = 0; y < 8; ++y) rows[y] = rg_image_row(src.get(), y);
+    rg_node* root = rg_node_new(RG_KIND_NONE, 10, 8, rows, nullptr);
+    rg_node* outer = rg_node_append(root, RG_KIND_NONE, nullptr);
+    rg_node* entry = rg_node_new(RG_KIND_NONE, 10, 8, nullptr, nullptr);
+    rg_params p = test::with_window(5);
+    ASSERT_TRUE(rg_node_append(entry, RG_KIND_NOISE_ESTIMATES, &p));
+    outer->subgraph = entry;
+
+    test::image_ptr dst = test::make_image(10, 8, RG_FMT_GREY);
+    for (int y = 0; y < 8; ++y) {
+        rg_node_set_output_row(root, rg_image_row(dst.get(), y));
+        ASSERT_EQ(rg_graph_pull_row(root), 1) << y;
+    }
+    EXPECT_EQ(rg_graph_first_error(root), nullptr);
+    rg_node_free(root);
+
+    plane expected;
+    ASSERT_EQ(test::apply(in, expected, RG_KIND_NOISE_ESTIMATES, p), RG_OK);
+    EXPECT_EQ(test::to_plane(*dst).v, expected.v);
+}
+
+// Rings hold rows in proportion to the windows, not to the image height.
+TEST(EngineGraph, MemoryDoesNotGrowWithHeight) {
+    int64_t memory[2] = {};
+    const int heights[2] = {200, 2000};
+    for (int i = 0; i < 2; ++i) {
+        test::image_ptr src = test::make_image(64, heights[i], RG_FMT_BGR);
+        test::image_ptr dst = test::make_image(64, heights[i], RG_FMT_BGR);
+        rg_apply_args args{};
+        args.source = *src;
+        args.destination = *dst;
+        args.params = rg_params_default();
+        args.params.luma_chroma = 1;
+        args.kind = RG_KIND_MULTICHANNEL;
+        args.memory = &memory[i];
+        ASSERT_EQ(rg_apply(&args), RG_OK);
+    }
+    EXPECT_GT(memory[0], 0);
+    // Only the row-pointer arrays grow with the height: by whole pointers, and by far less per
+    // row than the rows of pixels that a whole-plane graph of some hundred nodes would need.
+    const int64_t growth = memory[1] - memory[0];
+    EXPECT_EQ(growth % int64_t(1800 * sizeof(void*)), 0);
+    EXPECT_LT(growth / 1800, int64_t(200 * sizeof(void*)));
+    EXPECT_LT(memory[0], int64_t(64) * 200 * 100);
+}
+
+}  // namespace

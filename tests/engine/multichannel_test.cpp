@@ -1,0 +1,208 @@
+// The noise-reduction graph: the parameter record, the documented identities, every format and
+// size the builder takes, and its tables at their limits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/kernels.h"
+#include "engine/multichannel.h"
+#include "tests/engine/plane.h"
+
+namespace {
+
+using test::plane;
+
+test::image_ptr noisy_image(int width, int height, int32_t format, unsigned seed) {
+    test::image_ptr image = test::make_image(width, height, format);
+    std::mt19937 rng(seed);
+    const size_t bytes = rg_image_stride(width, format) * height;
+    for (size_t i = 0; i < bytes; ++i) image->pixels[i] = uint8_t(96 + int(rng() % 64));
+    return image;
+}
+
+int denoise(const rg_image& source, rg_image& destination, const nr_params* params, int luma_chroma = 1,
+            rg_progress_fn progress = nullptr) {
+    rg_apply_args args{};
+    args.source = source;
+    args.destination = destination;
+    args.params = rg_params_default();
+    args.params.edge_mode = RG_EDGE_CLAMP;
+    args.params.luma_chroma = luma_chroma;
+    args.params.user = const_cast<nr_params*>(params);
+    args.kind = RG_KIND_MULTICHANNEL;
+    args.progress = progress;
+    return rg_apply(&args);
+}
+
+test::image_ptr run(const rg_image& source, const nr_params* params, int luma_chroma = 1) {
+    test::image_ptr out = test::make_image(source.width, source.height, source.format);
+    EXPECT_EQ(denoise(source, *out, params, luma_chroma), RG_OK);
+    return out;
+}
+
+noise_profile strong_profile() {
+    noise_profile p{};
+    p.mean_level = 120;
+    for (auto& triple : p.measures)
+        for (double& m : triple) m = 20;
+    return p;
+}
+
+TEST(EngineMultichannel, ParameterRecord) {
+    nr_params p = rg_params_defaults();
+    EXPECT_TRUE(rg_params_check(&p));
+    EXPECT_EQ(p.levels, 3);
+    EXPECT_EQ(p.blending, 100);
+    EXPECT_EQ(p.speckle_size, 1);
+    EXPECT_FALSE(rg_params_check(nullptr));
+    for (auto bad : {nr_params{4, 50, 50, 0, nullptr, 0, 1}, nr_params{0, 50, 50, 0, nullptr, 0, 1},
+                     nr_params{3, 101, 50, 0, nullptr, 0, 1}, nr_params{3, 50, -1, 0, nullptr, 0, 1},
+                     nr_params{3, 50, 50, 5, nullptr, 0, 1}})
+        EXPECT_FALSE(rg_params_check(&bad));
+    const int bytes[] = {0, 1, 2, -1, -2};
+    for (int mode = 0; mode < 5; ++mode) EXPECT_EQ(rg_detail_byte(mode), bytes[mode]);
+    EXPECT_EQ(rg_level_window(0), 7);
+    EXPECT_EQ(rg_level_window(2), 27);
+    EXPECT_EQ(rg_level_window(5), 33);
+    EXPECT_EQ(rg_level_window(-1), 7);
+}
+
+// A rejected record and an absent one both run with the defaults; a record without a profile
+// runs with the default profile.
+TEST(EngineMultichannel, DefaultsTakeOver) {
+    test::image_ptr in = noisy_image(40, 30, RG_FMT_BGR, 1);
+    const nr_params defaults = rg_params_defaults();
+    test::image_ptr expected = run(*in, &defaults);
+    const nr_params too_many_levels{4, 10, 10, 1, nullptr, 1, 5};
+    EXPECT_EQ(test::count_differences(*run(*in, &too_many_levels), *expected), 0);
+    EXPECT_EQ(test::count_differences(*run(*in, nullptr), *expected), 0);
+    nr_params no_profile = defaults;
+    no_profile.profile = nullptr;
+    EXPECT_EQ(test::count_differences(*run(*in, &no_profile), *expected), 0);
+    // The graph did change the image: the identity above is not vacuous.
+    EXPECT_GT(test::count_differences(*run(*in, &defaults), *in), 0);
+}
+
+// Blending 0 and strength 0 each leave the image as it was (without the detail term).
+TEST(EngineMultichannel, IdentitiesHoldForEveryFormatAndSize) {
+    const noise_profile profile = strong_profile();
+    const int sizes[][2] = {{1, 1}, {1, 9}, {9, 1}, {2, 61}, {64, 2}, {13, 7}, {33, 29}};
+    const int32_t formats[] = {RG_FMT_GREY, RG_FMT_GREY_ALPHA, RG_FMT_ALPHA_GREY, RG_FMT_BGR, RG_FMT_RGB,
+                               RG_FMT_BGRA, RG_FMT_ARGB};
+    for (const auto& size : sizes) {
+        for (int32_t format : formats) {
+            for (int luma_chroma : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << " format " << format << " lc "
+                                                << luma_chroma);
+                test::image_ptr in = noisy_image(size[0], size[1], format, unsigned(size[0] + format));
+                for (const nr_params& p : {nr_params{3, 60, 0, 0, &profile, 0, 1}, nr_params{2, 0, 100, 0, &profile, 0, 1},
+                                           nr_params{1, 0, 70, 0, &profile, 0, 1}}) {
+                    test::image_ptr out = test::make_image(size[0], size[1], format);
+                    std::memcpy(out->pixels, in->pixels, rg_image_stride(size[0], format) * size[1]);
+                    ASSERT_EQ(denoise(*in, *out, &p, luma_chroma), RG_OK);
+                    const bool lossy = luma_chroma == 1 && !rg_format_is_grey(format);
+                    if (!lossy) {
+                        EXPECT_EQ(test::count_differences(*out, *in), 0);
+                    }
+                }
+                // The full graph runs at every size.
+                const nr_params full{3, 100, 100, 4, &profile, 1, 3};
+                test::image_ptr out = test::make_image(size[0], size[1], format);
+                EXPECT_EQ(denoise(*in, *out, &full, luma_chroma), RG_OK);
+            }
+        }
+    }
+}
+
+// With blending 0 the result is the impulse stage's output.
+TEST(EngineMultichannel, BlendingZeroGivesTheImpulseFilteredPlane) {
+    const noise_profile profile = strong_profile();
+    const plane in = test::random_plane(21, 17, 12);
+    test::image_ptr image = test::to_image(in);
+    const nr_params p{3, 50, 0, 0, &profile, 1, 3};
+    const plane out = test::to_plane(*run(*image, &p));
+    plane expected;
+    rg_params snp = test::with_window(7);
+    snp.impulse_mode = 2;
+    ASSERT_EQ(test::apply(in, expected, RG_KIND_SALT_N_PEPPER, snp), RG_OK);
+    EXPECT_EQ(out.v, expected.v);
+}
+
+// Grey alpha keeps its alpha samples; only grey samples change.
+TEST(EngineMultichannel, AlphaIsLeftAlone) {
+    const noise_profile profile = strong_profile();
+    test::image_ptr in = noisy_image(30, 20, RG_FMT_GREY_ALPHA, 5);
+    test::image_ptr out = test::make_image(30, 20, RG_FMT_GREY_ALPHA);
+    std::memset(out->pixels, 42, rg_image_stride(30, RG_FMT_GREY_ALPHA) * 20);
+    const nr_params p{3, 80, 100, 0, &profile, 0, 1};
+    ASSERT_EQ(denoise(*in, *out, &p), RG_OK);
+    int changed = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) {
+            EXPECT_EQ(rg_image_row(out.get(), y)[2 * x + 1], 42);
+            changed += rg_image_row(out.get(), y)[2 * x] != rg_image_row(in.get(), y)[2 * x];
+        }
+    EXPECT_GT(changed, 0);
+}
+
+// A mean level of 0, or the empty-profile marker, builds finite tables like a mean level of 1.
+TEST(EngineMultichannel, DarkOrEmptyMeanLevel) {
+    test::image_ptr in = noisy_image(24, 24, RG_FMT_BGR, 9);
+    noise_profile p = strong_profile();
+    p.mean_level = 1;
+    const nr_params one{3, 50, 100, 0, &p, 0, 1};
+    test::image_ptr expected = run(*in, &one);
+    for (int mean : {0, RG_PROFILE_EMPTY}) {
+        noise_profile q = strong_profile();
+        q.mean_level = mean;
+        const nr_params r{3, 50, 100, 0, &q, 0, 1};
+        EXPECT_EQ(test::count_differences(*run(*in, &r), *expected), 0) << mean;
+    }
+}
+
+int cancel_third_row(void*, int row) { return row < 2; }
+
+TEST(EngineMultichannel, CancelStopsTheRun) {
+    test::image_ptr in = noisy_image(50, 40, RG_FMT_BGR, 2);
+    test::image_ptr out = test::make_image(50, 40, RG_FMT_BGR);
+    const nr_params p = rg_params_defaults();
+    EXPECT_EQ(denoise(*in, *out, &p, 1, cancel_third_row), RG_ERR_ABORTED);
+    EXPECT_EQ(rg_lut_references(), 0);
+    // Rows after the third are untouched.
+    for (int y = 3; y < 40; ++y)
+        for (int i = 0; i < 150; ++i) ASSERT_EQ(rg_image_row(out.get(), y)[i], 0);
+}
+
+// The merge's last odd column of an even width saturates like every other column.
+TEST(EngineMultichannel, LevelMergeSaturatesTheLastColumn) {
+    const int width = 4, height = 2;
+    int32_t change[height][width] = {{0, 0, 300, 300}, {0, 0, 300, 300}};
+    uint8_t* rows[height] = {reinterpret_cast<uint8_t*>(change[0]), reinterpret_cast<uint8_t*>(change[1])};
+    rg_node* root = rg_node_new(RG_KIND_NONE, width, height, rows, nullptr);
+    root->output_bytes = 4;
+    rg_params p = rg_params_default();
+    ASSERT_TRUE(rg_node_append(root, RG_KIND_RECONSTRUCT_LEVELS, &p));
+    uint8_t out[height][width];
+    for (int y = 0; y < height; ++y) {
+        rg_node_set_output_row(root, out[y]);
+        ASSERT_EQ(rg_graph_pull_row(root), 1);
+    }
+    rg_node_free(root);
+    // Even columns 128 + sum; odd column 1 interpolates (0 + 300) / 2; the last takes column 2.
+    const uint8_t expected[width] = {128, 255, 255, 255};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) EXPECT_EQ(out[y][x], expected[x]) << x << "," << y;
+}
+
+TEST(EngineMultichannel, DetailModesChangeTheResult) {
+    const noise_profile profile = strong_profile();
+    test::image_ptr in = noisy_image(32, 32, RG_FMT_BGR, 3);
+    const nr_params none{3, 50, 100, 0, &profile, 0, 1};
+    test::image_ptr base = run(*in, &none);
+    for (int mode = 1; mode <= 4; ++mode) {
+        const nr_params p{3, 50, 100, mode, &profile, 0, 1};
+        EXPECT_GT(test::count_differences(*run(*in, &p), *base), 0) << mode;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The noise profile, its estimator and the automatic sample finder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/multichannel.h"
+#include "engine/sample_finder.h"
+#include "tests/engine/plane.h"
+
+namespace {
+
+using test::plane;
+
+struct profile_ptr {
+    noise_profile* p;
+    ~profile_ptr() { std::free(p); }
+};
+
+TEST(EngineProfile, DefaultProfile) {
+    noise_profile p;
+    std::memset(&p, 0xAB, sizeof p);
+    rg_profile_default(&p);
+    EXPECT_EQ(p.mean_level, 128);
+    EXPECT_EQ(p.measures[RG_PROFILE_RED_A][1], 0.7);
+    EXPECT_EQ(p.measures[RG_PROFILE_RED_B][1], 0.7 * 1.5);  // 1.0499999999999998
+    EXPECT_EQ(p.measures[RG_PROFILE_BLUE_A][1], 1.2);
+    EXPECT_EQ(p.measures[RG_PROFILE_CR_A][0], 3.5);
+    EXPECT_EQ(p.measures[RG_PROFILE_LUMA_B][2], 0.3 * 1.5);
+}
+
+TEST(EngineProfile, ConstantPatchMeasuresZero) {
+    for (int32_t format : {RG_FMT_GREY, RG_FMT_GREY_ALPHA, RG_FMT_BGR, RG_FMT_BGRA}) {
+        test::image_ptr image = test::make_image(30, 20, format);
+        std::memset(image->pixels, 77, rg_image_stride(30, format) * 20);
+        const rg_rect r{2, 3, 28, 19};
+        profile_ptr profile{rg_profile_estimate(image.get(), &r)};
+        ASSERT_NE(profile.p, nullptr) << format;
+        EXPECT_EQ(profile.p->mean_level, 77) << format;
+        for (const auto& triple : profile.p->measures)
+            for (double m : triple) EXPECT_EQ(m, 0.0);
+    }
+}
+
+TEST(EngineProfile, RefusedInputsGiveNull) {
+    test::image_ptr grey = test::make_image(20, 20, RG_FMT_GREY);
+    const rg_rect whole{0, 0, 20, 20};
+    test::image_ptr wide = test::make_image(20, 20, RG_FMT_BGR16);
+    test::image_ptr palette = test::make_image(20, 20, RG_FMT_INDEX8);
+    EXPECT_EQ(rg_profile_estimate(wide.get(), &whole), nullptr);
+    EXPECT_EQ(rg_profile_estimate(palette.get(), &whole), nullptr);
+    for (const rg_rect r : {rg_rect{5, 5, 5, 9}, rg_rect{-1, 0, 10, 10}, rg_rect{10, 10, 21, 15}, rg_rect{8, 8, 4, 4}})
+        EXPECT_EQ(rg_profile_estimate(grey.get(), &r), nullptr);
+    rg_image no_storage{nullptr, nullptr, 20, 20, RG_FMT_GREY, 0};
+    EXPECT_EQ(rg_profile_estimate(&no_storage, &whole), nullptr);
+    EXPECT_EQ(rg_profile_estimate(nullptr, &whole), nullptr);
+}
+
+// Chroma measures are 1.4 times their amplitude and coarse levels 0.7 times theirs, so each one
+// divides back to a whole sample value.
+TEST(EngineProfile, MeasureFactors) {
+    const plane noise = test::random_plane(60, 50, 17, 80, 180);
+    test::image_ptr image = test::make_image(60, 50, RG_FMT_BGR);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 60; ++x)
+            for (int c = 0; c < 3; ++c) rg_image_row(image.get(), y)[3 * x + c] = uint8_t(noise.at((x + 7 * c) % 60, y));
+    const rg_rect r{0, 0, 60, 50};
+    profile_ptr profile{rg_profile_estimate(image.get(), &r)};
+    ASSERT_NE(profile.p, nullptr);
+    for (int triple = 0; triple < RG_PROFILE_TRIPLES; ++triple)
+        for (int level = 0; level < 3; ++level) {
+            const bool chroma = triple == RG_PROFILE_CB_A || triple == RG_PROFILE_CR_A || triple == RG_PROFILE_CB_B ||
+                                triple == RG_PROFILE_CR_B;
+            const double factor = (level > 0 ? 0.7 : 1.0) * (chroma ? 1.4 : 1.0);
+            const double amplitude = profile.p->measures[triple][level] / factor;
+            EXPECT_NEAR(amplitude, std::round(amplitude), 1e-9) << triple << " " << level;
+        }
+    EXPECT_GT(profile.p->measures[RG_PROFILE_LUMA_A][0], 0.0);
+}
+
+TEST(EngineProfile, TinyPatchesStillMeasure) {
+    const plane noise = test::random_plane(6, 5, 3);
+    test::image_ptr image = test::to_image(noise);
+    for (const rg_rect r : {rg_rect{0, 0, 6, 5}, rg_rect{0, 0, 6, 1}, rg_rect{2, 0, 3, 5}, rg_rect{1, 1, 2, 2}}) {
+        profile_ptr profile{rg_profile_estimate(image.get(), &r)};
+        ASSERT_NE(profile.p, nullptr);
+        for (const auto& triple : profile.p->measures)
+            for (double m : triple) EXPECT_TRUE(std::isfinite(m));
+    }
+}
+
+TEST(EngineProfile, CentreMaxAndMean) {
+    plane p(8, 4, 1);
+    p.at(2, 1) = 9;  // inside the centre block (columns 2..5, rows 1..2)
+    p.at(0, 0) = 200;
+    test::image_ptr image = test::to_image(p);
+    EXPECT_EQ(rg_image_centre_max(image.get()), 9);
+    EXPECT_NEAR(rg_image_mean(image.get()), (8 * 4 - 2 + 9 + 200) / 32.0, 1e-12);
+    // A patch one pixel high has an empty centre block.
+    test::image_ptr line = test::to_image(plane(8, 1, 50));
+    EXPECT_EQ(rg_image_centre_max(line.get()), 0);
+}
+
+TEST(EngineSampleFinder, SmallImagesGiveTheWholeImage) {
+    test::image_ptr image = test::to_image(test::random_plane(50, 30, 1));
+    const rg_rect r = GetDefaultPatternRect(*image, 80, 80);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 50);
+    EXPECT_EQ(r.bottom, 30);
+}
+
+TEST(EngineSampleFinder, NarrowImagesShiftThePatternInside) {
+    test::image_ptr image = test::to_image(test::random_plane(20, 200, 2));
+    const rg_rect r = GetDefaultPatternRect(*image, 80, 80);
+    EXPECT_EQ(r.right - r.left, 20);
+    EXPECT_EQ(r.bottom - r.top, 80);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.bottom, 200);
+    EXPECT_EQ(r.left, 0);
+}
+
+TEST(EngineSampleFinder, FlatImageGivesTheFirstPosition) {
+    test::image_ptr image = test::to_image(plane(120, 100, 60));
+    const rg_point p = FindNoiseSamplePoint(*image, 80);
+    EXPECT_EQ(p.x, 40);
+    EXPECT_EQ(p.y, 40);
+}
+
+// A quiet square in a noisy image: each search finds its own.
+TEST(EngineSampleFinder, FindsTheQuietestSpot) {
+    for (int corner : {0, 1}) {
+        plane p = test::random_plane(160, 140, unsigned(9 + corner), 40, 220);
+        const int cx = corner ? 110 : 50, cy = corner ? 95 : 45;
+        for (int y = cy - 20; y <= cy + 20; ++y)
+            for (int x = cx - 20; x <= cx + 20; ++x) p.at(x, y) = 128;
+        test::image_ptr grey = test::to_image(p);
+        const rg_point found = FindNoiseSamplePoint(*grey, 30);
+        EXPECT_LE(std::abs(found.x - cx), 5) << corner;
+        EXPECT_LE(std::abs(found.y - cy), 5) << corner;
+        // The same through a colour image, whose three planes add up.
+        test::image_ptr colour = test::make_image(160, 140, RG_FMT_BGRA);
+        for (int y = 0; y < 140; ++y)
+            for (int x = 0; x < 160; ++x)
+                for (int c = 0; c < 4; ++c) rg_image_row(colour.get(), y)[4 * x + c] = uint8_t(p.at(x, y));
+        const rg_point in_colour = FindNoiseSamplePoint(*colour, 30);
+        EXPECT_EQ(in_colour.x, found.x);
+        EXPECT_EQ(in_colour.y, found.y);
+    }
+}
+
+TEST(EngineSampleFinder, RowCallbackRefusesOddRows) {
+    std::vector<uint8_t> line(6 * 200);
+    std::vector<uint8_t*> rows(200, line.data());
+    const rg_image wide{nullptr, rows.data(), 200, 200, RG_FMT_BGR16, 0};
+    EXPECT_EQ(TrackNoiseMinimum(wide, 100), 0);  // 6 bytes per pixel
+    const rg_image none{nullptr, nullptr, 4, 2, RG_FMT_GREY, 0};
+    EXPECT_EQ(TrackNoiseMinimum(none, 0), 0);
+}
+
+}  // namespace
