@@ -41,7 +41,7 @@ velmora_wine_env() {
 # detached: started later by a test, they would hold CTest's output pipe open.
 velmora_wine_up() {
   velmora_wine_env
-  wineserver -p
+  wineserver -p 2>/dev/null || true  # already running is fine
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
   trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 }
