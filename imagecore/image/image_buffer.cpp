@@ -77,18 +77,22 @@ CErrorResult CImageBuffer::Create(int32_t width, int32_t height, EFormat format,
     // The palette, for the indexed formats only.
     std::shared_ptr<std::vector<uint32_t>> entries;
     int32_t count = 0;
-    if (pixelFormat.IsIndexed()) {
-        const int32_t capacity = 1 << pixelFormat.GetBitsPerChannel();
-        count = paletteCount < 0 ? capacity : std::min(paletteCount, capacity);
-        const uint32_t* from = palette ? palette : DefaultPalette(format, count);
-        entries = std::make_shared<std::vector<uint32_t>>(capacity, 0u);
-        std::copy(from, from + count, entries->begin());
+    std::shared_ptr<Storage> storage;
+    try {
+        if (pixelFormat.IsIndexed()) {
+            const int32_t capacity = 1 << pixelFormat.GetBitsPerChannel();
+            count = paletteCount < 0 ? capacity : std::min(paletteCount, capacity);
+            const uint32_t* from = palette ? palette : DefaultPalette(format, count);
+            entries = std::make_shared<std::vector<uint32_t>>(capacity, 0u);
+            std::copy(from, from + count, entries->begin());
+        }
+        storage = std::make_shared<Storage>();
+        storage->bands.reset(new ImageBand[bandCount]);
+        storage->bandCount = bandCount;
+        storage->rows.assign(static_cast<std::size_t>(height), nullptr);
+    } catch (const std::bad_alloc&) {
+        return CErrorResult(keErrOutOfMemory);
     }
-
-    auto storage = std::make_shared<Storage>();
-    storage->bands.reset(new ImageBand[bandCount]);
-    storage->bandCount = bandCount;
-    storage->rows.assign(static_cast<std::size_t>(height), nullptr);
 
     for (int32_t b = bandCount - 1; b >= 0; --b) {
         ImageBand& band = storage->bands[b];
