@@ -1,0 +1,7 @@
+#include "platform/module_strings.h"
+
+namespace platform {
+
+bool LoadModuleString(ModuleHandle, unsigned, std::string&) { return false; }
+
+}  // namespace platform
