@@ -27,3 +27,13 @@ function(velmora_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   endif()
 endfunction()
+
+# velmora_room_sources(VAR): every source of the calling room; files under a win32/ folder only in
+# the Windows builds.
+function(velmora_room_sources var)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT WIN32)
+    list(FILTER sources EXCLUDE REGEX "/win32/")
+  endif()
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
