@@ -182,51 +182,37 @@ void rg_std_deviation(rg_node* node) {
 
 namespace {
 
-template <int Step>
-void deviation_pair(rg_node* node) {
-    const int w = node->params.window;
-    const int half = Step == 1 ? w / 2 : sparse_half(node);
-    if (!rg_kernel::start(node, box_scratch(node, sizeof(moments)), 0)) return;
+// A window over the signed difference of two inputs: dense, or step-2 with even offsets only.
+// Acc sums what tap() gives for each difference d; value() turns a window's sum into the output.
+template <int Step, class Acc, class Tap, class Value>
+void difference_window(rg_node* node, Tap tap, Value value) {
+    const int half = Step == 1 ? node->params.window / 2 : sparse_half(node);
+    if (!rg_kernel::start(node, box_scratch(node, sizeof(Acc)), 0)) return;
     if (Step == 2 && rg_kernel::repeat_odd_row(node)) return;
     uint8_t** a = node->inputs[0];
     uint8_t** b = node->inputs[1];
     uint8_t* out = node->output_row;
     const int width = node->width;
     const int64_t n = int64_t(2 * half + 1) * (2 * half + 1);
+    box_sums<Acc>(node, half, Step, [a, b, tap](int r, int x) { return tap(int(a[r][x]) - int(b[r][x])); },
+                  [&](int x, const Acc& sum) {
+                      if (Step == 1)
+                          out[x] = value(sum, n);
+                      else
+                          put_pair(out, x, width, value(sum, n));
+                  });
+}
+
+template <int Step>
+void deviation_pair(rg_node* node) {
     const int32_t* square = rg_engine_tables().square + 256;
-    box_sums<moments>(node, half, Step,
-                      [a, b, square](int r, int x) {
-                          const int d = int(a[r][x]) - int(b[r][x]);
-                          return moments{d, square[d]};
-                      },
-                      [&](int x, const moments& m) {
-                          if (Step == 1)
-                              out[x] = deviation(m, n);
-                          else
-                              put_pair(out, x, width, deviation(m, n));
-                      });
+    difference_window<Step, moments>(node, [square](int d) { return moments{d, square[d]}; }, deviation);
 }
 
 template <int Step>
 void rms_difference(rg_node* node) {
-    const int w = node->params.window;
-    const int half = Step == 1 ? w / 2 : sparse_half(node);
-    if (!rg_kernel::start(node, box_scratch(node, sizeof(int64_t)), 0)) return;
-    if (Step == 2 && rg_kernel::repeat_odd_row(node)) return;
-    uint8_t** a = node->inputs[0];
-    uint8_t** b = node->inputs[1];
-    uint8_t* out = node->output_row;
-    const int width = node->width;
-    const int64_t n = int64_t(2 * half + 1) * (2 * half + 1);
     const int32_t* square = rg_engine_tables().square + 256;
-    box_sums<int64_t>(node, half, Step,
-                      [a, b, square](int r, int x) { return int64_t(square[int(a[r][x]) - int(b[r][x])]); },
-                      [&](int x, int64_t sum) {
-                          if (Step == 1)
-                              out[x] = rms(sum, n);
-                          else
-                              put_pair(out, x, width, rms(sum, n));
-                      });
+    difference_window<Step, int64_t>(node, [square](int d) { return int64_t(square[d]); }, rms);
 }
 
 }  // namespace

@@ -79,13 +79,7 @@ TEST(EngineGraph, ClipRectangle) {
     test::image_ptr dst = test::make_image(12, 10, RG_FMT_GREY);
     std::memset(dst->pixels, 7, rg_image_stride(12, RG_FMT_GREY) * 10);
     const rg_rect clip{3, 2, 9, 7};
-    rg_apply_args args{};
-    args.source = *src;
-    args.destination = *dst;
-    args.params = test::with_window(3);
-    args.kind = RG_KIND_BLUR;
-    args.clip = &clip;
-    ASSERT_EQ(rg_apply(&args), RG_OK);
+    ASSERT_EQ(test::apply_images(*src, *dst, RG_KIND_BLUR, test::with_window(3), &clip), RG_OK);
     // The clipped area is processed as an image of its own, in place in the destination.
     plane area(6, 5);
     for (int y = 0; y < 5; ++y)
@@ -105,13 +99,7 @@ TEST(EngineGraph, EmptyOrOutsideClipProcessesTheWholeImage) {
     for (const rg_rect clip : {rg_rect{20, 20, 30, 30}, rg_rect{2, 1, 2, 5}}) {
         test::image_ptr src = test::to_image(in);
         test::image_ptr dst = test::make_image(8, 6, RG_FMT_GREY);
-        rg_apply_args args{};
-        args.source = *src;
-        args.destination = *dst;
-        args.params = test::with_window(3);
-        args.kind = RG_KIND_BLUR;
-        args.clip = &clip;
-        ASSERT_EQ(rg_apply(&args), RG_OK);
+        ASSERT_EQ(test::apply_images(*src, *dst, RG_KIND_BLUR, test::with_window(3), &clip), RG_OK);
         EXPECT_EQ(test::to_plane(*dst).v, expected.v);
     }
 }
@@ -142,13 +130,8 @@ TEST(EngineGraph, CancelOnTheFirstReportWritesOneRow) {
     test::image_ptr src = test::to_image(in);
     test::image_ptr dst = test::make_image(9, 7, RG_FMT_GREY);
     std::memset(dst->pixels, 1, rg_image_stride(9, RG_FMT_GREY) * 7);
-    rg_apply_args args{};
-    args.source = *src;
-    args.destination = *dst;
-    args.params = test::with_window(5);
-    args.kind = RG_KIND_BLUR;
-    args.progress = stop_at_once;
-    EXPECT_EQ(rg_apply(&args), RG_ERR_ABORTED);
+    EXPECT_EQ(test::apply_images(*src, *dst, RG_KIND_BLUR, test::with_window(5), nullptr, stop_at_once),
+              RG_ERR_ABORTED);
     const plane out = test::to_plane(*dst);
     const plane expected = test::ref_blur(in, 5);
     for (int x = 0; x < 9; ++x) EXPECT_EQ(out.at(x, 0), expected.at(x, 0));
@@ -161,14 +144,7 @@ TEST(EngineGraph, ProgressSeesEveryRowOnce) {
     int rows = 0;
     test::image_ptr src = test::make_image(6, 11, RG_FMT_GREY);
     test::image_ptr dst = test::make_image(6, 11, RG_FMT_GREY);
-    rg_apply_args args{};
-    args.source = *src;
-    args.destination = *dst;
-    args.params = test::with_window(3);
-    args.kind = RG_KIND_BLUR;
-    args.progress = count_rows;
-    args.progress_argument = &rows;
-    ASSERT_EQ(rg_apply(&args), RG_OK);
+    ASSERT_EQ(test::apply_images(*src, *dst, RG_KIND_BLUR, test::with_window(3), nullptr, count_rows, &rows), RG_OK);
     EXPECT_EQ(rows, 11);
 }
 
@@ -196,13 +172,9 @@ TEST(EngineGraph, ErrorsReachTheCaller) {
         test::image_ptr src = test::make_image(6, 5, c.source_format);
         test::image_ptr dst = test::make_image(6, 5, c.source_format);
         std::memset(dst->pixels, 9, rg_image_stride(6, c.source_format) * 5);
-        rg_apply_args args{};
-        args.source = *src;
-        args.destination = *dst;
-        args.params = test::with_window(c.window);
-        args.params.direction = c.direction;
-        args.kind = c.kind;
-        EXPECT_EQ(rg_apply(&args), c.expected);
+        rg_params p = test::with_window(c.window);
+        p.direction = c.direction;
+        EXPECT_EQ(test::apply_images(*src, *dst, c.kind, p), c.expected);
         if (c.source_format == RG_FMT_OPAQUE8) {
             EXPECT_EQ(dst->pixels[0], 9);  // no row written
         }

@@ -58,6 +58,21 @@ inline int box_mean(int64_t sum, int divisor) {
     return int(std::fmin(std::fmax(v, 0.0), 255.0));
 }
 
+// rg_apply of one kind from one image into another.
+inline int apply_images(const rg_image& src, rg_image& dst, int32_t kind, const rg_params& params,
+                        const rg_rect* clip = nullptr, rg_progress_fn progress = nullptr,
+                        void* progress_argument = nullptr) {
+    rg_apply_args args{};
+    args.source = src;
+    args.destination = dst;
+    args.params = params;
+    args.kind = kind;
+    args.clip = clip;
+    args.progress = progress;
+    args.progress_argument = progress_argument;
+    return rg_apply(&args);
+}
+
 // Runs one kind over a grey plane through rg_apply; params.window etc. as given.
 inline int apply(const plane& in, plane& out, int32_t kind, rg_params params, int split = 0) {
     image_ptr src = to_image(in);
