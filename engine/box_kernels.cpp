@@ -42,34 +42,41 @@ namespace {
 
 using rg_kernel::put_pair;
 
-// Running box sums of a per-sample value over a square window. Dense windows take every row and
-// column of -half..half; step-2 windows take the even offsets -2·half..2·half and are computed on
-// even columns only. Column sums live in the scratch buffer.
-template <class Acc, class Tap, class Emit>
-void box_sums(rg_node* node, int half, int step, Tap tap, Emit emit) {
+// Running box sums of a per-sample value over a square window. Dense windows (Step 1) take every
+// row and column of -half..half; step-2 windows take the even offsets -2·half..2·half and are
+// computed on even columns only. Column sums live in the scratch buffer. source(r) gives a reader
+// of input row r: reader(x) is the value summed for column x.
+template <int Step, class Acc, class Source, class Emit>
+void box_sums(rg_node* node, int half, Source source, Emit emit) {
     const int y = node->row, width = node->width;
-    const int reach = half * step;
+    const int reach = half * Step;
     Acc* col = reinterpret_cast<Acc*>(node->scratch) + reach;
     if (y == 0) {
-        for (int x = -reach; x < width + reach; x += step) {
-            Acc sum{};
-            for (int k = -half; k <= half; ++k) sum += tap(y + k * step, x);
-            col[x] = sum;
+        for (int x = -reach; x < width + reach; x += Step) col[x] = Acc{};
+        for (int k = -half; k <= half; ++k) {
+            const auto row = source(y + k * Step);
+            for (int x = -reach; x < width + reach; x += Step) col[x] += row(x);
         }
     } else {
-        for (int x = -reach; x < width + reach; x += step) {
-            col[x] += tap(y + reach, x);
-            col[x] -= tap(y - reach - step, x);
-        }
+        const auto entering = source(y + reach);
+        const auto leaving = source(y - reach - Step);
+        for (int x = -reach; x < width + reach; x += Step) col[x] += entering(x) - leaving(x);
     }
     Acc sum{};
-    for (int k = -half; k <= half; ++k) sum += col[k * step];
+    for (int k = -half; k <= half; ++k) sum += col[k * Step];
     emit(0, sum);
-    for (int x = step; x < width; x += step) {
-        sum += col[x + reach];
-        sum -= col[x - reach - step];
+    for (int x = Step; x < width; x += Step) {
+        sum += col[x + reach] - col[x - reach - Step];
         emit(x, sum);
     }
+}
+
+// Reads input row r of a one-input kernel as plain samples.
+inline auto plain_rows(uint8_t** in) {
+    return [in](int r) {
+        const uint8_t* p = in[r];
+        return [p](int x) { return int32_t(p[x]); };
+    };
 }
 
 size_t box_scratch(const rg_node* node, size_t acc_bytes) {
@@ -83,6 +90,7 @@ struct moments {
     int64_t s1 = 0, s2 = 0;
     moments& operator+=(const moments& o) { s1 += o.s1; s2 += o.s2; return *this; }
     moments& operator-=(const moments& o) { s1 -= o.s1; s2 -= o.s2; return *this; }
+    moments operator-(const moments& o) const { return moments{s1 - o.s1, s2 - o.s2}; }
 };
 
 uint8_t deviation(const moments& m, int64_t n) {
@@ -93,11 +101,46 @@ uint8_t deviation(const moments& m, int64_t n) {
     return t.root[index < 0 ? 0 : index];
 }
 
-uint8_t rms(int64_t sum, int64_t n) {
-    constexpr int64_t kCap = 2032;  // 8 × 2032 is the root table's size
-    if (sum >= kCap * n) return 127;
-    return rg_engine_tables().root[8 * sum / n];
-}
+// Division by a constant through one multiplication, exact for every dividend below 2^bits
+// (m = ceil(2^k / d) with k = bits + ceil(log2 d)); wider cases divide.
+class exact_divider {
+public:
+    exact_divider(int64_t divisor, int64_t largest_dividend) : divisor_(divisor) {
+        int bits = 0;
+        while (bits < 63 && (int64_t(1) << bits) <= largest_dividend) ++bits;
+        int log = 0;
+        while ((int64_t(1) << log) < divisor) ++log;
+        if (bits <= 31) {
+            shift_ = bits + log;
+            multiplier_ = ((uint64_t(1) << shift_) + uint64_t(divisor) - 1) / uint64_t(divisor);
+        }
+    }
+    int64_t operator()(int64_t x) const {
+        return multiplier_ ? int64_t((uint64_t(x) * multiplier_) >> shift_) : x / divisor_;
+    }
+
+private:
+    int64_t divisor_;
+    uint64_t multiplier_ = 0;
+    int shift_ = 0;
+};
+
+constexpr int64_t kRmsCap = 2032;  // 8 × 2032 is the root table's size
+
+// The root-mean-square difference times sqrt(8), saturating at 127.
+struct rms_value {
+    int64_t cap;
+    exact_divider divide;
+    const uint8_t* root;
+    explicit rms_value(int64_t n) : cap(kRmsCap * n), divide(n, 8 * kRmsCap * n), root(rg_engine_tables().root) {}
+    uint8_t operator()(int64_t sum) const { return sum >= cap ? 127 : root[divide(8 * sum)]; }
+};
+
+struct deviation_value {
+    int64_t n;
+    explicit deviation_value(int64_t count) : n(count) {}
+    uint8_t operator()(const moments& m) const { return deviation(m, n); }
+};
 
 }  // namespace
 
@@ -108,8 +151,7 @@ void rg_blur(rg_node* node) {
     uint8_t* out = node->output_row;
     const uint8_t* lut = node->lut;
     const int shift = node->lut_shift;
-    box_sums<int32_t>(node, h, 1, [in](int r, int x) { return int32_t(in[r][x]); },
-                      [&](int x, int32_t sum) { out[x] = lut[sum >> shift]; });
+    box_sums<1, int32_t>(node, h, plain_rows(in), [&](int x, int32_t sum) { out[x] = lut[sum >> shift]; });
 }
 
 void rg_median(rg_node* node) {
@@ -119,8 +161,7 @@ void rg_median(rg_node* node) {
     uint8_t* out = node->output_row;
     const uint8_t* lut = node->lut;
     const int shift = node->lut_shift, width = node->width;
-    box_sums<int32_t>(node, q, 2, [in](int r, int x) { return int32_t(in[r][x]); },
-                      [&](int x, int32_t sum) { put_pair(out, x, width, lut[sum >> shift]); });
+    box_sums<2, int32_t>(node, q, plain_rows(in), [&](int x, int32_t sum) { put_pair(out, x, width, lut[sum >> shift]); });
 }
 
 namespace {
@@ -144,27 +185,60 @@ int32_t line_sum(uint8_t** in, int y, int x, int half, int step, int dy, int dx)
 
 }  // namespace
 
-void rg_motion_blur(rg_node* node) {
+// Line sums move with the row: vertical and horizontal sums gain the entering tap and lose the
+// leaving one; a diagonal sum is the previous row's sum one step up the diagonal, plus and minus
+// one tap. The first row, and the column where the diagonal enters, sum afresh.
+template <int Step>
+void motion_blur(rg_node* node) {
     int dy = 0, dx = 0;
     if (!direction_steps(node, &dy, &dx)) return;
-    const int h = node->params.window / 2;
-    if (!rg_kernel::start(node, 0, node->params.window)) return;
+    const int half = Step == 1 ? node->params.window / 2 : sparse_half(node);
+    const int reach = half * Step, width = node->width, y = node->row;
+    if (!rg_kernel::start(node, (size_t(width) + 2) * sizeof(int32_t), 2 * half + 1)) return;
+    if (Step == 2 && rg_kernel::repeat_odd_row(node)) return;
+    auto* sums = reinterpret_cast<int32_t*>(node->scratch);
     uint8_t** in = node->inputs[0];
+    const int last = (width - 1) / Step * Step;
+    auto fresh = [&](int x) { return line_sum(in, y, x, half, Step, dy, dx); };
+    const int direction = node->params.direction;
+    if (direction == RG_DIR_HORIZONTAL) {
+        const uint8_t* row = in[y];
+        int32_t sum = fresh(0);
+        sums[0] = sum;
+        for (int x = Step; x < width; x += Step) {
+            sum += row[x + reach] - row[x - reach - Step];
+            sums[x] = sum;
+        }
+    } else if (y == 0) {
+        for (int x = 0; x < width; x += Step) sums[x] = fresh(x);
+    } else {
+        const uint8_t* entering = in[y + reach];
+        const uint8_t* leaving = in[y - reach - Step];
+        if (direction == RG_DIR_VERTICAL) {
+            for (int x = 0; x < width; x += Step) sums[x] += entering[x] - leaving[x];
+        } else if (direction == RG_DIR_DIAGONAL) {
+            for (int x = last; x >= Step; x -= Step)
+                sums[x] = sums[x - Step] + entering[x + reach] - leaving[x - reach - Step];
+            sums[0] = fresh(0);
+        } else {
+            for (int x = 0; x + Step <= last; x += Step)
+                sums[x] = sums[x + Step] + entering[x - reach] - leaving[x + reach + Step];
+            sums[last] = fresh(last);
+        }
+    }
     uint8_t* out = node->output_row;
-    const int y = node->row, shift = node->lut_shift;
-    for (int x = 0; x < node->width; ++x) out[x] = node->lut[line_sum(in, y, x, h, 1, dy, dx) >> shift];
+    const uint8_t* lut = node->lut;
+    const int shift = node->lut_shift;
+    for (int x = 0; x < width; x += Step) {
+        if (Step == 1)
+            out[x] = lut[sums[x] >> shift];
+        else
+            put_pair(out, x, width, lut[sums[x] >> shift]);
+    }
 }
 
-void rg_motion_blur_sparse(rg_node* node) {
-    int dy = 0, dx = 0;
-    if (!direction_steps(node, &dy, &dx)) return;
-    const int q = sparse_half(node);
-    if (!rg_kernel::start(node, 0, 2 * q + 1) || rg_kernel::repeat_odd_row(node)) return;
-    uint8_t** in = node->inputs[0];
-    uint8_t* out = node->output_row;
-    const int y = node->row, shift = node->lut_shift, width = node->width;
-    for (int x = 0; x < width; x += 2) put_pair(out, x, width, node->lut[line_sum(in, y, x, q, 2, dy, dx) >> shift]);
-}
+void rg_motion_blur(rg_node* node) { motion_blur<1>(node); }
+void rg_motion_blur_sparse(rg_node* node) { motion_blur<2>(node); }
 
 void rg_std_deviation(rg_node* node) {
     const int w = node->params.window;
@@ -172,20 +246,23 @@ void rg_std_deviation(rg_node* node) {
     uint8_t** in = node->inputs[0];
     uint8_t* out = node->output_row;
     const int64_t n = int64_t(w) * w;
-    box_sums<moments>(node, w / 2, 1,
-                      [in](int r, int x) {
-                          const int64_t v = in[r][x];
-                          return moments{v, v * v};
-                      },
-                      [&](int x, const moments& m) { out[x] = deviation(m, n); });
+    box_sums<1, moments>(node, w / 2,
+                         [in](int r) {
+                             const uint8_t* p = in[r];
+                             return [p](int x) {
+                                 const int64_t v = p[x];
+                                 return moments{v, v * v};
+                             };
+                         },
+                         [&](int x, const moments& m) { out[x] = deviation(m, n); });
 }
 
 namespace {
 
 // A window over the signed difference of two inputs: dense, or step-2 with even offsets only.
 // Acc sums what tap() gives for each difference d; value() turns a window's sum into the output.
-template <int Step, class Acc, class Tap, class Value>
-void difference_window(rg_node* node, Tap tap, Value value) {
+template <int Step, class Acc, class Value, class Tap>
+void difference_window(rg_node* node, Tap tap) {
     const int half = Step == 1 ? node->params.window / 2 : sparse_half(node);
     if (!rg_kernel::start(node, box_scratch(node, sizeof(Acc)), 0)) return;
     if (Step == 2 && rg_kernel::repeat_odd_row(node)) return;
@@ -193,26 +270,30 @@ void difference_window(rg_node* node, Tap tap, Value value) {
     uint8_t** b = node->inputs[1];
     uint8_t* out = node->output_row;
     const int width = node->width;
-    const int64_t n = int64_t(2 * half + 1) * (2 * half + 1);
-    box_sums<Acc>(node, half, Step, [a, b, tap](int r, int x) { return tap(int(a[r][x]) - int(b[r][x])); },
-                  [&](int x, const Acc& sum) {
-                      if (Step == 1)
-                          out[x] = value(sum, n);
-                      else
-                          put_pair(out, x, width, value(sum, n));
-                  });
+    const Value value(int64_t(2 * half + 1) * (2 * half + 1));
+    box_sums<Step, Acc>(node, half,
+                        [a, b, tap](int r) {
+                            const uint8_t* pa = a[r];
+                            const uint8_t* pb = b[r];
+                            return [pa, pb, tap](int x) { return tap(int(pa[x]) - int(pb[x])); };
+                        },
+                        [&](int x, const Acc& sum) {
+                            if (Step == 1)
+                                out[x] = value(sum);
+                            else
+                                put_pair(out, x, width, value(sum));
+                        });
 }
 
 template <int Step>
 void deviation_pair(rg_node* node) {
     const int32_t* square = rg_engine_tables().square + 256;
-    difference_window<Step, moments>(node, [square](int d) { return moments{d, square[d]}; }, deviation);
+    difference_window<Step, moments, deviation_value>(node, [square](int d) { return moments{d, square[d]}; });
 }
 
 template <int Step>
 void rms_difference(rg_node* node) {
-    const int32_t* square = rg_engine_tables().square + 256;
-    difference_window<Step, int64_t>(node, [square](int d) { return int64_t(square[d]); }, rms);
+    difference_window<Step, int64_t, rms_value>(node, [](int d) { return int64_t(d) * d; });
 }
 
 }  // namespace
