@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/multichannel.h"
@@ -102,19 +103,35 @@ int main(int argc, char** argv) {
     int64_t engine_bytes = 0;
     args.memory = &engine_bytes;
 
+    auto timed = [&](int threads, double* seconds) {
+        args.threads = threads;
+        const auto start = std::chrono::steady_clock::now();
+        const int result = rg_apply(&args);
+        *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return result;
+    };
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
     const long long baseline = peak_resident();
-    const auto start = std::chrono::steady_clock::now();
-    const int result = rg_apply(&args);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double single_seconds = 0, seconds = 0;
+    int result = timed(1, &single_seconds);
     const long long peak = peak_resident();
+    const int64_t single_bytes = engine_bytes;
+    if (result == RG_OK) result = timed(threads, &seconds);
+    const long long threaded_peak = peak_resident();
     std::free(profile);
     if (result != RG_OK) {
         std::fprintf(stderr, "engine error %d\n", result);
         return 1;
     }
     const double mp = double(width) * height / 1e6;
-    std::printf("engine multichannel  %d x %d (%.1f MP)  %.3f s  %.2f MP/s\n", width, height, mp, seconds, mp / seconds);
-    std::printf("working memory       engine %.1f MB, peak resident growth %.1f MB (input and output %.1f MB each)\n",
-                engine_bytes / 1e6, baseline && peak ? (peak - baseline) / 1e6 : 0.0, in_storage.size() / 1e6);
+    std::printf("engine multichannel  %d x %d (%.1f MP), one thread  %.3f s  %.2f MP/s\n", width, height, mp,
+                single_seconds, mp / single_seconds);
+    std::printf("engine multichannel  %d threads  %.3f s  %.2f MP/s\n", threads, seconds, mp / seconds);
+    std::printf("working memory       one thread: engine %.1f MB, peak resident growth %.1f MB\n", single_bytes / 1e6,
+                baseline && peak ? (peak - baseline) / 1e6 : 0.0);
+    std::printf("working memory       %d threads: engine %.1f MB, peak resident growth %.1f MB"
+                " (input and output %.1f MB each)\n",
+                threads, engine_bytes / 1e6, baseline && threaded_peak ? (threaded_peak - baseline) / 1e6 : 0.0,
+                in_storage.size() / 1e6);
     return 0;
 }

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "engine/kernels.h"
 
@@ -157,10 +162,12 @@ struct rg_lut_slot {
 };
 rg_lut_slot g_slots[RG_LUT_SLOTS];
 int g_lut_cursor = 0;
+std::mutex g_lut_mutex;  // the stripes of one threaded run share the cache
 }  // namespace
 
 int rg_lut_acquire(rg_node* node, int divisor) {
     if (node->row != 0 || node->params.table_slot != 0) return 1;
+    const std::lock_guard<std::mutex> lock(g_lut_mutex);
     if (divisor <= 0) {
         node->error = RG_ERR_PARAMETER;
         return 0;
@@ -204,6 +211,7 @@ int rg_lut_get(const rg_node* node, const uint8_t** table, int* shift) {
 
 void rg_lut_release(rg_node* node) {
     if (node->params.table_slot == 0) return;
+    const std::lock_guard<std::mutex> lock(g_lut_mutex);
     rg_lut_slot& s = g_slots[node->params.table_slot - 1];
     if (s.references > 0) --s.references;
     node->params.table_slot = 0;
@@ -211,6 +219,7 @@ void rg_lut_release(rg_node* node) {
 }
 
 int rg_lut_references() {
+    const std::lock_guard<std::mutex> lock(g_lut_mutex);
     int total = 0;
     for (const auto& s : g_slots) total += s.references;
     return total;
@@ -546,20 +555,6 @@ int rg_graph_pull_row(rg_node* node) {
 
 namespace {
 
-struct row_table {
-    uint8_t** rows = nullptr;
-    ~row_table() { std::free(rows); }
-};
-
-bool fill_rows(row_table& table, const rg_image& image, const rg_rect& area, int bytes_per_pixel) {
-    const int height = area.bottom - area.top;
-    table.rows = static_cast<uint8_t**>(std::malloc(size_t(std::max(height, 1)) * sizeof(uint8_t*)));
-    if (!table.rows) return false;
-    for (int y = 0; y < height; ++y)
-        table.rows[y] = rg_image_row(&image, area.top + y) + size_t(area.left) * bytes_per_pixel;
-    return true;
-}
-
 // The colour split, the kind and the join for one plane.
 void split_branch(rg_node* root, int32_t kind, rg_params params, int32_t channel) {
     params.channel = channel;
@@ -624,6 +619,171 @@ bool covers(const rg_image& image, const rg_rect& area) {
 
 }  // namespace
 
+namespace {
+
+// Rows of the source that one output row can depend on, above or below it. A step-2 node's odd
+// row repeats the row above, so each adds a row; the level merge reads the row below.
+int dependency_reach(rg_node* node, std::vector<std::pair<rg_node*, int>>& memo) {
+    for (const auto& [n, reach] : memo)
+        if (n == node) return reach;
+    int reach = 0;
+    for (rg_node* c : node->consumers) {
+        const bool step2 = c->kind == RG_KIND_MEDIAN || c->kind == RG_KIND_MOTION_BLUR_SPARSE ||
+                           c->kind == RG_KIND_STD_DEVIATION_PAIR_SPARSE || c->kind == RG_KIND_RMS_DIFFERENCE_SPARSE ||
+                           ((c->kind == RG_KIND_BAND_WEIGHT5 || c->kind == RG_KIND_BAND_WEIGHT10) && c->params.level > 0);
+        reach = std::max(reach, dependency_reach(c, memo) + c->params.window / 2 + (step2 ? 1 : 0));
+    }
+    memo.emplace_back(node, reach);
+    return reach;
+}
+
+// One tile of the area: the graph runs over rows [first, last) and columns [left, right), and
+// what it computes for [keep_first, keep_last) × [keep_left, keep_right) goes to the destination;
+// the rows and columns around them only feed the windows. A tile of the whole width writes
+// straight into the destination rows.
+struct tile {
+    int first = 0, last = 0, keep_first = 0, keep_last = 0;
+    int left = 0, right = 0, keep_left = 0, keep_right = 0;
+    std::vector<uint8_t*> source_rows, destination_rows;
+    std::vector<uint8_t> line;  // the row the sink writes when the tile must not write in place
+    bool through_line = false;  // narrower than the area: the kept columns are copied in and out
+    rg_node* root = nullptr;
+    int error = RG_OK;
+    int64_t memory = 0;
+    std::atomic<int64_t>* pixels_done = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
+    ~tile() { rg_node_free(root); }
+};
+
+struct apply_plan {
+    const rg_apply_args* args;
+    rg_rect area;
+    int src_bpp, dst_bpp;
+};
+
+rg_node* build_tile(const apply_plan& plan, tile& t) {
+    const rg_image& src = plan.args->source;
+    const rg_image& dst = plan.args->destination;
+    const int full_width = plan.area.right - plan.area.left;
+    const int width = t.right - t.left;
+    t.through_line = width != full_width;
+    t.source_rows.resize(size_t(t.last - t.first));
+    t.destination_rows.resize(size_t(t.last - t.first));
+    t.line.assign(size_t(width) * plan.dst_bpp + 8, 0);
+    for (int y = t.first; y < t.last; ++y) {
+        const int image_y = plan.area.top + y;
+        t.source_rows[y - t.first] = rg_image_row(&src, image_y) + size_t(plan.area.left + t.left) * plan.src_bpp;
+        const bool kept = y >= t.keep_first && y < t.keep_last;
+        t.destination_rows[y - t.first] =
+            kept ? rg_image_row(&dst, image_y) + size_t(plan.area.left + t.keep_left) * plan.dst_bpp : nullptr;
+    }
+    rg_params params = plan.args->params;
+    params.source_format = src.format;  // the graph reads what the record holds
+    t.root = rg_node_new(RG_KIND_NONE, width, t.last - t.first, t.source_rows.data(), nullptr);
+    if (!t.root) return nullptr;
+    build_apply_graph(t.root, plan.args->kind, params, plan.args->split != 0);
+    // The sink must not write more than a destination pixel holds.
+    if (t.root->error == RG_OK && rg_graph_sink(t.root) != t.root &&
+        written_bytes(rg_graph_sink(t.root)) > plan.dst_bpp)
+        t.root->error = RG_ERR_FORMAT;
+    return t.root;
+}
+
+void run_tile(tile& t, int bytes_per_pixel) {
+    const int rows = t.last - t.first;
+    const size_t kept_offset = size_t(t.keep_left - t.left) * bytes_per_pixel;
+    const size_t kept_bytes = size_t(t.keep_right - t.keep_left) * bytes_per_pixel;
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* destination = t.destination_rows[y];
+        // Samples the sink leaves alone (alpha beside a colour join) keep the destination's.
+        if (destination && t.through_line) std::memcpy(t.line.data() + kept_offset, destination, kept_bytes);
+        rg_node_set_output_row(t.root, destination && !t.through_line ? destination : t.line.data());
+        const int more = rg_graph_pull_row(t.root);
+        if (destination && t.through_line) std::memcpy(destination, t.line.data() + kept_offset, kept_bytes);
+        if (!more) break;
+    }
+    rg_node* failed = rg_graph_first_error(t.root);
+    t.error = failed ? failed->error : RG_OK;
+    t.memory = rg_graph_memory_total(t.root) + int64_t(rows) * 2 * sizeof(uint8_t*);
+    // The rings go as soon as the tile is done, so that only the running tiles hold any.
+    rg_node_free(t.root);
+    t.root = nullptr;
+}
+
+// A tile's progress: count kept pixels for the caller's thread, and stop when it cancels.
+int tile_progress(void* argument, int row) {
+    auto* t = static_cast<tile*>(argument);
+    const int y = t->first + row;
+    if (y >= t->keep_first && y < t->keep_last)
+        t->pixels_done->fetch_add(t->keep_right - t->keep_left, std::memory_order_relaxed);
+    return t->cancel->load(std::memory_order_relaxed) ? 0 : 1;
+}
+
+// Splits [0, size) into count parts on even boundaries (step-2 nodes keep the image's parity),
+// each grown by reach on both sides within the area.
+void split(int size, int count, int reach, int index, int* first, int* last, int* keep_first, int* keep_last) {
+    *keep_first = index == 0 ? 0 : int(int64_t(size) * index / count) & ~1;
+    *keep_last = index + 1 == count ? size : int(int64_t(size) * (index + 1) / count) & ~1;
+    *first = std::max(0, *keep_first - reach);
+    *last = std::min(size, *keep_last + reach);
+}
+
+// Tiles much smaller than their margins would repeat more work than the threads save; tiles much
+// wider than needed would hold more ring memory per thread.
+constexpr int kMinimumTileSide = 192;
+constexpr int kTileWidth = 1024;
+
+void tile_grid(const rg_apply_args* args, int width, int height, int reach, int* columns, int* rows) {
+    const int threads = std::clamp(args->threads, 1, 64);
+    const int side = std::max(kMinimumTileSide, 3 * reach);
+    *columns = std::clamp(width / std::max(side, kTileWidth / 2), 1, std::max(1, (width + kTileWidth - 1) / kTileWidth));
+    const int wanted_rows = (2 * threads + *columns - 1) / *columns;  // a few tiles a thread balance the load
+    *rows = std::clamp(height / side, 1, wanted_rows);
+    if (threads == 1) *columns = *rows = 1;
+}
+
+int run_tiles(const apply_plan& plan, std::vector<std::unique_ptr<tile>>& tiles, int threads) {
+    const rg_apply_args* args = plan.args;
+    const int64_t row_pixels = plan.area.right - plan.area.left;
+    std::atomic<int64_t> pixels_done{0};
+    std::atomic<bool> cancel{false};
+    std::atomic<size_t> next{0};
+    std::atomic<int> running{threads};
+    for (auto& t : tiles) {
+        t->pixels_done = &pixels_done;
+        t->cancel = &cancel;
+        rg_node_set_progress(t->root, tile_progress, t.get());
+    }
+    std::vector<std::thread> workers;
+    workers.reserve(size_t(threads));
+    for (int i = 0; i < threads; ++i) {
+        workers.emplace_back([&] {
+            for (size_t job; (job = next.fetch_add(1)) < tiles.size();) run_tile(*tiles[job], plan.dst_bpp);
+            running.fetch_sub(1);
+        });
+    }
+    // The caller's callback runs on the caller's thread, once per row's worth of pixels, in order.
+    int reported = 0;
+    auto report = [&] {
+        const int64_t done = pixels_done.load() / row_pixels;
+        for (; reported < done && !cancel.load(); ++reported)
+            if (args->progress && !args->progress(args->progress_argument, reported)) cancel = true;
+    };
+    while (running.load() > 0) {
+        report();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (auto& w : workers) w.join();
+    report();
+    int result = RG_OK;
+    for (auto& t : tiles)
+        if (t->error != RG_OK && (result == RG_OK || result == RG_ERR_ABORTED)) result = t->error;
+    if (cancel.load() && result == RG_OK) result = RG_ERR_ABORTED;
+    return result;
+}
+
+}  // namespace
+
 int rg_apply(const rg_apply_args* args) {
     if (!args) return RG_ERR_PARAMETER;
     const rg_image& src = args->source;
@@ -649,29 +809,47 @@ int rg_apply(const rg_apply_args* args) {
     if (width <= 0 || height <= 0) return RG_OK;
 
     try {
-        row_table source_rows, destination_rows;
-        if (!fill_rows(source_rows, src, area, src_bpp) || !fill_rows(destination_rows, dst, area, dst_bpp))
-            return RG_ERR_MEMORY;
-
-        rg_params params = args->params;
-        params.source_format = src.format;  // the graph reads what the record holds
-        rg_node* root = rg_node_new(RG_KIND_NONE, width, height, source_rows.rows, nullptr);
-        if (!root) return RG_ERR_MEMORY;
-        build_apply_graph(root, args->kind, params, args->split != 0);
-
-        // The sink must not write more than a destination pixel holds.
-        if (root->error == RG_OK && rg_graph_sink(root) != root && written_bytes(rg_graph_sink(root)) > dst_bpp)
-            root->error = RG_ERR_FORMAT;
-
-        rg_node_set_progress(root, args->progress, args->progress_argument);
-        for (int y = 0; y < height; ++y) {
-            rg_node_set_output_row(root, destination_rows.rows[y]);
-            if (!rg_graph_pull_row(root)) break;
+        const apply_plan plan{args, area, src_bpp, dst_bpp};
+        int columns = 1, rows = 1, reach = 0;
+        if (args->threads > 1) {
+            // A probe graph tells how far apart samples depend on each other.
+            tile probe;
+            probe.last = probe.keep_last = height;
+            probe.right = probe.keep_right = width;
+            if (!build_tile(plan, probe)) return RG_ERR_MEMORY;
+            if (probe.root->latency == 0 && probe.root->error == RG_OK) prepare(probe.root);
+            if (!rg_graph_first_error(probe.root)) {
+                std::vector<std::pair<rg_node*, int>> memo;
+                reach = (dependency_reach(probe.root, memo) + 3) & ~1;
+                tile_grid(args, width, height, reach, &columns, &rows);
+            }
         }
-        rg_node* failed = rg_graph_first_error(root);
-        const int result = failed ? failed->error : RG_OK;
-        if (args->memory) *args->memory = rg_graph_memory_total(root) + int64_t(height) * 2 * sizeof(uint8_t*);
-        rg_node_free(root);
+        // Every graph is built before any runs: building writes the engine's shared tables.
+        std::vector<std::unique_ptr<tile>> tiles;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                auto t = std::make_unique<tile>();
+                split(height, rows, reach, r, &t->first, &t->last, &t->keep_first, &t->keep_last);
+                split(width, columns, reach, c, &t->left, &t->right, &t->keep_left, &t->keep_right);
+                if (!build_tile(plan, *t)) return RG_ERR_MEMORY;
+                tiles.push_back(std::move(t));
+            }
+        }
+        int result;
+        int64_t largest = 0;
+        if (tiles.size() == 1) {
+            rg_node_set_progress(tiles[0]->root, args->progress, args->progress_argument);
+            run_tile(*tiles[0], dst_bpp);
+            result = tiles[0]->error;
+        } else {
+            result = run_tiles(plan, tiles, std::min(int(tiles.size()), std::clamp(args->threads, 1, 64)));
+        }
+        for (auto& t : tiles) largest = std::max(largest, t->memory);
+        if (args->memory) {
+            // Rings live while their tile runs: at most one tile a thread holds any.
+            const int64_t concurrent = std::min<int64_t>(int64_t(tiles.size()), std::clamp(args->threads, 1, 64));
+            *args->memory = largest * concurrent;
+        }
         return result;
     } catch (const std::bad_alloc&) {
         return RG_ERR_MEMORY;

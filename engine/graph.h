@@ -208,6 +208,9 @@ struct rg_apply_args {
     rg_progress_fn progress;    // called once per finished destination row; 0 stops
     void* progress_argument;
     int64_t* memory;            // receives the bytes the run allocated, or null
+    int32_t threads;            // up to this many threads over horizontal stripes; 0 or 1: the
+                                // caller's thread alone. The result is the same to the byte; the
+                                // callback still runs on the caller's thread, once per row.
 };
 
 int rg_apply(const rg_apply_args* args);

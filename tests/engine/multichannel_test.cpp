@@ -206,3 +206,69 @@ TEST(EngineMultichannel, DetailModesChangeTheResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tiles on threads give the single-threaded bytes: every tile carries the margins its graph
+// depends on, and starts on the image's own row and column parity.
+TEST(EngineThreads, TilesGiveTheSameBytes) {
+    const noise_profile profile = strong_profile();
+    struct run_case { int width, height, threads; int32_t format; nr_params params; };
+    const run_case cases[] = {
+        {97, 700, 4, RG_FMT_BGR, {3, 60, 70, 3, &profile, 1, 3}},
+        {64, 1001, 8, RG_FMT_BGRA, {3, 100, 100, 1, &profile, 0, 1}},
+        {33, 517, 3, RG_FMT_GREY, {2, 50, 50, 4, &profile, 1, 21}},
+        {40, 300, 16, RG_FMT_GREY_ALPHA, {1, 80, 100, 2, &profile, 0, 1}},
+        {50, 90, 8, RG_FMT_BGR, {3, 50, 50, 0, &profile, 0, 1}},  // too short to split
+        {1100, 420, 8, RG_FMT_BGRA, {3, 70, 90, 1, &profile, 1, 5}},  // tiles across the width too
+        {1500, 200, 6, RG_FMT_GREY_ALPHA, {3, 40, 100, 3, &profile, 0, 1}},
+    };
+    for (const run_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " threads " << c.threads);
+        test::image_ptr in = noisy_image(c.width, c.height, c.format, unsigned(c.height));
+        // Both start as a copy of the source, as the filter's result does: alpha must survive.
+        const size_t bytes = rg_image_stride(c.width, c.format) * c.height;
+        test::image_ptr single = test::make_image(c.width, c.height, c.format);
+        std::memcpy(single->pixels, in->pixels, bytes);
+        ASSERT_EQ(denoise(*in, *single, &c.params), RG_OK);
+        test::image_ptr striped = test::make_image(c.width, c.height, c.format);
+        std::memcpy(striped->pixels, in->pixels, bytes);
+        rg_apply_args args{};
+        args.source = *in;
+        args.destination = *striped;
+        args.params = rg_params_default();
+        args.params.luma_chroma = 1;
+        args.params.user = const_cast<nr_params*>(&c.params);
+        args.kind = RG_KIND_MULTICHANNEL;
+        args.threads = c.threads;
+        int rows = 0;
+        args.progress = [](void* counter, int row) {
+            EXPECT_EQ(row, *static_cast<int*>(counter));  // in order, on this thread
+            ++*static_cast<int*>(counter);
+            return 1;
+        };
+        args.progress_argument = &rows;
+        ASSERT_EQ(rg_apply(&args), RG_OK);
+        EXPECT_EQ(rows, c.height);
+        EXPECT_EQ(test::count_differences(*striped, *single), 0);
+    }
+    EXPECT_EQ(rg_lut_references(), 0);
+}
+
+TEST(EngineThreads, CancelStopsEveryTile) {
+    test::image_ptr in = noisy_image(80, 800, RG_FMT_BGR, 4);
+    test::image_ptr out = test::make_image(80, 800, RG_FMT_BGR);
+    const nr_params p = rg_params_defaults();
+    rg_apply_args args{};
+    args.source = *in;
+    args.destination = *out;
+    args.params = rg_params_default();
+    args.params.user = const_cast<nr_params*>(&p);
+    args.kind = RG_KIND_MULTICHANNEL;
+    args.threads = 4;
+    args.progress = [](void*, int row) { return row < 10 ? 1 : 0; };
+    EXPECT_EQ(rg_apply(&args), RG_ERR_ABORTED);
+    EXPECT_EQ(rg_lut_references(), 0);
+}
+
+}  // namespace
