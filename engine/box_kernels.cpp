@@ -293,7 +293,12 @@ void deviation_pair(rg_node* node) {
 
 template <int Step>
 void rms_difference(rg_node* node) {
-    difference_window<Step, int64_t, rms_value>(node, [](int d) { return int64_t(d) * d; });
+    // Sums of squares of up to 181 × 181 differences fit 32 bits, which vectorise twice as wide.
+    constexpr int kNarrowWindow = 181;
+    if (node->params.window <= kNarrowWindow)
+        difference_window<Step, int32_t, rms_value>(node, [](int d) { return d * d; });
+    else
+        difference_window<Step, int64_t, rms_value>(node, [](int d) { return int64_t(d) * d; });
 }
 
 }  // namespace

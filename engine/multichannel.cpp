@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/kernels.h"
 
@@ -196,29 +197,30 @@ void rg_band_weight5(rg_node* node) {
 // linear interpolation.
 void rg_reconstruct_levels(rg_node* node) {
     const int y = node->row, width = node->width, n = node->input_count;
-    if (!rg_kernel::start(node, size_t(width), 0)) return;
+    // The kept row, then the summed changes of the row read.
+    if (!rg_kernel::start(node, size_t(width) * (1 + sizeof(int32_t)) + 8, 0)) return;
     uint8_t* kept = node->scratch;
+    auto* sum = reinterpret_cast<int32_t*>(node->scratch + ((size_t(width) + 7) & ~size_t(3)));
     uint8_t* out = node->output_row;
-    const int source = (y & 1) ? y + 1 : y;
-    auto sum = [&](int x) {
-        int32_t s = 0;
-        for (int i = 0; i < n; ++i) s += reinterpret_cast<const int32_t*>(node->inputs[i][source])[x];
-        return s;
-    };
     const bool odd = (y & 1) != 0;
+    if (!odd && y > 0) {
+        std::memcpy(out, kept, size_t(width));  // the row computed ahead from this one
+        return;
+    }
+    const int source = odd ? y + 1 : y;
+    std::fill(sum, sum + width, 0);
+    for (int i = 0; i < n; ++i) {
+        const auto* change = reinterpret_cast<const int32_t*>(node->inputs[i][source]);
+        for (int x = 0; x < width; ++x) sum[x] += change[x];
+    }
     for (int x = 0; x < width; ++x) {
         int v;
         if ((x & 1) == 0 || x == width - 1)
-            v = std::clamp(128 + sum((x & 1) ? x - 1 : x), 0, 255);
+            v = std::clamp(128 + sum[(x & 1) ? x - 1 : x], 0, 255);
         else
-            v = std::clamp(((sum(x - 1) + sum(x + 1)) >> 1) + 128, 0, 255);
-        if (odd) {
-            out[x] = uint8_t((v + kept[x]) >> 1);
-            kept[x] = uint8_t(v);
-        } else {
-            out[x] = (y == 0) ? uint8_t(v) : kept[x];
-            if (y == 0) kept[x] = uint8_t(v);
-        }
+            v = std::clamp(((sum[x - 1] + sum[x + 1]) >> 1) + 128, 0, 255);
+        out[x] = odd ? uint8_t((v + kept[x]) >> 1) : uint8_t(v);
+        kept[x] = uint8_t(v);
     }
 }
 
