@@ -65,6 +65,8 @@ int32_t rg_kind_of_builder(rg_builder_fn builder) {
     return RG_KIND_NONE;
 }
 
+constexpr int kMaxWindow = 2 * RG_MAX_SIDE + 1;
+
 static const rg_kind* kind_entry(int32_t kind) {
     return kind >= 0 && kind < RG_KIND_COUNT ? &rg_kinds[kind] : nullptr;
 }
@@ -251,8 +253,12 @@ rg_node* rg_node_new(int32_t kind, int width, int height, uint8_t** external_row
         if (entry->output_bytes) node->output_bytes = entry->output_bytes;
         if (entry->default_window) node->params.window = entry->default_window;
         if (entry->force_odd) node->params.window = (node->params.window & ~1) + 1;
+        // A window covers at least its centre and at most twice the largest image.
+        if (node->params.window < 1 || node->params.window > kMaxWindow) node->error = RG_ERR_PARAMETER;
         if (kind == RG_KIND_COLOUR_SPLIT && rg_format_is_16bit(node->params.source_format))
             node->output_bytes = 2;
+        if (kind == RG_KIND_COLOUR_JOIN)  // a join writes whole pixels
+            node->output_bytes = std::max(1, rg_format_bpp(node->params.source_format) / 8);
         if (entry->builder) {
             entry->builder(node);
             if (rg_node* e = node->subgraph) {
@@ -417,6 +423,27 @@ void expand(rg_node* root, rg_node* builder) {
     }
 }
 
+// Bytes per sample that a kind reads from an input: a kernel reading wider samples than its
+// producer's rows hold would read past them.
+int required_input_bytes(const rg_node* node, int input) {
+    switch (node->kind) {
+        case RG_KIND_ABS_SHIFT:
+        case RG_KIND_RECONSTRUCT_LEVELS: return 4;
+        case RG_KIND_RECONSTRUCT: return input == 1 ? 4 : 1;
+        case RG_KIND_COLOUR_SPLIT: return std::max(1, rg_format_bpp(node->params.source_format) / 8);
+        case RG_KIND_COLOUR_JOIN: return rg_format_is_16bit(node->params.source_format) ? 2 : 1;
+        case RG_KIND_COPY: return node->output_bytes;
+        default: return 1;
+    }
+}
+
+bool inputs_are_wide_enough(const rg_node* node) {
+    if (!node->row_fn) return true;
+    for (size_t i = 0; i < node->producers.size(); ++i)
+        if (required_input_bytes(node, int(i)) > node->producers[i]->row_sample_bytes) return false;
+    return true;
+}
+
 void prepare(rg_node* root) {
     for (bool again = true; again;) {
         again = false;
@@ -459,6 +486,10 @@ void prepare(rg_node* root) {
     }
     for (rg_node* node : order) {
         if (node->error != RG_OK) return;
+        if (!inputs_are_wide_enough(node)) {
+            node->error = RG_ERR_FORMAT;
+            return;
+        }
         uint8_t** rows = node->inputs[0];
         if (!node->consumers.empty() && (node->row_fn || node->lookahead != 1)) {
             const int m = node->lookahead - 1;
@@ -471,6 +502,8 @@ void prepare(rg_node* root) {
             node->memory += int64_t(node->ring->size);
             rows = node->ring->rows;
         }
+        node->row_sample_bytes = node->ring || node->producers.empty() ? node->output_bytes
+                                                                        : node->producers[0]->row_sample_bytes;
         for (rg_node* c : node->consumers) {
             for (size_t i = 0; i < c->producers.size(); ++i) {
                 if (c->producers[i] == node) {
@@ -606,11 +639,9 @@ void build_apply_graph(rg_node* root, int32_t kind, const rg_params& params, boo
     rg_node_join(branches, RG_KIND_COLOUR_JOIN, 3, &params);
 }
 
-// Bytes of each destination pixel that a sink writes: a colour join writes whole pixels.
+// Bytes of each destination pixel that a sink writes.
 int written_bytes(const rg_node* node) {
-    if (node->subgraph) return written_bytes(rg_graph_sink(node->subgraph));
-    if (node->kind == RG_KIND_COLOUR_JOIN) return rg_format_bpp(node->params.source_format) / 8;
-    return node->output_bytes;
+    return node->subgraph ? written_bytes(rg_graph_sink(node->subgraph)) : node->output_bytes;
 }
 
 bool covers(const rg_image& image, const rg_rect& area) {
@@ -681,6 +712,7 @@ rg_node* build_tile(const apply_plan& plan, tile& t) {
     params.source_format = src.format;  // the graph reads what the record holds
     t.root = rg_node_new(RG_KIND_NONE, width, t.last - t.first, t.source_rows.data(), nullptr);
     if (!t.root) return nullptr;
+    t.root->output_bytes = plan.src_bpp;  // the source's rows hold whole pixels
     build_apply_graph(t.root, plan.args->kind, params, plan.args->split != 0);
     // The sink must not write more than a destination pixel holds.
     if (t.root->error == RG_OK && rg_graph_sink(t.root) != t.root &&

@@ -151,6 +151,7 @@ struct rg_node {
     int lookahead;
     int ring_rows;
     int output_bytes;
+    int row_sample_bytes;               // bytes per sample of the rows this node hands its consumers
     int error;
     int64_t memory;
     rg_node* root;

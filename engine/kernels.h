@@ -3,6 +3,8 @@
 // Failures go to the node's error word only.
 #pragma once
 
+#include <cstring>
+
 #include "engine/graph.h"
 
 // Box means, their step-2 forms and line means.
@@ -58,6 +60,13 @@ inline void put_pair(T* out, int x, int width, T value) {
     out[x] = value;
     if (x + 1 < width) out[x + 1] = value;
 }
+// 32-bit samples of rows that may start anywhere (a caller's pixel rows need not be aligned).
+inline int32_t load32(const uint8_t* row, int x) {
+    int32_t v;
+    std::memcpy(&v, row + size_t(x) * 4, 4);
+    return v;
+}
+inline void store32(uint8_t* row, int x, int32_t v) { std::memcpy(row + size_t(x) * 4, &v, 4); }
 // Scratch and normalising table on the node's first row; false after an error.
 bool start(rg_node* node, size_t scratch_bytes, int divisor);
 

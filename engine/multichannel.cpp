@@ -180,16 +180,14 @@ void rg_band_weight5(rg_node* node) {
     const int32_t* blend =
         (is_chroma(node->params.channel) ? g_state.blend_sqrt : g_state.blend_lin) + kBlendOffset;
     const int detail = sparse ? 0 : node->params.detail;
-    auto* out = reinterpret_cast<int32_t*>(node->output_row);
+    uint8_t* out = node->output_row;
     for (int x = 0; x < width; x += step) {
         const int w = weights[q[x] + t.lut_a[b0[x]]];
         const int kept = ((w_row[x] * w) >> 5) - ((base[x] * w) >> 5);
         const int32_t change = blend[base[x] + kept - x_row[x]];
         const int32_t v = change + 8 * (kept & ~1) * detail;
-        if (sparse)
-            rg_kernel::put_pair(out, x, width, v);
-        else
-            out[x] = v;
+        rg_kernel::store32(out, x, v);
+        if (sparse && x + 1 < width) rg_kernel::store32(out, x + 1, v);
     }
 }
 
@@ -198,9 +196,10 @@ void rg_band_weight5(rg_node* node) {
 void rg_reconstruct_levels(rg_node* node) {
     const int y = node->row, width = node->width, n = node->input_count;
     // The kept row, then the summed changes of the row read.
-    if (!rg_kernel::start(node, size_t(width) * (1 + sizeof(int32_t)) + 8, 0)) return;
+    if (!rg_kernel::start(node, size_t(width) * (1 + sizeof(int64_t)) + 16, 0)) return;
     uint8_t* kept = node->scratch;
-    auto* sum = reinterpret_cast<int32_t*>(node->scratch + ((size_t(width) + 7) & ~size_t(3)));
+    // 64-bit sums: changes read from arbitrary rows must saturate, not overflow.
+    auto* sum = reinterpret_cast<int64_t*>(node->scratch + ((size_t(width) + 15) & ~size_t(7)));
     uint8_t* out = node->output_row;
     const bool odd = (y & 1) != 0;
     if (!odd && y > 0) {
@@ -210,15 +209,15 @@ void rg_reconstruct_levels(rg_node* node) {
     const int source = odd ? y + 1 : y;
     std::fill(sum, sum + width, 0);
     for (int i = 0; i < n; ++i) {
-        const auto* change = reinterpret_cast<const int32_t*>(node->inputs[i][source]);
-        for (int x = 0; x < width; ++x) sum[x] += change[x];
+        const uint8_t* change = node->inputs[i][source];
+        for (int x = 0; x < width; ++x) sum[x] += rg_kernel::load32(change, x);
     }
     for (int x = 0; x < width; ++x) {
-        int v;
+        int64_t v;
         if ((x & 1) == 0 || x == width - 1)
-            v = std::clamp(128 + sum[(x & 1) ? x - 1 : x], 0, 255);
+            v = std::clamp<int64_t>(128 + sum[(x & 1) ? x - 1 : x], 0, 255);
         else
-            v = std::clamp(((sum[x - 1] + sum[x + 1]) >> 1) + 128, 0, 255);
+            v = std::clamp<int64_t>(((sum[x - 1] + sum[x + 1]) >> 1) + 128, 0, 255);
         out[x] = odd ? uint8_t((v + kept[x]) >> 1) : uint8_t(v);
         kept[x] = uint8_t(v);
     }
@@ -230,12 +229,13 @@ void rg_reconstruct(rg_node* node) {
     const int levels = params ? params->levels : 3;
     const int y = node->row;
     const uint8_t* x0 = node->inputs[0][y];
-    const auto* v0 = reinterpret_cast<const int32_t*>(node->inputs[1][y]);
+    const uint8_t* v0 = node->inputs[1][y];
     const uint8_t* merged = levels > 1 && node->input_count > 2 ? node->inputs[2][y] : nullptr;
     uint8_t* out = node->output_row;
     for (int x = 0; x < node->width; ++x) {
-        const int change = merged ? (v0[x] + merged[x] - 128) >> 4 : v0[x] >> 4;
-        out[x] = uint8_t(std::clamp(x0[x] + change, 0, 255));
+        const int64_t level0 = rg_kernel::load32(v0, x);
+        const int64_t change = merged ? (level0 + merged[x] - 128) >> 4 : level0 >> 4;
+        out[x] = uint8_t(std::clamp<int64_t>(x0[x] + change, 0, 255));
     }
 }
 

@@ -11,16 +11,17 @@ void rg_copy(rg_node* node) {
 void rg_difference(rg_node* node) {
     const uint8_t* a = node->inputs[0][node->row];
     const uint8_t* b = node->inputs[1][node->row];
-    auto* out = reinterpret_cast<int32_t*>(node->output_row);
-    for (int x = 0; x < node->width; ++x) out[x] = int32_t(a[x]) - int32_t(b[x]);
+    uint8_t* out = node->output_row;
+    for (int x = 0; x < node->width; ++x) rg_kernel::store32(out, x, int32_t(a[x]) - int32_t(b[x]));
 }
 
 void rg_abs_shift(rg_node* node) {
-    const auto* in = reinterpret_cast<const int32_t*>(node->inputs[0][node->row]);
+    const uint8_t* in = node->inputs[0][node->row];
     const unsigned shift = unsigned(node->params.shift) & 31u;
     uint8_t* out = node->output_row;
     for (int x = 0; x < node->width; ++x) {
-        const uint32_t magnitude = in[x] < 0 ? 0u - uint32_t(in[x]) : uint32_t(in[x]);
+        const int32_t v = rg_kernel::load32(in, x);
+        const uint32_t magnitude = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
         out[x] = uint8_t(magnitude << shift);  // the low 8 bits, nothing clamped
     }
 }

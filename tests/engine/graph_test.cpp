@@ -261,3 +261,17 @@ TEST(EngineGraph, MemoryDoesNotGrowWithHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineGraph, WindowsOutsideTheirRangeAreRefused) {
+    for (int window : {-2, -1, 2 * RG_MAX_SIDE + 3}) {  // 0 is made odd: 1
+        plane out;
+        EXPECT_EQ(test::apply(test::random_plane(9, 9, 1), out, RG_KIND_BLUR,
+                              test::with_window(window)),
+                  RG_ERR_PARAMETER)
+            << window;
+    }
+}
+
+}  // namespace

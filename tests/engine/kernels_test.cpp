@@ -72,6 +72,7 @@ plane run_pair(const plane& a, const plane& b, int32_t kind, int window) {
         for (int x = 0; x < a.width; ++x) rows[y][3 * x] = uint8_t(a.at(x, y)), rows[y][3 * x + 1] = uint8_t(b.at(x, y));
     }
     rg_node* root = rg_node_new(RG_KIND_NONE, a.width, a.height, rows.data(), nullptr);
+    root->output_bytes = 3;  // the source rows hold whole pixels
     rg_params p = test::with_window(window);
     p.source_format = RG_FMT_BGR;
     p.channel = RG_CH_BLUE;
