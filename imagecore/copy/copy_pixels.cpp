@@ -238,6 +238,10 @@ CErrorResult CopyWithMaskAlpha(CProgress* progress, CImageBuffer& source, CImage
     }
 
     CProgress tracker(progress);
+    struct SubRangeEnd {
+        CProgress& tracker;
+        ~SubRangeEnd() { tracker.EndSubRange(); }
+    } closeTracker{tracker};
     tracker.SetStepCount(source.GetHeight());
 
     const uint32_t* palette = nullptr;
