@@ -225,19 +225,19 @@ void CTransformMatrix::Concat(CTransformMatrix& other) {
 }
 
 void CTransformMatrix::Translate(double tx, double ty) {
-    CTransformMatrix shift;
+    CMatrix3 shift;
     shift.m[0][2] = tx;
     shift.m[1][2] = ty;
-    shift.kind_ = kKindUnknown;
-    Concat(shift);
+    CTransformMatrix other(shift);
+    Concat(other);
 }
 
 void CTransformMatrix::Scale(double sx, double sy) {
-    CTransformMatrix scale;
+    CMatrix3 scale;
     scale.m[0][0] = sx;
     scale.m[1][1] = sy;
-    scale.kind_ = kKindUnknown;
-    Concat(scale);
+    CTransformMatrix other(scale);
+    Concat(other);
 }
 
 void CTransformMatrix::TransformRect(CDoubleRect& rect) {

@@ -38,11 +38,7 @@ bool CGlobalBlock::Free() {
     return true;
 }
 
-void* CGlobalBlock::Lock(const CallerTag&) {
-    void* address = platform::GlobalLockHandle(handle_);
-    if (address) ++lockCount_;
-    return address;
-}
+void* CGlobalBlock::Lock(const CallerTag&) { return CountLock(platform::GlobalLockHandle(handle_)); }
 
 bool CGlobalBlock::Unlock(const CallerTag&) {
     if (lockCount_ <= 0 || !platform::GlobalUnlockHandle(handle_)) return false;
@@ -89,17 +85,8 @@ bool CHeapBlock::Free() {
     return true;
 }
 
-void* CHeapBlock::Lock(const CallerTag&) {
-    if (!bytes_) return nullptr;
-    ++lockCount_;
-    return bytes_.get();
-}
-
-bool CHeapBlock::Unlock(const CallerTag&) {
-    if (lockCount_ <= 0) return false;
-    --lockCount_;
-    return true;
-}
+void* CHeapBlock::Lock(const CallerTag&) { return CountLock(bytes_.get()); }
+bool CHeapBlock::Unlock(const CallerTag&) { return CountUnlock(); }
 
 // ---- virtual memory
 
@@ -134,17 +121,8 @@ bool CVirtualBlock::Free() {
     return true;
 }
 
-void* CVirtualBlock::Lock(const CallerTag&) {
-    if (!region_) return nullptr;
-    ++lockCount_;
-    return region_;
-}
-
-bool CVirtualBlock::Unlock(const CallerTag&) {
-    if (lockCount_ <= 0) return false;
-    --lockCount_;
-    return true;
-}
+void* CVirtualBlock::Lock(const CallerTag&) { return CountLock(region_); }
+bool CVirtualBlock::Unlock(const CallerTag&) { return CountUnlock(); }
 
 // ---- memory-mapped temporary file
 
@@ -200,19 +178,5 @@ bool CMappedFileBlock::Unlock(const CallerTag&) {
         file_.UnmapView(view_, size_);
         view_ = nullptr;
     }
-    return true;
-}
-
-// ---- external memory
-
-void* CExternalBlock::Lock(const CallerTag&) {
-    if (!address_) return nullptr;
-    ++lockCount_;
-    return address_;
-}
-
-bool CExternalBlock::Unlock(const CallerTag&) {
-    if (lockCount_ <= 0) return false;
-    --lockCount_;
     return true;
 }

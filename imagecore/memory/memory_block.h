@@ -44,6 +44,17 @@ protected:
     virtual void* Lock(const CallerTag& tag) = 0;
     virtual bool Unlock(const CallerTag& tag) = 0;
 
+    // Lock and unlock for storage whose address does not change while locked.
+    void* CountLock(void* address) {
+        if (address) ++lockCount_;
+        return address;
+    }
+    bool CountUnlock() {
+        if (lockCount_ <= 0) return false;
+        --lockCount_;
+        return true;
+    }
+
     std::size_t size_ = 0;
     int lockCount_ = 0;
 
@@ -136,8 +147,8 @@ private:
     bool Allocate(std::size_t size, bool zeroFill) override { return false; }
     bool Reallocate(std::size_t oldSize, std::size_t newSize, bool zeroFill) override { return false; }
     bool Free() override { return true; }
-    void* Lock(const CallerTag& tag) override;
-    bool Unlock(const CallerTag& tag) override;
+    void* Lock(const CallerTag&) override { return CountLock(address_); }
+    bool Unlock(const CallerTag&) override { return CountUnlock(); }
 
     void* address_;
 };
