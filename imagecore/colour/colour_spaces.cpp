@@ -23,39 +23,47 @@ int32_t HlsChannel(int32_t h, int32_t m1, int32_t m2) {
     return m1;
 }
 
+// The two HLS scales: 8-bit (a circle of 256 units) and 12-bit (components up to 4080).
+struct HlsScale {
+    int32_t channelUnit;   // channels enter multiplied by this
+    int32_t hueCircle;     // hue = N x hueCircle / (3 delta), rounded: a circle of 2 x hueCircle units
+    int32_t hueLimit;      // a hue above this folds to 0
+    int32_t middle;        // lightness below this uses max + min
+    int32_t span;          // twice the largest component
+    int32_t saturationUnit;
+    bool parityTerm;       // the 8-bit lightness rounds by the channels' parity
+};
+
+constexpr HlsScale kHls8{1, 128, 255, 128, 510, 256, true};
+constexpr HlsScale kHls12{16, 2048, 4080, 2048, 8160, 4096, false};
+
+void ToHls(const HlsScale& scale, int32_t red, int32_t green, int32_t blue, int32_t& hue, int32_t& saturation,
+           int32_t& lightness) {
+    const int32_t parity = scale.parityTerm ? (red ^ green ^ blue) & 1 : 0;
+    red *= scale.channelUnit, green *= scale.channelUnit, blue *= scale.channelUnit;
+    const int32_t max = std::max({red, green, blue}), min = std::min({red, green, blue});
+    const int32_t delta = max - min;
+    if (delta == 0) {
+        hue = saturation = 0;
+        lightness = red;
+        return;
+    }
+    lightness = (max + min + parity) >> 1;
+    const int32_t n = HueNumerator(red, green, blue, max, delta);
+    hue = (n * scale.hueCircle + (3 * delta) / 2) / (3 * delta);
+    if (hue > scale.hueLimit) hue = 0;
+    const int32_t d = lightness < scale.middle ? max + min : scale.span - max - min;
+    saturation = std::min((delta * scale.saturationUnit + d / 2) / d, scale.hueLimit);
+}
+
 }  // namespace
 
 void RgbToHls(int32_t red, int32_t green, int32_t blue, int32_t& hue, int32_t& saturation, int32_t& lightness) {
-    const int32_t max = std::max({red, green, blue}), min = std::min({red, green, blue});
-    const int32_t delta = max - min;
-    if (delta == 0) {
-        hue = saturation = 0;
-        lightness = red;
-        return;
-    }
-    lightness = (max + min + ((red ^ green ^ blue) & 1)) >> 1;
-    const int32_t n = HueNumerator(red, green, blue, max, delta);
-    hue = (n * 128 + (3 * delta) / 2) / (3 * delta);
-    if (hue > 255) hue = 0;
-    const int32_t d = lightness < 128 ? max + min : 510 - max - min;
-    saturation = std::min((delta * 256 + d / 2) / d, 255);
+    ToHls(kHls8, red, green, blue, hue, saturation, lightness);
 }
 
 void RgbToHls12(int32_t red, int32_t green, int32_t blue, int32_t& hue, int32_t& saturation, int32_t& lightness) {
-    red *= 16, green *= 16, blue *= 16;
-    const int32_t max = std::max({red, green, blue}), min = std::min({red, green, blue});
-    const int32_t delta = max - min;
-    if (delta == 0) {
-        hue = saturation = 0;
-        lightness = red;
-        return;
-    }
-    lightness = (max + min) >> 1;
-    const int32_t n = HueNumerator(red, green, blue, max, delta);
-    hue = (n * 2048 + (3 * delta) / 2) / (3 * delta);
-    if (hue > 4080) hue = 0;
-    const int32_t d = lightness < 2048 ? max + min : 8160 - max - min;
-    saturation = std::min((delta * 4096 + d / 2) / d, 4080);
+    ToHls(kHls12, red, green, blue, hue, saturation, lightness);
 }
 
 void Hls12ToRgb(int32_t hue, int32_t saturation, int32_t lightness, int32_t& red, int32_t& green, int32_t& blue) {
