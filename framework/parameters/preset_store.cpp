@@ -7,7 +7,6 @@
 #include <sstream>
 #include <system_error>
 
-#include "framework/parameters/preset_text.h"
 
 namespace fs = std::filesystem;
 

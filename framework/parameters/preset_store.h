@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/parameters/parameter_set.h"
+#include "framework/parameters/preset_text.h"
 
 inline constexpr int kPresetCancelled = -1;    // the Save Preset dialog was cancelled
 inline constexpr int kPresetCannotOpen = -2;   // the file could not be written
