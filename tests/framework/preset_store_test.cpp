@@ -1,0 +1,200 @@
+// The presets folder: saving, listing, choosing, deleting, bad names and damaged files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+
+#include "framework/parameters/preset_store.h"
+#include "framework/parameters/typed_parameters.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream stream(path, std::ios::binary);
+    stream << text;
+}
+
+class PresetStore : public ::testing::Test {
+protected:
+    PresetStore()
+        : root_(fs::temp_directory_path() / ("velmora-presets-" + std::to_string(std::random_device{}()))),
+          store_(root_ / "Presets", [this](std::wstring_view text) { messages_.emplace_back(text); }),
+          set_("Velmora") {
+        set_.Add<CIntegerParameter>(2, "Strength", 50, 0, 100);
+        set_.Add<CBooleanParameter>(4, "AdjustFineDetails", false);
+    }
+    ~PresetStore() override {
+        std::error_code error;
+        fs::remove_all(root_, error);
+    }
+
+    fs::path Folder() const { return root_ / "Presets"; }
+    std::vector<std::wstring> Files() const {
+        std::vector<std::wstring> names;
+        for (const auto& entry : fs::directory_iterator(Folder())) names.push_back(entry.path().filename().wstring());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::wstring> SortedPresets() const {
+        std::vector<std::wstring> names = store_.ListPresets();
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path root_;
+    std::vector<std::wstring> messages_;
+    CPresetStore store_;
+    CParameterSet set_;
+};
+
+TEST_F(PresetStore, FolderIsCreatedWhenAskedFor) {
+    EXPECT_FALSE(fs::exists(Folder()));
+    EXPECT_EQ(store_.GetPresetsFolder(), Folder());
+    EXPECT_TRUE(fs::is_directory(Folder()));
+    EXPECT_TRUE(store_.ListPresets().empty());
+}
+
+TEST_F(PresetStore, SavedPresetIsWrittenListedAndSelected) {
+    set_.GetParameter(2)->SetInteger(70);
+    ASSERT_EQ(store_.SavePreset(L"  Portrait ", set_), kPresetOk);
+    EXPECT_EQ(Files(), std::vector<std::wstring>{L"Portrait.preset"});
+    std::string text = ReadFile(Folder() / "Portrait.preset");
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    EXPECT_EQ(text, "Velmora\n\tStrength : 70\n\tAdjustFineDetails : False\n");
+    EXPECT_EQ(store_.GetCurrentName(), L"Portrait.preset");
+    EXPECT_EQ(store_.GetCurrentPath(), Folder() / "Portrait.preset");
+
+    const CPresetStore::ComboEntries combo = store_.GetComboEntries();
+    EXPECT_EQ(combo.names, (std::vector<std::wstring>{L"Default", L"Portrait"}));
+    EXPECT_EQ(combo.selected, 1);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(PresetStore, ExtensionIsAddedOnceAndExactly) {
+    EXPECT_EQ(PresetFileName(L"Portrait"), L"Portrait.preset");
+    EXPECT_EQ(PresetFileName(L"Portrait.preset"), L"Portrait.preset");
+    EXPECT_EQ(PresetFileName(L"Portrait.PRESET"), L"Portrait.PRESET.preset");
+    ASSERT_EQ(store_.SavePreset(L"Portrait.preset", set_), kPresetOk);
+    ASSERT_EQ(store_.SavePreset(L"Night.PRESET", set_), kPresetOk);
+    EXPECT_EQ(Files(), (std::vector<std::wstring>{L"Night.PRESET.preset", L"Portrait.preset"}));
+    EXPECT_TRUE(store_.PresetExists(L"Portrait"));
+    EXPECT_FALSE(store_.PresetExists(L"Landscape"));
+}
+
+TEST_F(PresetStore, ListingTakesPresetFilesOfAnyCaseOnly) {
+    store_.GetPresetsFolder();
+    WriteFile(Folder() / "old.PRESET", "Velmora\n");
+    WriteFile(Folder() / "notes.txt", "");
+    WriteFile(Folder() / "preset", "");
+    fs::create_directory(Folder() / "dir.preset");
+    EXPECT_EQ(SortedPresets(), std::vector<std::wstring>{L"old"});
+}
+
+TEST_F(PresetStore, BadNamesAreRefusedAndWriteNothing) {
+    const wchar_t* names[] = {
+        L"",         L"   ",         L".preset",      L".",          L"..",           L"../escape", L"..\\escape",
+        L"a/b",      L"a\\b",        L"C:evil",       L"C:\\evil",   L"\\\\server\\x", L"CON",       L"con",
+        L"NUL.txt",  L"COM1",        L"lpt9",         L"AUX ",       L"CONOUT$",      L"a*b",       L"a?b",
+        L"a\"b",     L"a<b",         L"a>b",          L"a|b",        L"tab\there",    L"line\nend",
+    };
+    for (const wchar_t* name : names) {
+        messages_.clear();
+        EXPECT_EQ(store_.SavePreset(name, set_), kPresetBadName) << fs::path(name).string();
+        EXPECT_EQ(messages_, std::vector<std::wstring>{std::wstring(kBadPresetNameText)}) << fs::path(name).string();
+    }
+    EXPECT_FALSE(fs::exists(root_));  // nothing written anywhere, not even the folder
+    EXPECT_TRUE(store_.GetCurrentName().empty());
+    // Names that only look odd are plain files.
+    for (const wchar_t* name : {L"COM10", L"CONSOLE", L"a..b", L"Portrait 2", L"x.CON"})
+        EXPECT_TRUE(IsValidPresetFileName(PresetFileName(name))) << fs::path(name).string();
+}
+
+TEST_F(PresetStore, ChoosingLoadsAndBecomesCurrent) {
+    set_.GetParameter(2)->SetInteger(70);
+    ASSERT_EQ(store_.SavePreset(L"Strong", set_), kPresetOk);
+    set_.GetParameter(2)->SetInteger(20);
+    ASSERT_EQ(store_.SavePreset(L"Weak", set_), kPresetOk);
+
+    ASSERT_EQ(store_.ChoosePreset(L"Strong", set_), kPresetOk);
+    EXPECT_EQ(set_.GetParameter(2)->GetInteger(), 70);
+    EXPECT_EQ(store_.GetCurrentName(), L"Strong.preset");
+
+    store_.ChooseDefault(set_);
+    EXPECT_EQ(set_.GetParameter(2)->GetInteger(), 50);
+    EXPECT_TRUE(store_.GetCurrentName().empty());
+    EXPECT_TRUE(store_.GetCurrentPath().empty());
+    EXPECT_EQ(store_.GetComboEntries().selected, -1);
+}
+
+TEST_F(PresetStore, AFailedChoiceTellsTheUserAndKeepsTheCurrentPreset) {
+    set_.GetParameter(2)->SetInteger(70);
+    ASSERT_EQ(store_.SavePreset(L"Good", set_), kPresetOk);
+    WriteFile(Folder() / "Damaged.preset", "Velmora\n\tStrength : 99999999999\n\tAdjustFineDetails : True\n");
+    ASSERT_EQ(store_.ChoosePreset(L"Good", set_), kPresetOk);
+    set_.GetParameter(2)->SetInteger(33);
+
+    for (const wchar_t* name : {L"Damaged", L"Missing", L"..\\Good"}) {
+        messages_.clear();
+        EXPECT_EQ(store_.ChoosePreset(name, set_), kPresetUnreadable) << fs::path(name).string();
+        EXPECT_EQ(messages_, std::vector<std::wstring>{std::wstring(kCantLoadPresetText)});
+        EXPECT_EQ(set_.GetParameter(2)->GetInteger(), 33);
+        EXPECT_FALSE(set_.GetParameter(4)->GetBoolean());
+    }
+    EXPECT_EQ(store_.GetCurrentName(), L"Good.preset");
+    const CPresetStore::ComboEntries combo = store_.GetComboEntries();
+    ASSERT_GE(combo.selected, 1);
+    EXPECT_EQ(combo.names[static_cast<std::size_t>(combo.selected)], L"Good");
+}
+
+TEST_F(PresetStore, OversizedFileIsNotRead) {
+    store_.GetPresetsFolder();
+    WriteFile(Folder() / "Huge.preset", "Velmora\n\tStrength : 1\n" + std::string(kMaxPresetBytes, '\n'));
+    EXPECT_EQ(store_.LoadPresetFile(Folder() / "Huge.preset", set_), kPresetUnreadable);
+    EXPECT_EQ(set_.GetParameter(2)->GetInteger(), 50);
+}
+
+TEST_F(PresetStore, DeleteRemovesTheCurrentPreset) {
+    EXPECT_FALSE(store_.DeletePreset());  // none chosen
+    ASSERT_EQ(store_.SavePreset(L"Doomed", set_), kPresetOk);
+    EXPECT_TRUE(store_.DeletePreset());
+    EXPECT_TRUE(Files().empty());
+    EXPECT_TRUE(store_.GetCurrentName().empty());
+    EXPECT_FALSE(store_.DeletePreset());
+    EXPECT_TRUE(messages_.empty());
+
+    // Gone behind the store's back: the user hears of it and the preset stays current.
+    ASSERT_EQ(store_.SavePreset(L"Vanished", set_), kPresetOk);
+    fs::remove(Folder() / "Vanished.preset");
+    EXPECT_FALSE(store_.DeletePreset());
+    EXPECT_EQ(messages_, std::vector<std::wstring>{std::wstring(kCantDeletePresetText)});
+    EXPECT_EQ(store_.GetCurrentName(), L"Vanished.preset");
+}
+
+TEST_F(PresetStore, SaveIntoAFolderThatCannotBeMadeTellsTheUser) {
+    fs::create_directories(root_);
+    WriteFile(Folder(), "a file where the folder should be");
+    EXPECT_EQ(store_.SavePreset(L"Portrait", set_), kPresetCannotOpen);
+    EXPECT_EQ(messages_, std::vector<std::wstring>{std::wstring(kCantSavePresetText)});
+    EXPECT_TRUE(store_.GetCurrentName().empty());
+}
+
+TEST_F(PresetStore, OverwritingReplacesTheOldFile) {
+    set_.GetParameter(2)->SetInteger(10);
+    ASSERT_EQ(store_.SavePreset(L"Same", set_), kPresetOk);
+    set_.GetParameter(2)->SetInteger(90);
+    ASSERT_EQ(store_.SavePreset(L"Same", set_), kPresetOk);
+    EXPECT_EQ(Files(), std::vector<std::wstring>{L"Same.preset"});
+    set_.GetParameter(2)->SetInteger(0);
+    ASSERT_EQ(store_.ChoosePreset(L"Same", set_), kPresetOk);
+    EXPECT_EQ(set_.GetParameter(2)->GetInteger(), 90);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The filter's own parameters: the noise profile kept in memory, and the noise sample with its
+// preset text.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "framework/parameters/parameter_set.h"
+#include "framework/parameters/preset_text.h"
+#include "framework/parameters/typed_parameters.h"
+#include "plugin/parameters/noise_profile_parameter.h"
+#include "plugin/parameters/row_iterator_parameter.h"
+
+namespace {
+
+uint8_t* Row(const CImageBuffer& image, int32_t y) {
+    uint8_t* address = nullptr;
+    EXPECT_EQ(image.GetRowAddress(y, &address).GetCode(), 0);
+    return address;
+}
+
+// An image whose bytes count up from `first`, row by row.
+CImageBuffer Counting(int32_t width, int32_t height, EFormat format, uint8_t first = 1) {
+    CImageBuffer image;
+    EXPECT_EQ(image.Create(width, height, format).GetCode(), 0);
+    const int bytes = CPixelFormat(format).GetBitsPerPixel() / 8;
+    uint8_t value = first;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t i = 0; i < width * bytes; ++i) Row(image, y)[i] = value++;
+    return image;
+}
+
+std::vector<uint8_t> Bytes(const CImageBuffer& image) {
+    std::vector<uint8_t> bytes;
+    const int perPixel = CPixelFormat(image.GetFormat()).GetBitsPerPixel() / 8;
+    for (int32_t y = 0; y < image.GetHeight(); ++y)
+        bytes.insert(bytes.end(), Row(image, y), Row(image, y) + image.GetWidth() * perPixel);
+    return bytes;
+}
+
+std::string Line(const CGenericParameter& parameter) {
+    std::ostringstream stream;
+    parameter.WriteText(stream);
+    return stream.str();
+}
+
+CRowIteratorParameter Named() {
+    CRowIteratorParameter parameter;
+    parameter.SetName("NoiseSampleIterator");
+    return parameter;
+}
+
+TEST(NoiseProfileParameter, LivesInMemoryOnly) {
+    CNoiseProfileParameter parameter;
+    EXPECT_EQ(parameter.GetName(), "NoiseProfileParameter");
+    EXPECT_EQ(parameter.GetRegistryType(), kNoiseProfileRegistryType);
+    EXPECT_TRUE(parameter.IsEmpty());
+
+    noise_profile measured{};
+    measured.mean_level = 120;
+    measured.measures[RG_PROFILE_LUMA_B][2] = 3.5;
+    parameter.SetData(&measured);
+    parameter.SetData(nullptr);  // ignored
+    parameter.Reset();           // keeps the profile
+    EXPECT_EQ(Line(parameter), "");
+    EXPECT_EQ(parameter.ReadText("anything"), kParamUnreadable);
+    CMemoryRegistry registry;
+    EXPECT_EQ(parameter.RegWrite(*registry.Open("Set", true)), kParamOk);
+    EXPECT_TRUE(registry.KeyValues("Set").empty());
+
+    const std::unique_ptr<CGenericParameter> clone = parameter.Clone();
+    noise_profile out{};
+    static_cast<CNoiseProfileParameter&>(*clone).GetData(&out);
+    EXPECT_EQ(out.mean_level, 120);
+    EXPECT_EQ(out.measures[RG_PROFILE_LUMA_B][2], 3.5);
+    EXPECT_FALSE(clone->Equals(parameter));
+
+    CNoiseProfileParameter other;
+    parameter.CopyTo(other);
+    EXPECT_FALSE(other.IsEmpty());
+}
+
+TEST(RowIteratorParameter, WritesTheSampleBytes) {
+    CImageBuffer sample = Counting(2, 1, keFormatBGR);
+    CRowIteratorParameter parameter = Named();
+    EXPECT_EQ(Line(parameter), "");  // no sample: no line
+    parameter.SetData(&sample);
+    EXPECT_EQ(Line(parameter), "\tNoiseSampleIterator :  Width=2 Height=1 Format=7 Bits: 1 2 3 4 5 6\n");
+
+    CImageBuffer grey = Counting(1, 2, keFormatGreyA, 200);
+    parameter.SetData(&grey);
+    EXPECT_EQ(Line(parameter), "\tNoiseSampleIterator :  Width=1 Height=2 Format=5 Bits: 200 202\n");
+}
+
+TEST(RowIteratorParameter, AlphaIsDroppedAndReadsBackAsBGR) {
+    CImageBuffer sample = Counting(3, 2, keFormatBGRA);
+    CRowIteratorParameter written = Named();
+    written.SetData(&sample);
+    const std::string line = Line(written);
+    EXPECT_NE(line.find("Format=7 Bits: 1 2 3 5 6 7 9 10 11 13"), std::string::npos) << line;
+
+    CRowIteratorParameter read = Named();
+    ASSERT_EQ(read.ReadText(line.substr(line.find(":") + 1, line.size() - line.find(":") - 2)), kParamOk);
+    ASSERT_NE(read.GetData(), nullptr);
+    EXPECT_EQ(read.GetData()->GetFormat(), keFormatBGR);
+    EXPECT_EQ(Bytes(*read.GetData()), (std::vector<uint8_t>{1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, 17, 18, 19, 21, 22, 23}));
+}
+
+TEST(RowIteratorParameter, SamplesItCannotCarryWriteNoLine) {
+    CRowIteratorParameter parameter = Named();
+    CImageBuffer empty;
+    CImageBuffer wide = Counting(256, 1, keFormatGrey);
+    CImageBuffer deep = Counting(2, 2, keFormatBGR_u16);
+    for (const CImageBuffer* sample : {&empty, &wide, &deep}) {
+        parameter.SetData(sample);
+        EXPECT_EQ(Line(parameter), "");
+    }
+}
+
+TEST(RowIteratorParameter, ReadsSizesFromOneTo255) {
+    CRowIteratorParameter parameter = Named();
+    EXPECT_EQ(parameter.ReadText("Width=255 Height=1 Format=5 Bits: 9"), kParamOk);
+    EXPECT_EQ(parameter.GetData()->GetWidth(), 255);
+    EXPECT_EQ(Row(*parameter.GetData(), 0)[0], 9);
+    EXPECT_EQ(Row(*parameter.GetData(), 0)[254], 0);  // the rest of a new image is zero
+    EXPECT_EQ(parameter.ReadText("  Width=2   Height=1\tFormat=7 Bits:  1   2 3\t4  5 6  "), kParamOk);
+    EXPECT_EQ(Bytes(*parameter.GetData()), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(RowIteratorParameter, DamagedTextChangesNothing) {
+    const char* texts[] = {
+        "Width=256 Height=1 Format=5 Bits: 1",
+        "Width=0 Height=1 Format=5 Bits: 1",
+        "Width=1 Height=99999999999999999999 Format=5 Bits: 1",
+        "Width=1 Height=1 Format=8 Bits: 1 2 3 4",
+        "Width=1 Height=1 Format=6 Bits: 1 2",
+        "Width=1 Height=1 Format=10 Bits: 1 2",
+        "Width=1 Height=1 Bits: 1",
+        "Height=1 Format=5 Bits: 1",
+        "Width=1 Height=1 Format=5 1",
+        "Width=1 Height=1 Format=5 Bits: 256",
+        "Width=2 Height=1 Format=5 Bits: 1 x",
+        "Width=2 Height=1 Format=5 Bits: 1 2x",
+        "Width=2 Height=1 Format=5 Bits: -1 2",
+        "Width=x Height=1 Format=5 Bits: 1",
+    };
+    CImageBuffer panelSample = Counting(2, 2, keFormatGrey);
+    CRowIteratorParameter parameter = Named();
+    parameter.SetData(&panelSample);
+    for (const char* text : texts) {
+        EXPECT_EQ(parameter.ReadText(text), kParamUnreadable) << text;
+        EXPECT_EQ(parameter.GetData(), &panelSample) << text;
+    }
+}
+
+TEST(RowIteratorParameter, AShortByteListKeepsTheOldPixelsOfTheSameSize) {
+    CRowIteratorParameter parameter = Named();
+    ASSERT_EQ(parameter.ReadText("Width=2 Height=2 Format=5 Bits: 1 2 3 4"), kParamOk);
+    const std::unique_ptr<CGenericParameter> clone = parameter.Clone();
+    ASSERT_EQ(parameter.ReadText("Width=2 Height=2 Format=5 Bits: 9 8 7"), kParamOk);
+    EXPECT_EQ(Bytes(*parameter.GetData()), (std::vector<uint8_t>{9, 8, 7, 4}));
+    // The clone shared the old pixels; the new read did not write into them.
+    const auto& old = static_cast<const CRowIteratorParameter&>(*clone);
+    EXPECT_EQ(Bytes(*old.GetData()), (std::vector<uint8_t>{1, 2, 3, 4}));
+
+    ASSERT_EQ(parameter.ReadText("Width=2 Height=1 Format=7 Bits: 5"), kParamOk);
+    EXPECT_EQ(Bytes(*parameter.GetData()), (std::vector<uint8_t>{5, 0, 0, 0, 0, 0}));
+}
+
+TEST(RowIteratorParameter, ClonesAndCopiesReferToTheSameSample) {
+    CRowIteratorParameter parameter = Named();
+    ASSERT_EQ(parameter.ReadText("Width=1 Height=1 Format=5 Bits: 42"), kParamOk);
+    std::unique_ptr<CGenericParameter> clone = parameter.Clone();
+    EXPECT_EQ(clone->GetName(), "NoiseSampleIterator");
+    EXPECT_TRUE(clone->Equals(parameter));
+    CRowIteratorParameter copy;
+    parameter.CopyTo(copy);
+    EXPECT_TRUE(copy.Equals(parameter));
+    parameter.SetData(nullptr);  // frees its own image; the others keep the pixels
+    clone.reset();
+    EXPECT_EQ(Row(*copy.GetData(), 0)[0], 42);
+    EXPECT_FALSE(copy.Equals(parameter));
+
+    CImageBuffer panelSample = Counting(1, 1, keFormatGrey);
+    CImageBuffer sameSize = Counting(1, 1, keFormatGrey);
+    parameter.SetData(&panelSample);
+    parameter.CopyTo(copy);
+    EXPECT_EQ(copy.GetData(), &panelSample);
+    EXPECT_TRUE(copy.Equals(parameter));
+    copy.SetData(&sameSize);
+    EXPECT_FALSE(copy.Equals(parameter));  // equal bytes, other pixels
+    parameter.Reset();
+    EXPECT_EQ(parameter.GetData(), &panelSample);
+}
+
+// The filter's presets: the eight parameters as the command registers them.
+CParameterSet FilterSet() {
+    CParameterSet set("Velmora");
+    set.Add<CNoiseProfileParameter>(0, "NoiseProfile");
+    set.Add<CRowIteratorParameter>(1, "NoiseSampleIterator");
+    set.Add<CIntegerParameter>(2, "Strength", 50, 0, 100);
+    set.Add<CIntegerParameter>(3, "Blending", 50, 0, 100);
+    set.Add<CBooleanParameter>(4, "AdjustFineDetails", false);
+    set.Add<CIntegerParameter>(5, "FineDetailsMode", 0, 0, 1);
+    set.Add<CBooleanParameter>(6, "RemoveImpulseNoise", false);
+    set.Add<CIntegerParameter>(7, "SpeckleSize", 3, 1, 21);
+    return set;
+}
+
+TEST(FilterPreset, CarriesTheSampleAndTheSettings) {
+    CImageBuffer panelSample = Counting(80, 80, keFormatBGRA);
+    CParameterSet saved = FilterSet();
+    static_cast<CRowIteratorParameter*>(saved.GetParameter(1))->SetData(&panelSample);
+    saved.GetParameter(2)->SetInteger(70);
+    saved.GetParameter(6)->SetBoolean(true);
+    saved.GetParameter(7)->SetInteger(5);
+    std::stringstream text;
+    saved.WriteText(text);
+    EXPECT_EQ(text.str().rfind("Velmora\n\tNoiseSampleIterator :  Width=80 Height=80 Format=7 Bits: 1 2 3 5", 0), 0u);
+
+    CParameterSet loaded = FilterSet();
+    ASSERT_EQ(ReadPreset(text, loaded), kPresetOk);
+    const auto* sample = static_cast<CRowIteratorParameter*>(loaded.GetParameter(1))->GetData();
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->GetWidth(), 80);
+    EXPECT_EQ(Row(*sample, 79)[239], Row(panelSample, 79)[318]);
+    for (int32_t id = 2; id <= 7; ++id) EXPECT_TRUE(loaded.GetParameter(id)->Equals(*saved.GetParameter(id))) << id;
+}
+
+TEST(FilterPreset, ADamagedSampleLineChangesNoParameter) {
+    CParameterSet set = FilterSet();
+    set.GetParameter(2)->SetInteger(90);
+    std::istringstream text("Velmora\n\tNoiseSampleIterator :  Width=1 Height=1 Format=8 Bits: 1 2 3 4\n"
+                            "\tStrength : 10\n");
+    EXPECT_EQ(ReadPreset(text, set), kPresetUnreadable);
+    EXPECT_EQ(set.GetParameter(2)->GetInteger(), 90);
+    EXPECT_EQ(static_cast<CRowIteratorParameter*>(set.GetParameter(1))->GetData(), nullptr);
+}
+
+}  // namespace
