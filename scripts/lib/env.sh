@@ -45,3 +45,30 @@ velmora_wine_up() {
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
   trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 }
+
+# libpng's source, which Debian ships for MinGW only as a source package: fetched once with a private
+# source list (the system's apt configuration stays as it is) into a cache outside the tree. Sets
+# velmora_libpng_dir to the unpacked source.
+velmora_fetch_libpng() {
+  local cache=${XDG_CACHE_HOME:-$HOME/.cache}/velmora/libpng
+  velmora_libpng_dir=$cache/source
+  [ -f "$velmora_libpng_dir/CMakeLists.txt" ] && return 0
+  local apt=$cache/apt
+  mkdir -p "$apt/sources" "$apt/lists/partial" "$apt/cache/archives/partial" "$cache/work"
+  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$apt/sources/debian.sources"
+  local options=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt/sources"
+    -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache")
+  apt-get "${options[@]}" update -qq
+  local version
+  for version in $(apt-cache "${options[@]}" madison libpng1.6 | awk -F'|' '/Sources/ {gsub(/ /, "", $2); print $2}'); do
+    rm -rf "$cache/work" && mkdir -p "$cache/work"
+    if (cd "$cache/work" && apt-get "${options[@]}" source -qq --download-only "libpng1.6=$version" >/dev/null 2>&1); then
+      (cd "$cache/work" && dpkg-source -x --no-check ./*.dsc unpacked >/dev/null) || continue
+      rm -rf "$velmora_libpng_dir" && mv "$cache/work/unpacked" "$velmora_libpng_dir"
+      echo "libpng $version in $velmora_libpng_dir"
+      return 0
+    fi
+  done
+  echo "could not fetch libpng's source" >&2
+  return 1
+}
