@@ -1,0 +1,90 @@
+// The presets of a module: "<name>.preset" text files in one folder (beside the module, in
+// "Presets"), listed for the presets combo, loaded into a parameter set, saved from one and deleted;
+// and the current preset, the one last loaded or saved. Entered names become file names only when
+// they name a plain file in that folder. Failures the user must hear of go to the message sink,
+// which the dialog routes to a message box and tests record.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/parameters/parameter_set.h"
+
+inline constexpr int kPresetCancelled = -1;    // the Save Preset dialog was cancelled
+inline constexpr int kPresetCannotOpen = -2;   // the file could not be written
+inline constexpr int kPresetBadName = -3;      // the name cannot be a preset file name
+
+inline constexpr std::wstring_view kPresetExtension = L".preset";
+inline constexpr std::wstring_view kDefaultPresetEntry = L"Default";
+
+inline constexpr std::wstring_view kCantLoadPresetText = L"Can't load the selected preset";
+inline constexpr std::wstring_view kCantDeletePresetText = L"Can't delete preset";
+inline constexpr std::wstring_view kCantSavePresetText = L"Can't save preset";
+inline constexpr std::wstring_view kBadPresetNameText =
+    L"A preset name cannot be empty, \".\" or \"..\", a device name such as CON or NUL, or hold any of "
+    L"\\ / : * ? \" < > | or control characters.";
+inline constexpr std::wstring_view kOverwritePresetText = L"File already exists.\nOverwrite?";
+
+// The entered name trimmed of blanks at both ends, with ".preset" appended unless it already ends
+// in exactly ".preset" (so "a.PRESET" becomes "a.PRESET.preset").
+std::wstring PresetFileName(std::wstring_view enteredName);
+// Whether a file name as PresetFileName gives it names a plain file in the presets folder: the part
+// before ".preset" is not empty, "." or "..", nor a device name (CON, PRN, AUX, NUL, COM0-9, LPT0-9,
+// CONIN$, CONOUT$, whatever follows a dot), and holds no separator, drive colon, control character
+// or any of * ? " < > |.
+bool IsValidPresetFileName(std::wstring_view fileName);
+
+using PresetMessageSink = std::function<void(std::wstring_view text)>;
+
+class CPresetStore {
+public:
+    CPresetStore(std::filesystem::path folder, PresetMessageSink messages);
+
+    // The presets folder, created when missing.
+    std::filesystem::path GetPresetsFolder() const;
+
+    // Names without ".preset" of the folder's files ending in ".preset" (any case), in listing order.
+    std::vector<std::wstring> ListPresets() const;
+    // The combo's entries: "Default", then ListPresets; and the index of the current preset (compared
+    // ignoring case), -1 when there is none or it is not listed.
+    struct ComboEntries {
+        std::vector<std::wstring> names;
+        int selected = -1;
+    };
+    ComboEntries GetComboEntries() const;
+
+    // Reads the file into the set: 0; -1 when it cannot be opened, is over the size limit or is
+    // damaged, and then no parameter changed. Says nothing to the user.
+    int LoadPresetFile(const std::filesystem::path& path, CParameterSet& set) const;
+    // The combo's entry `name` (without ".preset"): loads it and makes it the current preset. A
+    // failure says "Can't load the selected preset" and gives -1; the current preset stays.
+    int ChoosePreset(std::wstring_view name, CParameterSet& set);
+    // The combo's "Default" entry: flagged parameters to their defaults, no current preset.
+    void ChooseDefault(CParameterSet& set);
+
+    // Whether the file PresetFileName gives exists already (the Save Preset dialog asks before
+    // overwriting it).
+    bool PresetExists(std::wstring_view enteredName) const;
+    // Writes the set's text as PresetFileName(enteredName) and makes it the current preset: 0. A bad
+    // name gives -3, a file that cannot be written -2 (an existing preset of that name is left as it
+    // was); both tell the user.
+    int SavePreset(std::wstring_view enteredName, const CParameterSet& set);
+    // Deletes the current preset's file: true, and no current preset. False with no current preset,
+    // or, telling the user "Can't delete preset", when the file cannot be deleted.
+    bool DeletePreset();
+
+    // The current preset's file name (with ".preset") and full path; empty when none.
+    const std::wstring& GetCurrentName() const { return currentName_; }
+    const std::filesystem::path& GetCurrentPath() const { return currentPath_; }
+
+private:
+    void Tell(std::wstring_view text) const;
+
+    std::filesystem::path folder_;
+    PresetMessageSink messages_;
+    std::wstring currentName_;
+    std::filesystem::path currentPath_;
+};
