@@ -134,6 +134,8 @@ public:
     bool HasRowCache() const { return rowCache_ != nullptr; }
     int32_t GetUserWord() const { return userWord_; }
     void SetUserWord(int32_t word) { userWord_ = word; }
+    // Moves the view rectangle into another coordinate space; the pixels it shows stay.
+    void OffsetViewRect(int32_t dx, int32_t dy) { view_ = {view_.left + dx, view_.top + dy, view_.right + dx, view_.bottom + dy}; }
     // For the access-format and channel views, which install the matching converters.
     void SetAccessLayout(EFormat accessFormat, int32_t channelView, int32_t channelByteOffset);
 
