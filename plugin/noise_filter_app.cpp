@@ -139,9 +139,7 @@ bool CNoiseFilterApp::RunWithoutDialog() {
     // The host keeps its image when the engine failed.
     if (code != 0) return false;
     if (result.IsAllocated() && mask.IsAllocated() && working.IsAllocated()) {
-        CImageBuffer merged;
-        MergeUnderMaskWeighted(working, result, mask, merged);
-        CopyImagePixels(merged, result);
+        MergeResultUnderMask(working, result, mask);
     }
     CopyImageDeep(result, working);
     return true;

@@ -2,6 +2,7 @@
 
 #include "framework/host/image_copy.h"
 #include "framework/parameters/typed_parameters.h"
+#include "imagecore/copy/copy_pixels.h"
 #include "plugin/engine_front.h"
 #include "plugin/parameters/noise_profile_parameter.h"
 #include "plugin/parameters/row_iterator_parameter.h"
@@ -69,7 +70,7 @@ int32_t CNoiseFilterCommand::Execute(CCommandRequest& request) {
     const int32_t code = front.RunDenoise(&params);
     if (code != 0) {
         if (request.result->IsAllocated() && request.source->IsAllocated())
-            CopyImagePixels(*request.source, *request.result);
+            CopyPixels(*request.result, *request.source);  // in place: views of the result stay views
         else
             CopyImageDeep(*request.source, *request.result);
         changed_ = false;

@@ -103,9 +103,7 @@ void CGenericCommand::WorkerMain(CCommandRequest* request) noexcept {
         if (const int32_t code = RunExecute(*request)) throw CJException(code);
         if (request->source && request->mask && request->result && request->source->IsAllocated() &&
             request->mask->IsAllocated()) {
-            CImageBuffer merged;
-            MergeUnderMaskWeighted(*request->source, *request->result, *request->mask, merged);
-            CopyImagePixels(merged, *request->result);
+            MergeResultUnderMask(*request->source, *request->result, *request->mask);
         }
         done = true;
     } catch (...) {

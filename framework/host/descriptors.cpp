@@ -48,7 +48,7 @@ int16_t ReadDescriptor(PIDescriptorParameters* parameters, const HandleProcs* pr
     int32_t flags = 0;
     while (read.getKeyProc(token, &key, &type, &flags)) onKey(key, read, token);
     const int16_t error = CloseReadDescriptor(parameters, procs, &token);
-    return error == keHostMissingParameter ? keHostNoError : error;
+    return error == keHostMissingParameter ? int16_t{keHostNoError} : error;
 }
 
 bool WriteDescriptor(PIDescriptorParameters* parameters, const HandleProcs* procs, const DescriptorWriter& write) {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "imagecore/error/error_result.h"
+#include "imagecore/startup/core_startup.h"
 
 void CPluginApp::Dispatch(int16_t selector, void* record, intptr_t* data, int16_t* result) noexcept {
     if (selector < keSelectorAbout || selector > keSelectorFinish || !result) return;
@@ -35,7 +36,14 @@ int16_t CPluginApp::Handle(int16_t selector, void* record, intptr_t* data) {
     }
 }
 
-bool CPluginApp::InitInstance() { return true; }
+CPluginApp::~CPluginApp() {
+    if (initialised_) ImageCoreShutdown();
+}
+
+bool CPluginApp::InitInstance() {
+    ImageCoreStartup(nullptr);  // a table that is missing fails its own users later
+    return true;
+}
 
 int16_t CPluginApp::About(void*, intptr_t*) { return keHostNoError; }
 

@@ -14,7 +14,8 @@ public:
     CPluginApp() = default;
     CPluginApp(const CPluginApp&) = delete;
     CPluginApp& operator=(const CPluginApp&) = delete;
-    virtual ~CPluginApp() = default;
+    // Shuts the image core down when it was started.
+    virtual ~CPluginApp();
 
     // Selectors 0..5 call the handlers (after a first successful InitInstance) and store their
     // result; other selectors, and a null result word, leave everything untouched.
