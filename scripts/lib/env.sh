@@ -6,7 +6,7 @@ velmora_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 velmora_packages=(
   cmake ninja-build ccache g++ googletest
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
-  wine wine64 xvfb xauth xdotool imagemagick fonts-wine fonts-liberation
+  wine wine64 xvfb xauth xdotool imagemagick fonts-wine fonts-liberation dpkg-dev
 )
 
 # Installs whatever of the list is missing; does nothing when all is present.
@@ -71,4 +71,29 @@ velmora_fetch_libpng() {
   done
   echo "could not fetch libpng's source" >&2
   return 1
+}
+
+# Configures and builds one preset, with libpng's source for the Windows ones.
+velmora_build_preset() {
+  local preset=$1
+  local extra=()
+  case "$preset" in win*) velmora_fetch_libpng >/dev/null && extra=(-DVELMORA_LIBPNG_SOURCE="$velmora_libpng_dir") ;; esac
+  cmake --preset "$preset" "${extra[@]}" >/dev/null
+  cmake --build --preset "$preset"
+}
+
+# Checks a built module without loading it: its only export is ENTRYPOINT, and its property list
+# names the entry under the architecture's key ('wx86' or '8664', stored byte-reversed).
+velmora_inspect_module() {
+  local module=$1 arch=$2 objdump key
+  case "$arch" in
+    x86) objdump=i686-w64-mingw32-objdump key=68xw ;;
+    x64) objdump=x86_64-w64-mingw32-objdump key=4668 ;;
+  esac
+  local exports
+  exports=$("$objdump" -p "$module" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -o '\] .*' | cut -c3-)
+  [ "$exports" = "ENTRYPOINT" ] || { echo "$module: exports '$exports', not ENTRYPOINT alone" >&2; return 1; }
+  LC_ALL=C grep -qaP "MIB8${key}\\x00\\x00\\x00\\x00\\x0c\\x00\\x00\\x00ENTRYPOINT\\x00" "$module" ||
+    { echo "$module: no PIPL entry for $arch" >&2; return 1; }
+  echo "$module: ENTRYPOINT exported, PIPL entry '$arch' present"
 }
