@@ -91,7 +91,7 @@ velmora_inspect_module() {
     x64) objdump=x86_64-w64-mingw32-objdump key=4668 ;;
   esac
   local exports
-  exports=$("$objdump" -p "$module" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -o '\] .*' | cut -c3-)
+  exports=$("$objdump" -p "$module" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -P '^\t\[' | sed 's/.*\] //')
   [ "$exports" = "ENTRYPOINT" ] || { echo "$module: exports '$exports', not ENTRYPOINT alone" >&2; return 1; }
   LC_ALL=C grep -qaP "MIB8${key}\\x00\\x00\\x00\\x00\\x0c\\x00\\x00\\x00ENTRYPOINT\\x00" "$module" ||
     { echo "$module: no PIPL entry for $arch" >&2; return 1; }
