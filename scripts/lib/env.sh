@@ -6,7 +6,7 @@ velmora_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 velmora_packages=(
   cmake ninja-build ccache g++ googletest
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
-  wine wine64 xvfb xauth xdotool imagemagick fonts-wine fonts-liberation
+  wine wine64 xvfb xauth xdotool imagemagick fonts-wine fonts-liberation dpkg-dev
 )
 
 # Installs whatever of the list is missing; does nothing when all is present.
@@ -44,4 +44,56 @@ velmora_wine_up() {
   wineserver -p 2>/dev/null || true  # already running is fine
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
   trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+}
+
+# libpng's source, which Debian ships for MinGW only as a source package: fetched once with a private
+# source list (the system's apt configuration stays as it is) into a cache outside the tree. Sets
+# velmora_libpng_dir to the unpacked source.
+velmora_fetch_libpng() {
+  local cache=${XDG_CACHE_HOME:-$HOME/.cache}/velmora/libpng
+  velmora_libpng_dir=$cache/source
+  [ -f "$velmora_libpng_dir/CMakeLists.txt" ] && return 0
+  local apt=$cache/apt
+  mkdir -p "$apt/sources" "$apt/lists/partial" "$apt/cache/archives/partial" "$cache/work"
+  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$apt/sources/debian.sources"
+  local options=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt/sources"
+    -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache")
+  apt-get "${options[@]}" update -qq
+  local version
+  for version in $(apt-cache "${options[@]}" madison libpng1.6 | awk -F'|' '/Sources/ {gsub(/ /, "", $2); print $2}'); do
+    rm -rf "$cache/work" && mkdir -p "$cache/work"
+    if (cd "$cache/work" && apt-get "${options[@]}" source -qq --download-only "libpng1.6=$version" >/dev/null 2>&1); then
+      (cd "$cache/work" && dpkg-source -x --no-check ./*.dsc unpacked >/dev/null) || continue
+      rm -rf "$velmora_libpng_dir" && mv "$cache/work/unpacked" "$velmora_libpng_dir"
+      echo "libpng $version in $velmora_libpng_dir"
+      return 0
+    fi
+  done
+  echo "could not fetch libpng's source" >&2
+  return 1
+}
+
+# Configures and builds one preset, with libpng's source for the Windows ones.
+velmora_build_preset() {
+  local preset=$1
+  local extra=()
+  case "$preset" in win*) velmora_fetch_libpng >/dev/null && extra=(-DVELMORA_LIBPNG_SOURCE="$velmora_libpng_dir") ;; esac
+  cmake --preset "$preset" "${extra[@]}" >/dev/null
+  cmake --build --preset "$preset"
+}
+
+# Checks a built module without loading it: its only export is ENTRYPOINT, and its property list
+# names the entry under the architecture's key ('wx86' or '8664', stored byte-reversed).
+velmora_inspect_module() {
+  local module=$1 arch=$2 objdump key
+  case "$arch" in
+    x86) objdump=i686-w64-mingw32-objdump key=68xw ;;
+    x64) objdump=x86_64-w64-mingw32-objdump key=4668 ;;
+  esac
+  local exports
+  exports=$("$objdump" -p "$module" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -P '^\t\[' | sed 's/.*\] //')
+  [ "$exports" = "ENTRYPOINT" ] || { echo "$module: exports '$exports', not ENTRYPOINT alone" >&2; return 1; }
+  LC_ALL=C grep -qaP "MIB8${key}\\x00\\x00\\x00\\x00\\x0c\\x00\\x00\\x00ENTRYPOINT\\x00" "$module" ||
+    { echo "$module: no PIPL entry for $arch" >&2; return 1; }
+  echo "$module: ENTRYPOINT exported, PIPL entry '$arch' present"
 }

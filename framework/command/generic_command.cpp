@@ -1,0 +1,121 @@
+#include "framework/command/generic_command.h"
+
+#include <algorithm>
+
+#include "framework/host/image_copy.h"
+
+CGenericCommand::CGenericCommand() : parameters_("GenericCommand") {}
+
+CGenericCommand::~CGenericCommand() { CancelAndWait(); }
+
+int32_t CGenericCommand::RunExecute(CCommandRequest& request) {
+    std::lock_guard serial(executeMutex_);
+    return Execute(request);
+}
+
+CErrorResult CGenericCommand::StartProcessing() {
+    if (running_) return CErrorResult(kCommandBusy);
+    WaitForWorker();  // a worker that has ended is joined, never forgotten
+    cancel_ = false;
+    progress_.SetReportCallback([this](CProgress& tracker) { return ReportProgress(tracker); });
+    progress_.SetAbortCallback([this](CProgress&) { return IsCancelled() ? 1 : 0; });
+    request_.progress = &progress_;
+
+    CopyImageDeep(source_, result_);
+    sourceView_.Free(), resultView_.Free(), maskView_.Free(), originalView_.Free();
+    if (requested_.IsEmpty()) {
+        request_.source = &source_;
+        request_.result = &result_;
+        request_.mask = &mask_;
+        request_.original = &original_;
+    } else {
+        IntRect rect;
+        const IntRect whole{0, 0, source_.GetWidth(), source_.GetHeight()};
+        if (!IntersectIntRects(rect, requested_, whole)) return CErrorResult(keErrBadArgument);
+        sourceView_.CreateView(source_, rect);
+        resultView_.CreateView(result_, rect);
+        request_.source = &sourceView_;
+        request_.result = &resultView_;
+        request_.original = nullptr;
+        if (original_.IsAllocated()) {
+            originalView_.CreateView(original_, rect);
+            request_.original = &originalView_;
+        }
+        request_.mask = &mask_;
+        if (mask_.IsAllocated()) {
+            maskView_.CreateView(mask_, rect);
+            request_.mask = &maskView_;
+        }
+    }
+    StartWorkerThread(request_);
+    return {};
+}
+
+int32_t CGenericCommand::StartWorkerThread(CCommandRequest& request) {
+    if (running_) return kCommandBusy;
+    WaitForWorker();
+    running_ = true;
+    try {
+        worker_ = std::thread([this, &request] { WorkerMain(&request); });
+    } catch (...) {
+        running_ = false;
+        throw;
+    }
+    return 0;
+}
+
+void CGenericCommand::WaitForWorker() {
+    if (worker_.joinable()) worker_.join();
+}
+
+void CGenericCommand::CancelAndWait() {
+    cancel_ = true;
+    WaitForWorker();
+    cancel_ = false;
+}
+
+bool CGenericCommand::NeedsProcessing(const IntRect& rect) const {
+    if (processed_.IsEmpty()) return true;
+    const IntRect joined{std::min(processed_.left, rect.left), std::min(processed_.top, rect.top),
+                         std::max(processed_.right, rect.right), std::max(processed_.bottom, rect.bottom)};
+    return !(joined == processed_);
+}
+
+int CGenericCommand::ReportProgress(CProgress& progress) {
+    if (request_.listener) request_.listener->OnProgress(*this, progress.Position());
+    return IsCancelled() ? 1 : 0;
+}
+
+void CGenericCommand::Notify(void (IProcessListener::*event)(CGenericCommand&), CCommandRequest& request) noexcept {
+    if (!request.listener) return;
+    try {
+        (request.listener->*event)(*this);
+    } catch (...) {
+    }
+}
+
+void CGenericCommand::WorkerMain(CCommandRequest* request) noexcept {
+    bool done = false;
+    try {
+        std::unique_lock<std::mutex> held;
+        if (request->holdLock && request->lock) held = std::unique_lock(*request->lock);
+        busy_ = true;
+        if (const int32_t code = RunExecute(*request)) throw CJException(code);
+        if (request->source && request->mask && request->result && request->source->IsAllocated() &&
+            request->mask->IsAllocated()) {
+            MergeResultUnderMask(*request->source, *request->result, *request->mask);
+        }
+        done = true;
+    } catch (...) {
+        try {
+            if (result_.IsAllocated()) CopyImageDeep(source_, result_);
+        } catch (...) {
+            result_.Free();
+        }
+        cancel_ = false;
+    }
+    busy_ = false;
+    // Idle before the listener hears of the end, so that it may start the next run at once.
+    running_ = false;
+    Notify(done ? &IProcessListener::OnDone : &IProcessListener::OnFailed, *request);
+}

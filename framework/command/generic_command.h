@@ -1,0 +1,113 @@
+// The processing command: a product's unit of image processing. It owns its parameters, the images
+// a run works on, and at most one worker thread. A run from the dialog goes through StartProcessing:
+// the result becomes a copy of the whole source, the requested rectangle is processed in place
+// through views, then merged with the source under the selection mask, and the listener hears of
+// progress, the end and failures. A run without the dialog calls RunExecute on the caller's thread.
+// Execute never runs on two threads at once, whichever road it is called from. No exception leaves
+// the worker.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "framework/parameters/parameter_set.h"
+#include "imagecore/error/error_result.h"
+#include "imagecore/geometry/rect.h"
+#include "imagecore/image/image_buffer.h"
+#include "imagecore/progress/progress.h"
+
+class CGenericCommand;
+
+// Where a worker reports; the dialog posts these on as its private window messages.
+class IProcessListener {
+public:
+    virtual ~IProcessListener() = default;
+    virtual void OnProgress(CGenericCommand& command, int32_t percent) = 0;
+    virtual void OnDone(CGenericCommand& command) = 0;
+    virtual void OnFailed(CGenericCommand& command) = 0;
+};
+
+// What Execute works on. The images belong to the caller.
+struct CCommandRequest {
+    CImageBuffer* original = nullptr;
+    CImageBuffer* source = nullptr;
+    CImageBuffer* result = nullptr;
+    CImageBuffer* mask = nullptr;
+    std::shared_ptr<std::mutex> lock = std::make_shared<std::mutex>();
+    bool holdLock = false;  // the worker holds `lock` while it runs
+    CProgress* progress = nullptr;
+    IProcessListener* listener = nullptr;
+};
+
+inline constexpr int32_t kCommandBusy = keErrBadArgument;  // a start while a worker runs
+inline constexpr int32_t kExecuteNotImplemented = -3;
+
+class CGenericCommand {
+public:
+    CGenericCommand();
+    CGenericCommand(const CGenericCommand&) = delete;
+    CGenericCommand& operator=(const CGenericCommand&) = delete;
+    // Cancels and waits for a worker that still runs.
+    virtual ~CGenericCommand();
+
+    virtual void InitParameters() {}
+    // 0 for success; the base has nothing to do.
+    virtual int32_t Execute(CCommandRequest& request) { return kExecuteNotImplemented; }
+    virtual bool Accepts(void* context) { return true; }
+    virtual void OnDeactivate() {}
+    virtual void OnDeactivated() {}
+    virtual std::string GetName() const { return "GenericCommand"; }
+
+    // Execute on the caller's thread, after any other Execute of this command has ended.
+    int32_t RunExecute(CCommandRequest& request);
+
+    // Starts a run on the worker: 101 when one still runs, else success.
+    CErrorResult StartProcessing();
+    // Starts the worker on `request`: 0, or 101 when one still runs.
+    int32_t StartWorkerThread(CCommandRequest& request);
+    void WaitForWorker();
+    void CancelAndWait();
+    void Cancel() { cancel_ = true; }
+    // True when nothing has been processed yet or `rect` is not inside the processed rectangle.
+    bool NeedsProcessing(const IntRect& rect) const;
+
+    // Progress callbacks: the report posts the percentage; both answer the cancel flag.
+    int ReportProgress(CProgress& progress);
+    bool IsCancelled() const { return cancel_; }
+    bool IsBusy() const { return busy_; }
+    bool IsWorkerRunning() const { return running_; }
+
+    CParameterSet& Parameters() { return parameters_; }
+    const CParameterSet& Parameters() const { return parameters_; }
+    CImageBuffer& Source() { return source_; }
+    CImageBuffer& Result() { return result_; }
+    CImageBuffer& Mask() { return mask_; }
+    CImageBuffer& Original() { return original_; }
+    CCommandRequest& Request() { return request_; }
+    void SetRequestedRect(const IntRect& rect) { requested_ = rect; }
+    const IntRect& RequestedRect() const { return requested_; }
+    void SetProcessedRect(const IntRect& rect) { processed_ = rect; }
+    const IntRect& ProcessedRect() const { return processed_; }
+
+protected:
+    CParameterSet parameters_;
+
+private:
+    void WorkerMain(CCommandRequest* request) noexcept;
+    void Notify(void (IProcessListener::*event)(CGenericCommand&), CCommandRequest& request) noexcept;
+
+    std::atomic<bool> busy_{false};
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> running_{false};  // a worker thread exists and has not ended
+    std::thread worker_;
+    std::mutex executeMutex_;
+    CProgress progress_;
+    CImageBuffer source_, sourceView_, result_, resultView_, mask_, maskView_, original_, originalView_;
+    CCommandRequest request_;
+    IntRect requested_;
+    IntRect processed_;
+};

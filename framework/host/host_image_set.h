@@ -1,0 +1,78 @@
+// The host's image as the filter works on it: the planes of the host's input buffer within the
+// selection's bounding box, read into an 8-bit working image (grey, grey-alpha, BGR or BGRA), a
+// copy of it kept as the original, the selection mask cut to the same box, and the write-back of
+// the working image into the host's output buffer. Everything here checks the host's record
+// before it reads a byte: a record that cannot be read leaves every image empty.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/host/host_records.h"
+#include "imagecore/geometry/rect.h"
+#include "imagecore/image/image_buffer.h"
+
+// How the host's interleaved planes map onto the working image.
+struct HostPixelLayout {
+    EFormat working = keFormatNone;  // keFormatGrey, keFormatGreyA, keFormatBGR or keFormatBGRA
+    int32_t planes = 0;              // host samples per pixel, the extra planes included
+    int32_t bytesPerSample = 0;      // 1, or 2 for the 16-bit modes
+    int32_t channels = 0;            // working channels
+    int32_t alphaChannel = -1;       // working channel that holds alpha, -1 when none
+    int32_t hostPlane[4] = {};       // host plane of each working channel
+};
+
+// The layout of a record's mode and planes; false for a mode or plane layout the filter refuses.
+bool DescribeHostPixels(const CFilterRecord& record, HostPixelLayout* layout);
+
+// A host sample as the working image holds it: v reduced to 8 bits, 32768 (the host's white) and
+// everything above giving 255.
+inline uint8_t ReduceSample16(uint16_t v) {
+    const int reduced = (v >> 7) - (v >> 15);
+    return uint8_t(reduced > 255 ? 255 : reduced);
+}
+// An 8-bit value as a host 16-bit sample: 0 gives 0, 255 gives 32768.
+inline uint16_t ExpandSample8(uint8_t v) { return uint16_t((uint32_t(v) * 32896 + 128) >> 8); }
+
+class CHostImageSet {
+public:
+    CHostImageSet() = default;
+    CHostImageSet(const CHostImageSet&) = delete;
+    CHostImageSet& operator=(const CHostImageSet&) = delete;
+    virtual ~CHostImageSet() = default;
+
+    virtual CImageBuffer* GetWorkingImage() { return &working_; }
+    virtual CImageBuffer* GetMaskImage() { return &mask_; }
+    virtual CImageBuffer* GetOriginalImage() { return &original_; }
+
+    void SetRecord(void* record) { record_ = record; }
+    void* Record() const { return record_; }
+
+    // Reads the host's input within the box. False, with every image empty, when there is no
+    // record, the mode or planes are refused, a buffer is missing or its rows are too short, or no
+    // pixel is selected. Image-core failures are raised as CJException.
+    bool ReadFromHost();
+    // Writes the input into the whole output rectangle, then the working image into the box.
+    // Samples under mask 0 and alpha keep the host's input values. False when the record cannot
+    // be written.
+    bool WriteToHost();
+
+    bool HasMask() const { return hasMask_; }
+    // In coordinates of the host's input rectangle; empty before a successful read.
+    const IntRect& Box() const { return box_; }
+    void Release();
+
+    // The bounding box of the pixels that are not empty (0, or 255 when inverted); an empty
+    // rectangle when there is none.
+    static IntRect SelectedBoundingBox(const CImageBuffer& mask, bool inverted = false);
+    static IntRect SelectedBoundingBox(const uint8_t* data, std::ptrdiff_t rowBytes, int32_t width, int32_t height,
+                                       bool inverted = false);
+
+private:
+    CImageBuffer working_;
+    void* record_ = nullptr;
+    CImageBuffer mask_;
+    bool hasMask_ = false;
+    CImageBuffer original_;
+    IntRect box_;
+};

@@ -1,0 +1,53 @@
+// The generic filter application: answers the host's six selectors through virtual handlers that a
+// product overrides, and owns the host image set. Its initialisation runs on the first host call,
+// never while the module loads. No exception leaves Dispatch: memory that cannot be had answers
+// -108, any other failure -128. Host thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/host/host_image_set.h"
+#include "framework/host/host_records.h"
+
+class CPluginApp {
+public:
+    CPluginApp() = default;
+    CPluginApp(const CPluginApp&) = delete;
+    CPluginApp& operator=(const CPluginApp&) = delete;
+    // Shuts the image core down when it was started.
+    virtual ~CPluginApp();
+
+    // Selectors 0..5 call the handlers (after a first successful InitInstance) and store their
+    // result; other selectors, and a null result word, leave everything untouched.
+    void Dispatch(int16_t selector, void* record, intptr_t* data, int16_t* result) noexcept;
+
+    // Handlers; the record is the host's FilterRecord (About's is a short record, never read).
+    virtual int16_t About(void* record, intptr_t* data);
+    virtual int16_t Parameters(void* record, intptr_t* data);
+    virtual int16_t Prepare(void* record, intptr_t* data);
+    virtual int16_t Start(void* record, intptr_t* data);
+    virtual int16_t Continue(void* record, intptr_t* data);
+    virtual int16_t Finish(void* record, intptr_t* data);
+    // Greyscale and RGB in the base.
+    virtual bool CheckMode(void* record, void* platformData);
+    // The working image has pixels, and so has the mask when there is one, and the box is not empty.
+    virtual bool CanRun();
+    // Filters the image set's working image in place; false answers -128.
+    virtual bool Run();
+
+    CHostImageSet& ImageSet() { return imageSet_; }
+    bool Initialised() const { return initialised_; }
+
+protected:
+    // Runs once, on the first host call. False refuses every call with -128.
+    virtual bool InitInstance();
+    // Asks for the whole image, all planes, and applies the selection itself.
+    int16_t RequestWholeImage(void* record);
+
+private:
+    int16_t Handle(int16_t selector, void* record, intptr_t* data);
+
+    CHostImageSet imageSet_;
+    bool initialised_ = false;
+    bool initFailed_ = false;
+};

@@ -1,0 +1,146 @@
+#include "plugin/noise_filter_app.h"
+
+#include "framework/host/descriptors.h"
+#include "framework/host/image_copy.h"
+
+namespace {
+
+CFilterRecord RecordOf(const ParameterBlock& block) { return CFilterRecord(block.record); }
+
+}  // namespace
+
+bool ReadScriptParams(ParameterBlock& block, ScriptParams& staged) {
+    const CFilterRecord record = RecordOf(block);
+    PIDescriptorParameters* descriptors = record.Descriptors();
+    if (!HostDescriptorSuitesAvailable(descriptors)) return true;
+    auto readInteger = [](ReadDescriptorProcs& procs, DescriptorToken token, int32_t& into) {
+        int32_t value = into;
+        if (procs.getIntegerProc(token, &value) == keHostNoError) into = value;
+    };
+    auto readBoolean = [](ReadDescriptorProcs& procs, DescriptorToken token, bool& into) {
+        uint8_t value = into ? 1 : 0;
+        if (procs.getBooleanProc(token, &value) == keHostNoError) into = value != 0;
+    };
+    const int16_t error = ReadDescriptor(
+        descriptors, record.Handles(),
+        {kKeyStrength, kKeyBlending, kKeyAdjustFineDetails, kKeyFineDetailsMode, kKeyRemoveImpulseNoise,
+         kKeySpeckleSize},
+        [&](DescriptorKey key, ReadDescriptorProcs& procs, DescriptorToken token) {
+            staged.present = true;
+            switch (key) {
+            case kKeyStrength: readInteger(procs, token, staged.strength); break;
+            case kKeyBlending: readInteger(procs, token, staged.blending); break;
+            case kKeyFineDetailsMode: readInteger(procs, token, staged.fineDetailsMode); break;
+            case kKeySpeckleSize: readInteger(procs, token, staged.speckleSize); break;
+            case kKeyAdjustFineDetails: readBoolean(procs, token, staged.adjustFineDetails); break;
+            case kKeyRemoveImpulseNoise: readBoolean(procs, token, staged.removeImpulseNoise); break;
+            default: break;
+            }
+        });
+    if (error != keHostNoError && block.result) *block.result = error;
+    return HostWantsDialog(descriptors);
+}
+
+void WriteScriptParams(ParameterBlock& block, const ScriptParams& staged) {
+    const CFilterRecord record = RecordOf(block);
+    PIDescriptorParameters* descriptors = record.Descriptors();
+    if (!HostDescriptorSuitesAvailable(descriptors)) return;
+    WriteDescriptor(descriptors, record.Handles(), [&](WriteDescriptorProcs& procs, DescriptorToken token) {
+        procs.putIntegerProc(token, kKeyStrength, staged.strength);
+        procs.putIntegerProc(token, kKeyBlending, staged.blending);
+        procs.putBooleanProc(token, kKeyAdjustFineDetails, staged.adjustFineDetails ? 1 : 0);
+        procs.putIntegerProc(token, kKeyFineDetailsMode, staged.fineDetailsMode);
+        procs.putBooleanProc(token, kKeyRemoveImpulseNoise, staged.removeImpulseNoise ? 1 : 0);
+        procs.putIntegerProc(token, kKeySpeckleSize, staged.speckleSize);
+    });
+}
+
+CNoiseFilterApp::CNoiseFilterApp(IRegistryStore& registry, MessageBoxSink messages)
+    : registry_(registry), messages_(std::move(messages)) {}
+
+bool CNoiseFilterApp::InitInstance() {
+    if (!CPluginApp::InitInstance()) return false;
+    command_ = std::make_unique<CNoiseFilterCommand>(registry_);
+    return command_ != nullptr;
+}
+
+void CNoiseFilterApp::StageFromParameters() {
+    const CParameterSet& set = command_->Parameters();
+    auto integer = [&](int32_t id) { return set.GetParameter(id)->GetInteger(); };
+    auto boolean = [&](int32_t id) { return set.GetParameter(id)->GetBoolean(); };
+    staged_.strength = integer(keParamStrength);
+    staged_.blending = integer(keParamBlending);
+    staged_.adjustFineDetails = boolean(keParamAdjustFineDetails);
+    staged_.fineDetailsMode = integer(keParamFineDetailsMode);
+    staged_.removeImpulseNoise = boolean(keParamRemoveImpulseNoise);
+    staged_.speckleSize = integer(keParamSpeckleSize);
+}
+
+void CNoiseFilterApp::ApplyStaged() {
+    CParameterSet& set = command_->Parameters();
+    set.GetParameter(keParamStrength)->SetInteger(staged_.strength);
+    set.GetParameter(keParamBlending)->SetInteger(staged_.blending);
+    set.GetParameter(keParamAdjustFineDetails)->SetBoolean(staged_.adjustFineDetails);
+    set.GetParameter(keParamFineDetailsMode)->SetInteger(staged_.fineDetailsMode);
+    set.GetParameter(keParamRemoveImpulseNoise)->SetBoolean(staged_.removeImpulseNoise);
+    set.GetParameter(keParamSpeckleSize)->SetInteger(staged_.speckleSize);
+}
+
+int16_t CNoiseFilterApp::Prepare(void* record, intptr_t* data) {
+    ParameterBlock* block =
+        LockParameterBlock(&blockResult_, record, CFilterRecord(record).Handles(), data, nullptr);
+    if (!block) return keHostNoError;
+    // Keys the host does not hold keep the values the parameters have now.
+    StageFromParameters();
+    showDialog_ = ReadScriptParams(*block, staged_);
+    if (staged_.present) {
+        ApplyStaged();
+        command_->SaveParameters();
+    }
+    return blockResult_;
+}
+
+int16_t CNoiseFilterApp::Finish(void* record, intptr_t* data) {
+    ParameterBlock* block =
+        LockParameterBlock(&blockResult_, record, CFilterRecord(record).Handles(), data, nullptr);
+    if (!block) return keHostNoError;
+    command_->LoadParameters();
+    StageFromParameters();
+    WriteScriptParams(*block, staged_);
+    return keHostNoError;
+}
+
+bool CNoiseFilterApp::CheckMode(void* record, void*) {
+    const int16_t mode = CFilterRecord(record).ImageMode();
+    if (mode == keModeGrey || mode == keModeRGB || mode == keModeGrey16 || mode == keModeRGB48) return true;
+    if (messages_) messages_(kBadModeText, kBadModeCaption);
+    return false;
+}
+
+bool CNoiseFilterApp::Run() {
+    // The run with the dialog answers -128 until the dialog exists.
+    if (showDialog_) return false;
+    return RunWithoutDialog();
+}
+
+bool CNoiseFilterApp::RunWithoutDialog() {
+    CHostImageSet& set = ImageSet();
+    CImageBuffer& working = *set.GetWorkingImage();
+    CImageBuffer& mask = *set.GetMaskImage();
+    CImageBuffer result;
+    CopyImageDeep(working, result);
+    CCommandRequest request;
+    request.source = &working;
+    request.result = &result;
+    request.mask = &mask;
+    const int32_t code = command_->RunExecute(request);
+    command_->SaveParameters();
+    command_->SaveIfChanged();
+    // The host keeps its image when the engine failed.
+    if (code != 0) return false;
+    if (result.IsAllocated() && mask.IsAllocated() && working.IsAllocated()) {
+        MergeResultUnderMask(working, result, mask);
+    }
+    CopyImageDeep(result, working);
+    return true;
+}

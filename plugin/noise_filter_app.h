@@ -1,0 +1,78 @@
+// The filter's face towards the host: the application object behind ENTRYPOINT, the image-mode
+// check, the run without the dialog, and the six user settings exchanged with the host's scripting
+// descriptor (read in Prepare, written in Finish). The registry and the message box come in through
+// the constructor, so that tests give their own. Host thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "framework/host/host_memory.h"
+#include "framework/host/plugin_app.h"
+#include "framework/parameters/registry.h"
+#include "plugin/noise_filter_command.h"
+
+// The six user settings as they travel through the descriptor.
+struct ScriptParams {
+    bool present = false;  // the host has given at least one key since the module was loaded
+    int32_t strength = 0;
+    int32_t blending = 0;
+    bool adjustFineDetails = false;
+    int32_t fineDetailsMode = 0;
+    bool removeImpulseNoise = false;
+    int32_t speckleSize = 0;
+};
+
+inline constexpr DescriptorKey kKeyStrength = FourCharCode("keyS");
+inline constexpr DescriptorKey kKeyBlending = FourCharCode("keyB");
+inline constexpr DescriptorKey kKeyAdjustFineDetails = FourCharCode("keyA");
+inline constexpr DescriptorKey kKeyFineDetailsMode = FourCharCode("keyM");
+inline constexpr DescriptorKey kKeyRemoveImpulseNoise = FourCharCode("keyR");
+inline constexpr DescriptorKey kKeySpeckleSize = FourCharCode("keyC");
+
+inline constexpr std::string_view kBadModeText =
+    "Image has a non-supported format.\nProgram requires RGB and GreyScale image with or without "
+    "transparency (8 or 16 bit\\chanel).";
+inline constexpr std::string_view kBadModeCaption = "Image has a non-supported format !";
+
+// Shows an ownerless message box with an OK button.
+using MessageBoxSink = std::function<void(std::string_view text, std::string_view caption)>;
+
+// Reads the keys the host holds into `staged`; a key the host cannot deliver keeps its staged
+// value. Gives true when the dialog is to be shown. A close error goes into the block's result word.
+bool ReadScriptParams(ParameterBlock& block, ScriptParams& staged);
+// Writes all six settings when the host can take them.
+void WriteScriptParams(ParameterBlock& block, const ScriptParams& staged);
+
+class CNoiseFilterApp : public CPluginApp {
+public:
+    CNoiseFilterApp(IRegistryStore& registry, MessageBoxSink messages);
+
+    int16_t Prepare(void* record, intptr_t* data) override;
+    int16_t Finish(void* record, intptr_t* data) override;
+    bool CheckMode(void* record, void* platformData) override;
+    bool Run() override;
+
+    CNoiseFilterCommand* Command() { return command_.get(); }
+    bool ShowsDialog() const { return showDialog_; }
+    const ScriptParams& Staged() const { return staged_; }
+
+    // The six user settings, from and into the command's parameters.
+    void StageFromParameters();
+    void ApplyStaged();
+
+protected:
+    bool InitInstance() override;
+
+private:
+    bool RunWithoutDialog();
+
+    IRegistryStore& registry_;
+    MessageBoxSink messages_;
+    bool showDialog_ = true;
+    std::unique_ptr<CNoiseFilterCommand> command_;
+    ScriptParams staged_;
+    int16_t blockResult_ = 0;
+};

@@ -1,0 +1,101 @@
+#include "plugin/noise_filter_command.h"
+
+#include "framework/host/image_copy.h"
+#include "framework/parameters/typed_parameters.h"
+#include "imagecore/copy/copy_pixels.h"
+#include "plugin/engine_front.h"
+#include "plugin/parameters/noise_profile_parameter.h"
+#include "plugin/parameters/row_iterator_parameter.h"
+
+namespace {
+
+constexpr int32_t kLevels = 3;
+
+int32_t IntegerOf(const CParameterSet& set, int32_t id) {
+    const CGenericParameter* parameter = set.GetParameter(id);
+    return parameter ? parameter->GetInteger() : 0;
+}
+
+}  // namespace
+
+CNoiseFilterCommand::CNoiseFilterCommand(IRegistryStore& registry) : registry_(registry) {
+    parameters_.SetName(GetName());
+    InitParameters();
+    LoadParameters();  // a first run finds no key and keeps the defaults
+}
+
+void CNoiseFilterCommand::InitParameters() {
+    parameters_.Add<CNoiseProfileParameter>(keParamNoiseProfile, "NoiseProfile");
+    parameters_.Add<CRowIteratorParameter>(keParamNoiseSample, "NoiseSampleIterator");
+    parameters_.Add<CIntegerParameter>(keParamStrength, "Strength", 50, 0, 100);
+    parameters_.Add<CIntegerParameter>(keParamBlending, "Blending", 50, 0, 100);
+    parameters_.Add<CBooleanParameter>(keParamAdjustFineDetails, "AdjustFineDetails", false);
+    parameters_.Add<CIntegerParameter>(keParamFineDetailsMode, "FineDetailsMode", keFineDetailsSharpen,
+                                       keFineDetailsSharpen, keFineDetailsSoften);
+    parameters_.Add<CBooleanParameter>(keParamRemoveImpulseNoise, "RemoveImpulseNoise", false);
+    parameters_.Add<CIntegerParameter>(keParamSpeckleSize, "SpeckleSize", 3, 1, 21);
+}
+
+void CNoiseFilterCommand::SaveIfChanged() {
+    if (!changed_) return;
+    SaveParameters();
+    changed_ = false;
+}
+
+int32_t CNoiseFilterCommand::Execute(CCommandRequest& request) {
+    if (!request.source || !request.result) return kEngineNoRows;
+    CProgress progress(request.progress);
+
+    noise_profile profile{};
+    profile.mean_level = RG_PROFILE_EMPTY;
+    if (auto* stored = dynamic_cast<CNoiseProfileParameter*>(parameters_.GetParameter(keParamNoiseProfile)))
+        stored->GetData(&profile);
+    if (profile.mean_level == RG_PROFILE_EMPTY) {
+        const IntRect pattern = GetDefaultPatternRect(*request.source, kDefaultPatternSide, kDefaultPatternSide);
+        if (ProfilePtr measured = BuildNoiseProfile(*request.source, pattern)) profile = *measured;
+    }
+
+    nr_params params{};
+    params.levels = kLevels;
+    params.strength = IntegerOf(parameters_, keParamStrength);
+    params.blending = IntegerOf(parameters_, keParamBlending);
+    params.detail_mode = !IntegerOf(parameters_, keParamAdjustFineDetails) ? RG_DETAIL_NONE
+                         : IntegerOf(parameters_, keParamFineDetailsMode) == keFineDetailsSoften ? RG_DETAIL_SOFTEN
+                                                                                                  : RG_DETAIL_SHARPEN;
+    params.profile = &profile;
+    params.impulse = IntegerOf(parameters_, keParamRemoveImpulseNoise);
+    params.speckle_size = IntegerOf(parameters_, keParamSpeckleSize);
+
+    CEngineFront front(request.result, request.source, &progress);
+    const int32_t code = front.RunDenoise(&params);
+    if (code != 0) {
+        if (request.result->IsAllocated() && request.source->IsAllocated())
+            CopyPixels(*request.result, *request.source);  // in place: views of the result stay views
+        else
+            CopyImageDeep(*request.source, *request.result);
+        changed_ = false;
+    }
+    return code;
+}
+
+IntRect CNoiseFilterCommand::GetDefaultPatternRect(const CImageBuffer& image, int32_t w, int32_t h) {
+    EngineRows rows;
+    if (!BindEngineRows(image, rows)) return {};
+    const rg_rect r = ::GetDefaultPatternRect(rows.image, w, h);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+rg_point CNoiseFilterCommand::FindNoiseSamplePoint(const CImageBuffer& image, int32_t n) {
+    EngineRows rows;
+    if (!BindEngineRows(image, rows)) return {n / 2, n / 2};
+    return ::FindNoiseSamplePoint(rows.image, n);
+}
+
+int CNoiseFilterCommand::TrackNoiseMinimum(const rg_image& rows, int32_t y) { return ::TrackNoiseMinimum(rows, y); }
+
+ProfilePtr CNoiseFilterCommand::BuildNoiseProfile(const CImageBuffer& image, const IntRect& rect) {
+    EngineRows rows;
+    if (!BindEngineRows(image, rows)) return nullptr;
+    const rg_rect r{rect.left, rect.top, rect.right, rect.bottom};
+    return ProfilePtr(rg_profile_estimate(&rows.image, &r));
+}

@@ -1,0 +1,129 @@
+// The processing command's worker: the merge under the mask after Execute, cancel, one run at a
+// time, and the requested rectangle landing in place. A slow command waits for the test's word.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+#include "framework/command/generic_command.h"
+#include "framework/host/image_copy.h"
+#include "imagecore/startup/core_startup.h"
+
+namespace {
+
+// Writes 200 into every result sample; waits first until released, polling the cancel flag.
+class SlowCommand : public CGenericCommand {
+public:
+    int32_t Execute(CCommandRequest& request) override {
+        std::unique_lock lock(mutex_);
+        started_ = true;
+        changed_.notify_all();
+        while (!released_ && !IsCancelled()) changed_.wait_for(lock, std::chrono::milliseconds(5));
+        if (IsCancelled()) return keErrAborted;
+        for (int32_t y = 0; y < request.result->GetHeight(); ++y)
+            std::memset(ImageRow(*request.result, y), 200, std::size_t(request.result->GetWidth()));
+        return 0;
+    }
+    void WaitStarted() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return started_; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool started_ = false;
+    bool released_ = false;
+};
+
+struct Events : IProcessListener {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int done = 0, failed = 0;
+    void OnProgress(CGenericCommand&, int32_t) override {}
+    void OnDone(CGenericCommand&) override { Count(done); }
+    void OnFailed(CGenericCommand&) override { Count(failed); }
+    void Count(int& counter) {
+        std::lock_guard lock(mutex);
+        ++counter;
+        ended.notify_all();
+    }
+    void WaitEnd() {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [&] { return done + failed > 0; });
+    }
+};
+
+class Worker : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ImageCoreStartup(nullptr);
+        ASSERT_EQ(command.Source().Create(4, 3, keFormatGrey).GetCode(), 0);
+        for (int32_t y = 0; y < 3; ++y) std::memset(ImageRow(command.Source(), y), 100, 4);
+        command.Request().listener = &events;
+    }
+    uint8_t ResultAt(int32_t x, int32_t y) { return ImageRow(command.Result(), y)[x]; }
+    SlowCommand command;
+    Events events;
+};
+
+TEST_F(Worker, MergesUnderTheMaskAndRefusesASecondStart) {
+    ASSERT_EQ(command.Mask().Create(4, 3, keFormatGrey).GetCode(), 0);
+    ImageRow(command.Mask(), 1)[2] = 255;
+    ImageRow(command.Mask(), 2)[3] = 128;
+    ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+    command.WaitStarted();
+    EXPECT_EQ(command.StartProcessing().GetCode(), kCommandBusy);
+    command.Release();
+    events.WaitEnd();
+    command.WaitForWorker();
+    EXPECT_EQ(events.done, 1);
+    EXPECT_EQ(ResultAt(2, 1), 200);
+    EXPECT_EQ(ResultAt(3, 2), 150);  // (127 × 100 + 128 × 200 + 128) / 255, rounded
+    EXPECT_EQ(ResultAt(0, 0), 100);
+}
+
+TEST_F(Worker, CancelEndsWithFailureAndTheSource) {
+    ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+    command.WaitStarted();
+    command.CancelAndWait();
+    EXPECT_EQ(events.failed, 1);
+    EXPECT_FALSE(command.IsBusy());
+    EXPECT_FALSE(command.IsCancelled());
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(ResultAt(x, y), 100);
+    // The next start after a cancel runs again.
+    command.Release();
+    ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+    command.WaitForWorker();
+    EXPECT_EQ(events.done, 1);
+}
+
+TEST_F(Worker, RequestedRectangleLandsInPlace) {
+    command.SetRequestedRect({1, 1, 3, 2});
+    command.Release();
+    ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+    command.WaitForWorker();
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(ResultAt(x, y), y == 1 && x >= 1 && x < 3 ? 200 : 100) << x << y;
+}
+
+TEST(CommandRects, NeedsProcessingOutsideTheProcessedRectangle) {
+    CGenericCommand command;
+    EXPECT_TRUE(command.NeedsProcessing({0, 0, 2, 2}));
+    command.SetProcessedRect({0, 0, 10, 10});
+    EXPECT_FALSE(command.NeedsProcessing({0, 0, 10, 10}));
+    EXPECT_FALSE(command.NeedsProcessing({2, 2, 5, 5}));
+    EXPECT_TRUE(command.NeedsProcessing({0, 0, 11, 10}));
+    CCommandRequest request;
+    EXPECT_EQ(command.Execute(request), kExecuteNotImplemented);
+    EXPECT_EQ(command.GetName(), "GenericCommand");
+}
+
+}  // namespace

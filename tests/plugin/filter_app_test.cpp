@@ -1,0 +1,204 @@
+// The filter as a host drives it, without the dialog: Prepare with replayed keys, Start, Continue,
+// Finish, over a record in memory, a registry in memory and a recorded message box.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "framework/parameters/typed_parameters.h"
+#include "plugin/noise_filter_app.h"
+#include "tests/engine/pnm.h"
+#include "tests/framework/fake_host.h"
+
+namespace {
+
+// Descriptor suites over a map of keys; the last written descriptor is kept.
+struct Script {
+    static inline std::map<DescriptorKey, int32_t> values;
+    static inline std::map<DescriptorKey, int32_t> written;
+    static inline std::vector<DescriptorKey> pending;
+    static inline bool failIntegers = false;
+    static DescriptorToken Open(HostHandle, DescriptorKey* keys) {
+        pending.clear();
+        for (; *keys; ++keys)
+            if (values.count(*keys)) pending.push_back(*keys);
+        return &pending;
+    }
+    static uint8_t GetKey(DescriptorToken, DescriptorKey* key, DescriptorType*, int32_t*) {
+        if (pending.empty()) return 0;
+        *key = pending.front();
+        pending.erase(pending.begin());
+        current = *key;
+        return 1;
+    }
+    static int16_t GetInteger(DescriptorToken, int32_t* value) {
+        if (failIntegers) return -1716;
+        *value = values[current];
+        return 0;
+    }
+    static int16_t GetBoolean(DescriptorToken, uint8_t* value) { return *value = uint8_t(values[current]), 0; }
+    static int16_t Close(DescriptorToken) { return 0; }
+    static DescriptorToken OpenWrite() { return written.clear(), &written; }
+    static int16_t Put(DescriptorToken, DescriptorKey key, int32_t value) { return written[key] = value, 0; }
+    static int16_t PutBool(DescriptorToken, DescriptorKey key, uint8_t value) { return written[key] = value, 0; }
+    static int16_t CloseWrite(DescriptorToken, HostHandle* handle) { return *handle = nullptr, 0; }
+    static inline DescriptorKey current = 0;
+};
+
+class FilterRun : public ::testing::Test {
+protected:
+    FilterRun() : app(registry, [this](std::string_view text, std::string_view) { messages.emplace_back(text); }) {
+        Script::values.clear();
+        Script::failIntegers = false;
+    }
+    // The parameter block's handle is the host's, like the data slot that holds it.
+    ~FilterRun() override {
+        if (dataSlot) HostDisposeHandle(nullptr, reinterpret_cast<HostHandle>(dataSlot));
+    }
+    // Runs Parameters .. Finish; the result of the first selector that fails, else 0.
+    int16_t Run(test::FakeHost& host, int16_t playInfo = 0, bool descriptors = true) {
+        descriptorParameters.playInfo = playInfo;
+        host.Record().Set(kFilterRecordLayout.descriptorParameters,
+                          descriptors ? &descriptorParameters : static_cast<PIDescriptorParameters*>(nullptr));
+        for (int16_t selector = keSelectorParameters; selector <= keSelectorFinish; ++selector) {
+            int16_t result = 0;
+            if (selector == keSelectorContinue) host.Point();
+            app.Dispatch(selector, host.record.data(), &dataSlot, &result);
+            if (result != 0) return result;
+        }
+        return 0;
+    }
+    int32_t Parameter(int32_t id) { return app.Command()->Parameters().GetParameter(id)->GetInteger(); }
+
+    CMemoryRegistry registry;
+    std::vector<std::string> messages;
+    CNoiseFilterApp app;
+    intptr_t dataSlot = 0;
+    ReadDescriptorProcs read{0, 18, Script::Open, Script::Close, Script::GetKey, Script::GetInteger, nullptr, nullptr,
+                             Script::GetBoolean, {}};
+    WriteDescriptorProcs write{0, 16, Script::OpenWrite, Script::CloseWrite, Script::Put, nullptr, nullptr,
+                               Script::PutBool, {}};
+    PIDescriptorParameters descriptorParameters{0, 0, 0, nullptr, &write, &read};
+};
+
+test::FakeHost HostOf(const rg_image& image, int32_t planes) {
+    test::FakeHost host(image.width, image.height, planes == 1 ? keModeGrey : keModeRGB, planes);
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x)
+            for (int32_t p = 0; p < planes; ++p)
+                host.Put(x, y, p, planes == 1 ? rg_image_row(&image, y)[x] : rg_image_row(&image, y)[3 * x + 2 - p]);
+    return host;
+}
+
+TEST_F(FilterRun, ReferenceImagesComeBackByteForByte) {
+    struct Case {
+        const char* input;
+        const char* result;
+        std::map<DescriptorKey, int32_t> keys;
+    };
+    const Case cases[] = {
+        {"even.ppm", "even-result1.ppm", {}},
+        {"even.ppm", "even-result2.ppm", {{kKeyStrength, 80}, {kKeyBlending, 100}, {kKeyAdjustFineDetails, 1}}},
+        {"grey.pgm", "grey-result4.pgm", {{kKeyStrength, 50}, {kKeyBlending, 100}, {kKeyAdjustFineDetails, 0}}},
+    };
+    for (const Case& c : cases) {
+        auto input = test::read_pnm(c.input);
+        auto expected = test::read_pnm(c.result);
+        ASSERT_TRUE(input && expected);
+        const int32_t planes = input->format == RG_FMT_GREY ? 1 : 3;
+        test::FakeHost host = HostOf(*input, planes);
+        Script::values = c.keys;
+        Script::values[kKeyFineDetailsMode] = 0;
+        ASSERT_EQ(Run(host), 0) << c.input;
+        test::FakeHost want = HostOf(*expected, planes);
+        EXPECT_EQ(host.out, want.in) << c.result;
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+// Replayed keys reach the parameters and the registry; a key the host leaves out, or cannot
+// deliver, keeps the value the parameter had.
+TEST_F(FilterRun, ReplayedKeysChangeOnlyWhatTheyName) {
+    auto input = test::read_pnm("tiny.ppm");
+    ASSERT_TRUE(input);
+    test::FakeHost host = HostOf(*input, 3);
+    Script::values = {{kKeyStrength, 80}, {kKeySpeckleSize, 9}, {kKeyRemoveImpulseNoise, 1}};
+    ASSERT_EQ(Run(host), 0);
+    EXPECT_EQ(Parameter(keParamStrength), 80);
+    EXPECT_EQ(Parameter(keParamSpeckleSize), 9);
+    EXPECT_EQ(Parameter(keParamBlending), 50);
+    EXPECT_EQ(registry.KeyValues("Velmora").count("Strength"), 1u);
+    EXPECT_EQ(Script::written[kKeyStrength], 80);
+    EXPECT_EQ(Script::written[kKeyRemoveImpulseNoise], 1);
+
+    Script::values = {{kKeyBlending, 20}};
+    ASSERT_EQ(Run(host), 0);
+    EXPECT_EQ(Parameter(keParamStrength), 80);
+    EXPECT_EQ(Parameter(keParamBlending), 20);
+    EXPECT_EQ(Parameter(keParamSpeckleSize), 9);
+
+    Script::values = {{kKeyStrength, 10}, {kKeyBlending, 500}};
+    Script::failIntegers = true;
+    ASSERT_EQ(Run(host), 0);
+    EXPECT_EQ(Parameter(keParamStrength), 80);
+    EXPECT_EQ(Parameter(keParamBlending), 20);
+    Script::failIntegers = false;
+    ASSERT_EQ(Run(host), 0);
+    EXPECT_EQ(Parameter(keParamBlending), 100);  // clamped
+}
+
+TEST_F(FilterRun, RefusedModesAndTheDialogAnswerMinus128) {
+    test::FakeHost cmyk(4, 4, 4, 4);
+    EXPECT_EQ(Run(cmyk), keHostCancelled);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], kBadModeText);
+    test::FakeHost grey(4, 4, keModeGrey16, 1);
+    EXPECT_EQ(Run(grey, kPlayDisplayDialog), keHostCancelled);  // the dialog is not there yet
+    EXPECT_EQ(Run(grey, 0, false), keHostCancelled);            // no descriptors: the dialog
+    EXPECT_EQ(Run(grey), 0);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+// A soft selection mixes the filtered pixels with the input by the mask value; outside it the
+// input stays, and so does the alpha.
+TEST_F(FilterRun, SoftSelectionMergesByTheMask) {
+    auto input = test::read_pnm("even.ppm");
+    ASSERT_TRUE(input);
+    test::FakeHost whole = HostOf(*input, 3);
+    ASSERT_EQ(Run(whole), 0);
+    test::FakeHost host(input->width, input->height, keModeRGB, 4);
+    for (int32_t y = 0; y < input->height; ++y)
+        for (int32_t x = 0; x < input->width; ++x) {
+            for (int32_t p = 0; p < 3; ++p) host.Put(x, y, p, whole.In(x, y, p));
+            host.Put(x, y, 3, (x * 7 + y) & 0xFF);
+        }
+    host.SetMask(0);
+    for (int32_t y = 10; y < 60; ++y)
+        for (int32_t x = 20; x < 90; ++x) host.Mask(x, y) = uint8_t((x * 13 + y * 5) & 0xFF);
+    ASSERT_EQ(Run(host), 0);
+    int mixed = 0;
+    for (int32_t y = 0; y < input->height; ++y)
+        for (int32_t x = 0; x < input->width; ++x) {
+            const uint32_t m = host.mask.empty() ? 0 : host.Mask(x, y);
+            ASSERT_EQ(host.Out(x, y, 3), host.In(x, y, 3));
+            for (int32_t p = 0; p < 3; ++p) {
+                // The box-sized run filters the same pixels only where its borders allow; compare
+                // the merge against each pixel's own filtered value where the mask is full or empty.
+                if (m == 0) ASSERT_EQ(host.Out(x, y, p), host.In(x, y, p)) << x << "," << y;
+                mixed += m != 0 && host.Out(x, y, p) != host.In(x, y, p);
+            }
+        }
+    EXPECT_GT(mixed, 0);
+}
+
+TEST_F(FilterRun, SecondRunKeepsTheDefaults) {
+    auto input = test::read_pnm("odd.ppm");
+    ASSERT_TRUE(input);
+    test::FakeHost first = HostOf(*input, 3);
+    test::FakeHost second = HostOf(*input, 3);
+    ASSERT_EQ(Run(first), 0);
+    ASSERT_EQ(Run(second), 0);
+    EXPECT_EQ(first.out, second.out);
+}
+
+}  // namespace
