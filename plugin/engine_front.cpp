@@ -1,5 +1,8 @@
 #include "plugin/engine_front.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "engine/graph.h"
 
 namespace {
@@ -67,7 +70,7 @@ int CEngineFront::OnRow(void* argument, int row) {
     return 1;
 }
 
-int32_t CEngineFront::Run(int32_t kind, int32_t split, const rg_params& params) {
+int32_t CEngineFront::Run(int32_t kind, int32_t split, const rg_params& params, int32_t threads) {
     if (!PrepareRows()) return kEngineNoRows;
     if (progress_) progress_->SetStepCount(source_.image.height);
     rg_apply_args args{};
@@ -79,6 +82,7 @@ int32_t CEngineFront::Run(int32_t kind, int32_t split, const rg_params& params) 
     args.split = split;
     args.progress = &CEngineFront::OnRow;
     args.progress_argument = this;
+    args.threads = threads;
     return rg_apply(&args) == RG_OK ? 0 : kEngineFailed;
 }
 
@@ -86,7 +90,8 @@ int32_t CEngineFront::RunNoiseEstimates(int32_t n) {
     rg_params params = rg_params_default();
     params.window = 2 * n + 1;
     params.edge_mode = RG_EDGE_CLAMP;
-    return Run(RG_KIND_NOISE_ESTIMATES, 1, params);
+    // One thread: the row callback reads each row from the one scratch line as it is written.
+    return Run(RG_KIND_NOISE_ESTIMATES, 1, params, 1);
 }
 
 int32_t CEngineFront::RunDenoise(const nr_params* nr) {
@@ -94,5 +99,6 @@ int32_t CEngineFront::RunDenoise(const nr_params* nr) {
     params.edge_mode = RG_EDGE_CLAMP;
     params.luma_chroma = 1;
     params.user = const_cast<nr_params*>(nr);
-    return Run(RG_KIND_MULTICHANNEL, 0, params);
+    // The engine splits the image into tiles over every processor and gives the same bytes.
+    return Run(RG_KIND_MULTICHANNEL, 0, params, int32_t(std::max(1u, std::thread::hardware_concurrency())));
 }

@@ -48,7 +48,7 @@ public:
     const rg_image& DestinationRows() const { return destination_.image; }
 
 private:
-    int32_t Run(int32_t kind, int32_t split, const rg_params& params);
+    int32_t Run(int32_t kind, int32_t split, const rg_params& params, int32_t threads);
     bool PrepareRows();
     static int OnRow(void* front, int row);
 
