@@ -776,7 +776,7 @@ void split(int size, int count, int reach, int index, int* first, int* last, int
 // Tiles much smaller than their margins would repeat more work than the threads save; tiles much
 // wider than needed would hold more ring memory per thread.
 constexpr int kMinimumTileSide = 192;
-constexpr int kTileWidth = 1024;
+constexpr int kTileWidth = 640;
 
 void tile_grid(const rg_apply_args* args, int width, int height, int reach, int* columns, int* rows) {
     const int threads = std::clamp(args->threads, 1, 64);

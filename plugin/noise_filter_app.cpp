@@ -141,6 +141,7 @@ bool CNoiseFilterApp::RunWithoutDialog() {
     if (result.IsAllocated() && mask.IsAllocated() && working.IsAllocated()) {
         MergeResultUnderMask(working, result, mask);
     }
-    CopyImageDeep(result, working);
+    // The result becomes the working image: its storage moves, nothing is copied.
+    if (result.IsAllocated()) working.TakeFrom(result);
     return true;
 }
