@@ -316,4 +316,17 @@ TEST_F(FilterRun, LargestSidesGiveTheEngineResult) {
     }
 }
 
+// A descriptor block whose read or write suite is missing counts as no descriptors: the run asks for
+// the dialog, which answers -128, and nothing is written.
+TEST_F(FilterRun, DescriptorBlockWithoutSuitesGetsTheDialog) {
+    for (const bool withRead : {false, true}) {
+        descriptorParameters.readDescriptorProcs = withRead ? &read : nullptr;
+        descriptorParameters.writeDescriptorProcs = withRead ? nullptr : &write;
+        test::FakeHost host(4, 4, keModeRGB, 3);
+        EXPECT_EQ(Run(host), keHostCancelled) << (withRead ? "no write suite" : "no read suite");
+        EXPECT_TRUE(std::all_of(host.out.begin(), host.out.end(), [](unsigned char b) { return b == 0xA5; }));
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
 }  // namespace
