@@ -95,12 +95,8 @@ TEST(ImageBuffer, RefusedFormatsAndSizesLeaveTheImageEmpty) {
 class CUnmappableBlock final : public IPageBlock {
 public:
     explicit CUnmappableBlock(CPageBlockPtr inner) : inner_(std::move(inner)) {}
-    bool QueryInterface(const InterfaceId& id, void** out) override {
-        if (!out || !(id == kIidUnknown || id == kIidPageBlock)) return false;
-        *out = static_cast<IPageBlock*>(this);
-        AddRef();
-        return true;
-    }
+    // The image buffer holds its blocks by counted pointer and never asks for interfaces.
+    bool QueryInterface(const InterfaceId&, void**) override { return false; }
     uint32_t AddRef() override { return ++count_; }
     uint32_t Release() override {
         const uint32_t left = --count_;
