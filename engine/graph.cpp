@@ -491,7 +491,13 @@ void prepare(rg_node* root) {
             return;
         }
         uint8_t** rows = node->inputs[0];
-        if (!node->consumers.empty() && (node->row_fn || node->lookahead != 1)) {
+        // A node that only passes rows on hands its producer's ring to its consumers, and that ring
+        // is sized for this node's window alone: consumers that read rows above theirs need a ring
+        // of this node's own.
+        const bool history = std::any_of(node->consumers.begin(), node->consumers.end(),
+                                         [](const rg_node* c) { return c->extra_rows > 0; });
+        const bool passes_a_ring = !node->row_fn && !node->producers.empty();
+        if (!node->consumers.empty() && (node->row_fn || node->lookahead != 1 || (history && passes_a_ring))) {
             const int m = node->lookahead - 1;
             node->ring = rg_ring_new(node->width * node->output_bytes, node->height, m,
                                      node->ring_rows + 2 * m + 1, node->output_bytes, node->params.edge_mode);
