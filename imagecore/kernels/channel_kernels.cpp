@@ -249,7 +249,12 @@ void MaskElements(const CRowMask& mask, const RowOpArgs& args, const MaskSide& d
         if (mask.Invert()) w = full - w;
         if (opacity != 255) w = Mix8(w, opacity);
         const uint32_t value = DestinationBytes == 2 ? LoadWord(dp) : *dp;
-        const uint32_t mixed = MaskBytes == 2 ? Mix16(value, w) : Mix8(value, w);
+        // The 8-bit rounding is exact only for 8-bit products: a 16-bit element takes its 8-bit
+        // weight widened, so that a full weight keeps the element.
+        uint32_t mixed;
+        if constexpr (MaskBytes == 2) mixed = Mix16(value, w);
+        else if constexpr (DestinationBytes == 2) mixed = Mix16(value, w * 257);
+        else mixed = Mix8(value, w);
         if constexpr (DestinationBytes == 2) StoreWord(dp, mixed);
         else *dp = static_cast<uint8_t>(mixed);
     }

@@ -5,7 +5,7 @@
 // Also the fill and strided-copy routines they run on, which the drawing engine calls directly.
 // Mixing an 8-bit value d by an 8-bit weight w rounds d * w / 255 as (t + (t >> 8)) >> 8 with
 // t = w * d + 128; a 16-bit weight W rounds d * W / 65,535 as (t + (t >> 16)) >> 16 with
-// t = W * d + 32,768.
+// t = W * d + 32,768. A 16-bit element under an 8-bit weight w takes the 16-bit mix with w * 257.
 #pragma once
 
 #include <cstddef>

@@ -136,6 +136,7 @@ int32_t ResampleNearest(CImageBuffer& destination, CImageBuffer& source, const I
     for (int32_t i = 0; i < width; ++i) columns[std::size_t(i)] = std::clamp(Trunc(s.left + i * sx + kEdge), 0, lastColumn);
 
     const CRowCopyIndexed gather(columns.data());
+    const CRowCopy copy;
     RowOpArgs gatherArgs;
     if (sameFormat) {
         gatherArgs.SetDestination(destination, d.left, 0);
@@ -152,12 +153,12 @@ int32_t ResampleNearest(CImageBuffer& destination, CImageBuffer& source, const I
     convertArgs.SetDestination(destination, d.left, 0);
     convertArgs.SetSource(source, 0, 0);
     CRowProcessor converter;
-    if (!sameFormat && !converter.Bind(CRowCopy(), convertArgs, keKernelBest)) return keErrBadArgument;
+    if (!sameFormat && !converter.Bind(copy, convertArgs, keKernelBest)) return keErrBadArgument;
     RowOpArgs repeatArgs;
     repeatArgs.SetDestination(destination, d.left, 0);
     repeatArgs.SetSource(destination, d.left, 0);
     CRowProcessor repeater;
-    if (!repeater.Bind(CRowCopy(), repeatArgs, keKernelBest)) return keErrBadArgument;
+    if (!repeater.Bind(copy, repeatArgs, keKernelBest)) return keErrBadArgument;
 
     CRowProgress rows(progress, height);
     int32_t previous = -1;
