@@ -14,16 +14,6 @@ namespace {
 
 // ---- the normal composite of straight-alpha rows that lets a result through a mask
 
-uint32_t Mul255(uint32_t a, uint32_t b) {
-    const uint32_t x = a * b + 128;
-    return (x + (x >> 8)) >> 8;
-}
-
-uint32_t Mul65535(uint32_t a, uint32_t b) {
-    const uint32_t e = a * b + 32768;
-    return (e + (e >> 16)) >> 16;
-}
-
 uint32_t LerpWeighted(uint32_t d, uint32_t s, uint32_t w) {
     return s > d ? d + (((s - d) * uint64_t{w} + 32768) >> 16) : d - (((d - s) * uint64_t{w} + 32768) >> 16);
 }
@@ -36,7 +26,7 @@ void OverRow(const CRowOp&, const RowOpArgs& args) {
     for (int32_t i = 0; i < args.destination.width; ++i, d += 4, s += 4) {
         const uint32_t sa = s[3], da = d[3];
         if (sa == 0) continue;
-        const uint32_t ar = da + sa - (wide ? Mul65535(da, sa) : Mul255(da, sa));
+        const uint32_t ar = da + sa - (wide ? Mix16(da, sa) : Mix8(da, sa));
         const uint32_t f = ar == sa ? 65536 : ar == 0 ? 0 : static_cast<uint32_t>((uint64_t{sa} * 65536 + ar / 2) / ar);
         for (int c = 0; c < 3; ++c) d[c] = static_cast<T>(LerpWeighted(d[c], s[c], f));
         d[3] = static_cast<T>(ar);

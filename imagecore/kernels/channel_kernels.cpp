@@ -20,16 +20,6 @@ void StoreWord(uint8_t* p, uint32_t v) {
     std::memcpy(p, &w, 2);
 }
 
-uint32_t Mix8(uint32_t d, uint32_t w) {
-    const uint32_t t = w * d + 128;
-    return (t + (t >> 8)) >> 8;
-}
-
-uint32_t Mix16(uint32_t d, uint32_t w) {
-    const uint32_t t = w * d + 32768;
-    return (t + (t >> 16)) >> 16;
-}
-
 uint32_t LumaGrey(uint32_t colour) {
     const uint32_t red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
     return (77 * red + 151 * green + 28 * blue) >> 8;

@@ -14,6 +14,16 @@
 
 #include "imagecore/rowops/row_op.h"
 
+// d * w / 255 and d * w / 65,535 rounded, for the products that fit the rounding.
+constexpr uint32_t Mix8(uint32_t d, uint32_t w) {
+    const uint32_t t = w * d + 128;
+    return (t + (t >> 8)) >> 8;
+}
+constexpr uint32_t Mix16(uint32_t d, uint32_t w) {
+    const uint32_t t = w * d + 32768;
+    return (t + (t >> 16)) >> 16;
+}
+
 // Channel numbers as the channel operations take them (the element follows GetChannelIndex).
 enum EChannelNumber : int32_t {
     keChannelNumberBlue = 0,
@@ -23,31 +33,33 @@ enum EChannelNumber : int32_t {
     keChannelNumberGrey = 4,
 };
 
-class CChannelGet final : public CRowOp {
+// The parameters both channel operations carry. raw: for keFormatBGRxA, the stored
+// (premultiplied) bytes as they are.
+class CChannelOp : public CRowOp {
 public:
-    // raw: for keFormatBGRxA, the stored (premultiplied) bytes as they are.
-    explicit CChannelGet(int32_t channel, bool raw = false) : CRowOp(keRoChannelGet), channel_(channel), raw_(raw) {}
-    std::unique_ptr<CRowOp> Clone() const override { return std::make_unique<CChannelGet>(channel_, raw_); }
-    RowKernel FindKernel(EFormat destination, EFormat source, int32_t mode, int32_t selector) const override;
     int32_t Channel() const { return channel_; }
     bool Raw() const { return raw_; }
+
+protected:
+    CChannelOp(ERowOp type, int32_t channel, bool raw) : CRowOp(type), channel_(channel), raw_(raw) {}
 
 private:
     int32_t channel_;
     bool raw_;
 };
 
-class CChannelSet final : public CRowOp {
+class CChannelGet final : public CChannelOp {
 public:
-    explicit CChannelSet(int32_t channel, bool raw = false) : CRowOp(keRoChannelSet), channel_(channel), raw_(raw) {}
-    std::unique_ptr<CRowOp> Clone() const override { return std::make_unique<CChannelSet>(channel_, raw_); }
+    explicit CChannelGet(int32_t channel, bool raw = false) : CChannelOp(keRoChannelGet, channel, raw) {}
+    std::unique_ptr<CRowOp> Clone() const override { return std::make_unique<CChannelGet>(Channel(), Raw()); }
     RowKernel FindKernel(EFormat destination, EFormat source, int32_t mode, int32_t selector) const override;
-    int32_t Channel() const { return channel_; }
-    bool Raw() const { return raw_; }
+};
 
-private:
-    int32_t channel_;
-    bool raw_;
+class CChannelSet final : public CChannelOp {
+public:
+    explicit CChannelSet(int32_t channel, bool raw = false) : CChannelOp(keRoChannelSet, channel, raw) {}
+    std::unique_ptr<CRowOp> Clone() const override { return std::make_unique<CChannelSet>(Channel(), Raw()); }
+    RowKernel FindKernel(EFormat destination, EFormat source, int32_t mode, int32_t selector) const override;
 };
 
 inline constexpr int32_t kFindPaletteIndex = -1;

@@ -62,6 +62,13 @@ bool Allocate(std::vector<T>& v, std::size_t n) {
     }
 }
 
+// The channel count of a format the kernel families serve, else 0.
+int32_t SampleChannels(EFormat format) {
+    int32_t channels = 0;
+    WithSampleLayout(format, [&](auto, auto c) { channels = decltype(c)::value; });
+    return channels;
+}
+
 IntRect WholeImage(const CImageBuffer& image) { return {0, 0, image.GetWidth(), image.GetHeight()}; }
 
 // S clipped to the source; false when nothing of it is left.
@@ -264,20 +271,32 @@ private:
     uint8_t* pixels_;
 };
 
-// The checks bilinear and bicubic share: R, the covering rectangle of S nudged inward, inside
-// the source and D inside the destination. `copied` is set when D and R have the same size.
-int32_t CheckInterpolation(CImageBuffer& destination, CImageBuffer& source, const IntRect& d, const CDoubleRect& s,
-                           IntRect& r, bool& copied) {
+// What bilinear and bicubic share: the working format, R (the covering rectangle of S nudged
+// inward), which must lie in the source while D lies in the destination, and the steps between
+// destination pixels. `copied` is set when D and R have the same size and the copy is done.
+struct InterpolationPlan {
+    EFormat working = keFormatNone;
+    IntRect r;
+    double stepX = 0;
+    double stepY = 0;
+};
+
+int32_t PlanInterpolation(CImageBuffer& destination, CImageBuffer& source, const IntRect& d, const CDoubleRect& s,
+                          InterpolationPlan& plan, bool& copied) {
     copied = false;
+    plan.working = ResampleWorkingFormat(source.GetAccessFormat());
+    if (!SampleChannels(plan.working)) return keErrBadArgument;
     CDoubleRect moved = s;
     moved.Offset(kEdge, kEdge);
-    moved.ToOuterRect(r);
-    if (d.IsEmpty() || r.IsEmpty() || !RectInsideImage(r, source) || !RectInsideImage(d, destination))
+    moved.ToOuterRect(plan.r);
+    if (d.IsEmpty() || plan.r.IsEmpty() || !RectInsideImage(plan.r, source) || !RectInsideImage(d, destination))
         return keErrBadArgument;
-    if (SameRectSize(d, r)) {
+    if (SameRectSize(d, plan.r)) {
         copied = true;
-        return CopySameSize(destination, d, source, r);
+        return CopySameSize(destination, d, source, plan.r);
     }
+    plan.stepX = InterpolationStep(s.right - s.left, d.Width());
+    plan.stepY = InterpolationStep(s.bottom - s.top, d.Height());
     return 0;
 }
 
@@ -307,17 +326,13 @@ void BilinearRow(uint8_t* out, const uint8_t* top, const uint8_t* bottom, const 
 int32_t ResampleBilinear(CImageBuffer& destination, CImageBuffer& source, const IntRect& d, const CDoubleRect& s,
                          CProgress* progress) {
     if (CPixelFormat(destination.GetAccessFormat()).IsIndexed()) return keErrBadArgument;
-    const EFormat working = ResampleWorkingFormat(source.GetAccessFormat());
-    bool known = false;
-    WithSampleLayout(working, [&](auto, auto) { known = true; });
-    if (!known) return keErrBadArgument;
-    IntRect r;
+    InterpolationPlan plan;
     bool copied;
-    if (const int32_t code = CheckInterpolation(destination, source, d, s, r, copied); code || copied) return code;
-
+    if (const int32_t code = PlanInterpolation(destination, source, d, s, plan, copied); code || copied) return code;
+    const EFormat working = plan.working;
+    const double a = plan.stepX, b = plan.stepY;
     const int32_t width = d.Width(), height = d.Height();
     const int32_t sourceWidth = source.GetWidth(), sourceHeight = source.GetHeight();
-    const double a = InterpolationStep(s.right - s.left, width), b = InterpolationStep(s.bottom - s.top, height);
     std::vector<BilinearColumn> columns;
     if (!Allocate(columns, std::size_t(width))) return keErrOutOfMemory;
     for (int32_t i = 0; i < width; ++i) {
@@ -385,17 +400,14 @@ void BicubicRow(uint8_t* out, const uint8_t* const (&rows)[4], const std::vector
 
 int32_t ResampleBicubic(CImageBuffer& destination, CImageBuffer& source, const IntRect& d, const CDoubleRect& s,
                         CProgress* progress) {
-    const EFormat working = ResampleWorkingFormat(source.GetAccessFormat());
-    bool known = false;
-    WithSampleLayout(working, [&](auto, auto) { known = true; });
-    if (!known) return keErrBadArgument;
-    IntRect r;
+    InterpolationPlan plan;
     bool copied;
-    if (const int32_t code = CheckInterpolation(destination, source, d, s, r, copied); code || copied) return code;
-
+    if (const int32_t code = PlanInterpolation(destination, source, d, s, plan, copied); code || copied) return code;
+    const EFormat working = plan.working;
+    const IntRect& r = plan.r;
+    const double a = plan.stepX, b = plan.stepY;
     const int32_t width = d.Width(), height = d.Height();
     const int32_t sourceWidth = source.GetWidth(), sourceHeight = source.GetHeight();
-    const double a = InterpolationStep(s.right - s.left, width), b = InterpolationStep(s.bottom - s.top, height);
     std::vector<BicubicColumn> columns;
     if (!Allocate(columns, std::size_t(width))) return keErrOutOfMemory;
     for (int32_t i = 0; i < width; ++i) {
@@ -515,8 +527,7 @@ int32_t ResampleAreaAverage(CImageBuffer& destination, CImageBuffer& source, con
                             CProgress* progress) {
     // The kernels run on the working format's rows, so its layout decides.
     const EFormat working = ResampleWorkingFormat(source.GetAccessFormat());
-    int32_t channels = 0;
-    WithSampleLayout(working, [&](auto, auto c) { channels = decltype(c)::value; });
+    const int32_t channels = SampleChannels(working);
     if (!channels) return keErrBadArgument;
     CDoubleRect s = area;
     if (d.IsEmpty() || !RectInsideImage(d, destination) || !ClipToSource(s, source)) return keErrBadArgument;
@@ -584,8 +595,7 @@ void SampleRow(uint8_t* out, const std::vector<const uint8_t*>& rows, const std:
 int32_t ResampleSampledAverage(CImageBuffer& destination, CImageBuffer& source, const IntRect& d, const CDoubleRect& area,
                                CProgress* progress, int32_t sampleCount) {
     const EFormat format = source.GetAccessFormat();
-    int32_t channels = 0;
-    WithSampleLayout(format, [&](auto, auto c) { channels = decltype(c)::value; });
+    const int32_t channels = SampleChannels(format);
     if (!channels || destination.GetAccessFormat() != format || sampleCount < 1) return keErrBadArgument;
     CDoubleRect s = area;
     if (d.IsEmpty() || !RectInsideImage(d, destination) || !ClipToSource(s, source)) return keErrBadArgument;
