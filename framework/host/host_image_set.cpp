@@ -1,5 +1,7 @@
 #include "framework/host/host_image_set.h"
 
+#include "framework/host/parallel_rows.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -183,13 +185,15 @@ bool CHostImageSet::ReadFromHost() {
 
     CreateOrThrow(working_, box.Width(), box.Height(), layout.working);
     const std::ptrdiff_t leftBytes = std::ptrdiff_t(box.left) * layout.planes * layout.bytesPerSample;
-    for (int32_t r = 0; r < box.Height(); ++r) {
-        const uint8_t* host = buffers.in + std::ptrdiff_t(box.top + r) * buffers.inRowBytes + leftBytes;
-        if (layout.bytesPerSample == 1)
-            ReadRow<uint8_t>(host, ImageRow(working_, r), box.Width(), layout);
-        else
-            ReadRow<uint16_t>(host, ImageRow(working_, r), box.Width(), layout);
-    }
+    ForRowSlices(box.Height(), std::size_t(buffers.rowSamplesBytes), [&](int32_t first, int32_t last) {
+        for (int32_t r = first; r < last; ++r) {
+            const uint8_t* host = buffers.in + std::ptrdiff_t(box.top + r) * buffers.inRowBytes + leftBytes;
+            if (layout.bytesPerSample == 1)
+                ReadRow<uint8_t>(host, ImageRow(working_, r), box.Width(), layout);
+            else
+                ReadRow<uint16_t>(host, ImageRow(working_, r), box.Width(), layout);
+        }
+    });
     if (hasMask_) {
         CreateOrThrow(mask_, box.Width(), box.Height(), keFormatGrey);
         for (int32_t r = 0; r < box.Height(); ++r)
@@ -207,22 +211,26 @@ bool CHostImageSet::WriteToHost() {
     HostPixelLayout layout;
     HostBuffers buffers;
     if (!DescribeHostPixels(record, &layout) || !CheckBuffers(record, layout, &buffers)) return false;
-    for (int32_t y = 0; y < buffers.height; ++y)
-        std::memmove(buffers.out + std::ptrdiff_t(y) * buffers.outRowBytes,
-                     buffers.in + std::ptrdiff_t(y) * buffers.inRowBytes, std::size_t(buffers.rowSamplesBytes));
+    ForRowSlices(buffers.height, std::size_t(buffers.rowSamplesBytes), [&](int32_t first, int32_t last) {
+        for (int32_t y = first; y < last; ++y)
+            std::memmove(buffers.out + std::ptrdiff_t(y) * buffers.outRowBytes,
+                         buffers.in + std::ptrdiff_t(y) * buffers.inRowBytes, std::size_t(buffers.rowSamplesBytes));
+    });
     if (!working_.IsAllocated() || box_.IsEmpty()) return true;
     if (working_.GetFormat() != layout.working || working_.GetWidth() != box_.Width() ||
         working_.GetHeight() != box_.Height() || box_.right > buffers.width || box_.bottom > buffers.height)
         return false;
     const bool masked = hasMask_ && mask_.IsAllocated();
     const std::ptrdiff_t leftBytes = std::ptrdiff_t(box_.left) * layout.planes * layout.bytesPerSample;
-    for (int32_t r = 0; r < box_.Height(); ++r) {
-        uint8_t* host = buffers.out + std::ptrdiff_t(box_.top + r) * buffers.outRowBytes + leftBytes;
-        const uint8_t* mask = masked ? ImageRow(mask_, r) : nullptr;
-        if (layout.bytesPerSample == 1)
-            WriteRow<uint8_t>(host, ImageRow(working_, r), mask, box_.Width(), layout);
-        else
-            WriteRow<uint16_t>(host, ImageRow(working_, r), mask, box_.Width(), layout);
-    }
+    ForRowSlices(box_.Height(), std::size_t(buffers.rowSamplesBytes), [&](int32_t first, int32_t last) {
+        for (int32_t r = first; r < last; ++r) {
+            uint8_t* host = buffers.out + std::ptrdiff_t(box_.top + r) * buffers.outRowBytes + leftBytes;
+            const uint8_t* mask = masked ? ImageRow(mask_, r) : nullptr;
+            if (layout.bytesPerSample == 1)
+                WriteRow<uint8_t>(host, ImageRow(working_, r), mask, box_.Width(), layout);
+            else
+                WriteRow<uint16_t>(host, ImageRow(working_, r), mask, box_.Width(), layout);
+        }
+    });
     return true;
 }
