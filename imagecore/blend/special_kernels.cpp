@@ -2,6 +2,8 @@
 // tone modes, one grey and one colour kernel each, 8-bit only. They weigh the opacity's low byte
 // (or the range weight) by the source alpha with Mul255, and never consult keepDestAlpha: behind
 // always writes the result alpha, the other four never change it.
+#include <algorithm>
+
 #include "imagecore/blend/blend_kernels.h"
 #include "imagecore/blend/tone_curves.h"
 
@@ -11,9 +13,11 @@ namespace {
 // About x / 255, rounded, for sums of two 8-bit products.
 uint32_t Div255(uint32_t x) { return (x + (x >> 8) + 128) >> 8; }
 
-// The new premultiplied value P divided by the destination alpha (0 for alpha 0).
+// The new premultiplied value P divided by the destination alpha (0 for alpha 0). Linear burn's
+// sum is not capped by the destination alpha, so P can pass it over a faint destination; the
+// quotient then saturates at 255 instead of wrapping.
 uint32_t Unpremultiplied(const BlendTables& t, uint32_t p, uint32_t da) {
-    return static_cast<uint32_t>((uint64_t{p} * t.R(255, da)) >> 16);
+    return static_cast<uint32_t>(std::min<uint64_t>(255, (uint64_t{p} * t.R(255, da)) >> 16));
 }
 
 struct PixelInputs {
