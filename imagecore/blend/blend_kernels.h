@@ -64,8 +64,10 @@ void Put(uint8_t* row, int32_t i, int c, uint32_t value) {
 // A side without alpha reads as full.
 template <class L>
 uint32_t AlphaOf(const uint8_t* row, int32_t i) {
-    if constexpr (L::alpha) return Get<L>(row, i, L::colours);
-    else return L::max;
+    if constexpr (L::alpha)
+        return Get<L>(row, i, L::colours);
+    else
+        return L::max;
 }
 
 // The opacity as the table-indexing kernels use it.
@@ -91,10 +93,10 @@ void ForBlendPair(const CRowOp& rowOp, const RowOpArgs& args) {
     if (args.destination.width <= 0) return;
     const EFormat d = args.destination.format;
     const EFormat s = args.source.format;
-#define VELMORA_BLEND_PAIR(DF, SF)                                          \
-    if (d == DF && s == SF) {                                               \
-        Body::template Run<Layout<DF>, Layout<SF>>(op, args);               \
-        return;                                                             \
+#define VELMORA_BLEND_PAIR(DF, SF)                            \
+    if (d == DF && s == SF) {                                 \
+        Body::template Run<Layout<DF>, Layout<SF>>(op, args); \
+        return;                                               \
     }
     VELMORA_BLEND_PAIR(keFormatBGRA, keFormatBGRA)
     VELMORA_BLEND_PAIR(keFormatBGRA, keFormatBGR)
@@ -119,15 +121,17 @@ bool IsColourPair(EFormat destination, EFormat source);
 // A sample as a weight table index: 16-bit samples by their high byte.
 template <class L>
 uint32_t TableIndex(uint32_t v) {
-    if constexpr (L::wide) return v >> 8;
-    else return v;
+    if constexpr (L::wide)
+        return v >> 8;
+    else
+        return v;
 }
 
 // 8-bit blend-range weight (MulDiv255Table): a weighted by the pixel's tones. The colour version
 // judges grey as (30 R + 59 G + 11 B) / 100.
 template <class D, class S>
-uint32_t RangeWeight8(const BlendTables& t, const BlendRange& range, const uint8_t* d, const uint8_t* s,
-                      int32_t i, uint32_t sa, uint32_t da, uint32_t a) {
+uint32_t RangeWeight8(const BlendTables& t, const BlendRange& range, const uint8_t* d, const uint8_t* s, int32_t i,
+                      uint32_t sa, uint32_t da, uint32_t a) {
     const auto& w = range.weights;
     uint32_t l = 255;
     if constexpr (D::colours == 1) {

@@ -45,8 +45,8 @@ constexpr uint32_t MixFraction(uint32_t as, uint32_t ar) {
 
 // The shared start-up tables as the 8-bit kernels read them; valid only while BlendTablesReady().
 struct BlendTables {
-    const uint8_t* mulDiv;      // T[i] = (i + 128) / 255, i in 0..65025
-    const uint32_t* reciprocal; // R[r][i] at [r * 256 + i] = r / i in 16.16; column 0 reads 0
+    const uint8_t* mulDiv;       // T[i] = (i + 128) / 255, i in 0..65025
+    const uint32_t* reciprocal;  // R[r][i] at [r * 256 + i] = r / i in 16.16; column 0 reads 0
     const uint8_t* squareRoot;
     const uint8_t* dither;
 

@@ -83,14 +83,13 @@ struct BlendRange {
 using ChannelBlendFunction = uint32_t (*)(uint32_t d, uint32_t s, uint32_t w, uint32_t wInverse);
 // In-place channel functions (soft light, colour dodge, colour burn): write the blended value into
 // *d; k is (da * 255) / ar, as the effective source alpha, ar the result alpha.
-using InPlaceBlendFunction = void (*)(uint8_t* d, const uint8_t* s, uint32_t k, uint32_t as, uint32_t ar,
-                                      uint32_t da);
+using InPlaceBlendFunction = void (*)(uint8_t* d, const uint8_t* s, uint32_t k, uint32_t as, uint32_t ar, uint32_t da);
 // Component functions (hue, saturation, colour and the HLS modes): blue, green, red of each pixel in
 // and the blended red, green, blue out.
 using ComponentBlendFunction = void (*)(const uint8_t* dBgr, const uint8_t* sBgr, uint32_t& red, uint32_t& green,
                                         uint32_t& blue);
-using BlendPixelFunction = std::variant<std::monostate, ChannelBlendFunction, InPlaceBlendFunction,
-                                        ComponentBlendFunction>;
+using BlendPixelFunction =
+    std::variant<std::monostate, ChannelBlendFunction, InPlaceBlendFunction, ComponentBlendFunction>;
 
 // Empty for normal, luminosity, dissolve and every mode outside 1..20.
 BlendPixelFunction GetBlendPixelFunction(EBlendMode mode);

@@ -35,7 +35,9 @@ struct Lighten {
     static uint32_t Alpha(uint32_t sa, uint32_t da) { return Multiply::Alpha(sa, da); }
 };
 struct Atop {
-    static uint32_t Colour(uint32_t S, uint32_t D, uint32_t sa, uint32_t da) { return Mul255(S, da) + Mul255(D, 255 - sa); }
+    static uint32_t Colour(uint32_t S, uint32_t D, uint32_t sa, uint32_t da) {
+        return Mul255(S, da) + Mul255(D, 255 - sa);
+    }
     static uint32_t Alpha(uint32_t sa, uint32_t da) { return Mul255(sa, da) + Mul255(255 - sa, da); }
 };
 struct In {
@@ -138,16 +140,26 @@ std::span<const RowKernelEntry> OverTable() {
 std::span<const RowKernelEntry> CompositeTable(ECompositeOp subMode) {
     switch (subMode) {
         case keCompositeNormal:
-        case keCompositeOver: return OverTable();
-        case keCompositeMultiply: return kMultiply;
-        case keCompositeScreen: return kScreen;
-        case keCompositeDarken: return kDarken;
-        case keCompositeLighten: return kLighten;
-        case keCompositeAtop: return kAtop;
-        case keCompositeIn: return kIn;
-        case keCompositeOut: return kOut;
-        case keCompositeXor: return kXor;
-        default: return {};
+        case keCompositeOver:
+            return OverTable();
+        case keCompositeMultiply:
+            return kMultiply;
+        case keCompositeScreen:
+            return kScreen;
+        case keCompositeDarken:
+            return kDarken;
+        case keCompositeLighten:
+            return kLighten;
+        case keCompositeAtop:
+            return kAtop;
+        case keCompositeIn:
+            return kIn;
+        case keCompositeOut:
+            return kOut;
+        case keCompositeXor:
+            return kXor;
+        default:
+            return {};
     }
 }
 

@@ -81,7 +81,8 @@ void BurnFunction(uint8_t* d, const uint8_t* s, uint32_t k, uint32_t as, uint32_
 void SoftLightFunction(uint8_t* d, const uint8_t* s, uint32_t, uint32_t as, uint32_t ar, uint32_t da) {
     const BlendTables t = CurrentBlendTables();
     // The destination pulled toward 128 as its alpha falls.
-    const uint32_t pos = t.T(static_cast<uint32_t>((static_cast<int32_t>(*d) - 128) * static_cast<int32_t>(da) + 32640));
+    const uint32_t pos =
+        t.T(static_cast<uint32_t>((static_cast<int32_t>(*d) - 128) * static_cast<int32_t>(da) + 32640));
     const uint32_t sv = *s;
     const uint32_t r = sv <= 128 ? t.T((255 - 2 * sv) * t.T(pos * pos) + 2 * sv * pos)
                                  : t.T(2 * ((sv - 128) * t.squareRoot[pos] + (255 - sv) * pos));
@@ -123,6 +124,45 @@ struct RowContext {
     uint32_t opacity;
 };
 
+// What the range weight weighs: the opacity, which the source alpha then scales (the channel,
+// component and in-place modes), or the opacity already multiplied by the source alpha, whose
+// weight is the effective alpha itself (normal, dissolve, luminosity).
+enum class EWeighs { Opacity, EffectiveAlpha };
+
+struct Pixel {
+    const BlendTables& t;
+    int32_t i;
+    uint32_t sa, da;
+    uint32_t w;   // the pixel's blend weight
+    uint32_t as;  // the effective source alpha, never 0
+};
+
+// Calls perPixel for every pixel whose effective source alpha is not 0; the others stay as they are.
+template <class D, class S, EWeighs Weighs, class PerPixel>
+void ForEachBlendedPixel(const CRowBlendOrv& op, const RowOpArgs& args, PerPixel&& perPixel) {
+    const RowContext row(op);
+    const BlendTables& t = row.t;
+    const uint8_t* d = args.destination.row;
+    const uint8_t* s = args.source.row;
+    for (int32_t i = 0; i < args.destination.width; ++i) {
+        const uint32_t sa = AlphaOf<S>(s, i), da = AlphaOf<D>(d, i);
+        uint32_t w = row.opacity, as;
+        if constexpr (Weighs == EWeighs::Opacity) {
+            w = row.Weight<D, S>(d, s, i, sa, da, row.opacity);
+            as = t.T(w * sa);
+        } else {
+            as = row.Weight<D, S>(d, s, i, sa, da, t.T(sa * row.opacity));
+        }
+        if (as != 0) perPixel(Pixel{t, i, sa, da, w, as});
+    }
+}
+
+// A destination without alpha is never given one.
+template <class D>
+bool WritesAlpha(const CRowBlendOrv& op) {
+    return D::alpha && !op.keepDestAlpha;
+}
+
 // The compositing frame of the channel and component modes; Mix gives the mode's blended value u
 // of every channel over a destination that is not transparent. Y moves d toward u by the source's
 // own alpha, not by the effective one.
@@ -130,30 +170,24 @@ template <class Mix>
 struct FrameBody {
     template <class D, class S>
     static void Run(const CRowBlendOrv& op, const RowOpArgs& args) {
-        const RowContext row(op);
-        const BlendTables& t = row.t;
         if (!Mix::Ready(op)) return;
         uint8_t* d = args.destination.row;
         const uint8_t* s = args.source.row;
-        const bool writeAlpha = D::alpha && !op.keepDestAlpha;
-        for (int32_t i = 0; i < args.destination.width; ++i) {
-            const uint32_t sa = AlphaOf<S>(s, i), da = AlphaOf<D>(d, i);
-            const uint32_t w = row.Weight<D, S>(d, s, i, sa, da, row.opacity);
-            const uint32_t as = t.T(w * sa);
-            if (as == 0) continue;
-            const uint32_t ar = t.T((255 - da) * as) + da;
-            const uint32_t f = t.R(as, ar);
+        ForEachBlendedPixel<D, S, EWeighs::Opacity>(op, args, [&](const Pixel& p) {
+            const BlendTables& t = p.t;
+            const uint32_t ar = t.T((255 - p.da) * p.as) + p.da;
+            const uint32_t f = t.R(p.as, ar);
             const uint32_t g = 65536 - f;
             uint32_t u[3] = {};
-            if (da != 0) Mix::template Blend<D, S>(op, t, d, s, i, w, u);
+            if (p.da != 0) Mix::template Blend<D, S>(op, t, d, s, p.i, p.w, u);
             for (int c = 0; c < D::colours; ++c) {
-                const uint32_t sv = Get<S>(s, i, c), dv = Get<D>(d, i, c);
-                const uint32_t x = da == 0 ? sv : t.T(sv * (255 - da) + u[c] * da);
-                const uint32_t y = da == 0 ? dv : t.T(dv * (255 - sa) + u[c] * sa);
-                Put<D>(d, i, c, (x * f + y * g + 32768) >> 16);
+                const uint32_t sv = Get<S>(s, p.i, c), dv = Get<D>(d, p.i, c);
+                const uint32_t x = p.da == 0 ? sv : t.T(sv * (255 - p.da) + u[c] * p.da);
+                const uint32_t y = p.da == 0 ? dv : t.T(dv * (255 - p.sa) + u[c] * p.sa);
+                Put<D>(d, p.i, c, (x * f + y * g + 32768) >> 16);
             }
-            if (writeAlpha) Put<D>(d, i, D::colours, ar);
-        }
+            if (WritesAlpha<D>(op)) Put<D>(d, p.i, D::colours, ar);
+        });
     }
 };
 
@@ -183,27 +217,20 @@ struct ComponentMix {
     }
 };
 
-// Normal: the opacity enters already multiplied by the source alpha and the range weight is the
-// effective alpha itself. At opacity 255 without a range T[sa * 255] is sa, so the plain over of
-// an opaque layer needs no path of its own.
+// Normal: at opacity 255 without a range T[sa * 255] is sa, so the plain over of an opaque layer
+// needs no path of its own.
 struct NormalBody {
     template <class D, class S>
     static void Run(const CRowBlendOrv& op, const RowOpArgs& args) {
-        const RowContext row(op);
-        const BlendTables& t = row.t;
         uint8_t* d = args.destination.row;
         const uint8_t* s = args.source.row;
-        const bool writeAlpha = D::alpha && !op.keepDestAlpha;
-        for (int32_t i = 0; i < args.destination.width; ++i) {
-            const uint32_t sa = AlphaOf<S>(s, i), da = AlphaOf<D>(d, i);
-            const uint32_t as = row.Weight<D, S>(d, s, i, sa, da, t.T(sa * row.opacity));
-            if (as == 0) continue;
-            const uint32_t ar = t.T((255 - da) * as) + da;
-            const uint32_t f = t.R(as, ar);
+        ForEachBlendedPixel<D, S, EWeighs::EffectiveAlpha>(op, args, [&](const Pixel& p) {
+            const uint32_t ar = p.t.T((255 - p.da) * p.as) + p.da;
+            const uint32_t f = p.t.R(p.as, ar);
             for (int c = 0; c < D::colours; ++c)
-                Put<D>(d, i, c, (Get<S>(s, i, c) * f + Get<D>(d, i, c) * (65536 - f) + 32768) >> 16);
-            if (writeAlpha) Put<D>(d, i, D::colours, ar);
-        }
+                Put<D>(d, p.i, c, (Get<S>(s, p.i, c) * f + Get<D>(d, p.i, c) * (65536 - f) + 32768) >> 16);
+            if (WritesAlpha<D>(op)) Put<D>(d, p.i, D::colours, ar);
+        });
     }
 };
 
@@ -212,23 +239,16 @@ struct InPlaceBody {
     static void Run(const CRowBlendOrv& op, const RowOpArgs& args) {
         const auto* fn = std::get_if<InPlaceBlendFunction>(&op.pixelFunction);
         if (!fn) return;
-        const RowContext row(op);
-        const BlendTables& t = row.t;
         uint8_t* d = args.destination.row;
         const uint8_t* s = args.source.row;
-        const bool writeAlpha = D::alpha && !op.keepDestAlpha;
-        for (int32_t i = 0; i < args.destination.width; ++i) {
-            const uint32_t sa = AlphaOf<S>(s, i), da = AlphaOf<D>(d, i);
-            const uint32_t w = row.Weight<D, S>(d, s, i, sa, da, row.opacity);
-            const uint32_t as = t.T(w * sa);
-            if (as == 0) continue;
-            const uint32_t ar = t.T((255 - da) * as) + da;
-            const uint32_t k = (da * 255) / ar;
-            uint8_t* dp = d + static_cast<std::size_t>(i) * D::step;
-            const uint8_t* sp = s + static_cast<std::size_t>(i) * S::step;
-            for (int c = 0; c < D::colours; ++c) (*fn)(dp + c, sp + c, k, as, ar, da);
-            if (writeAlpha) dp[D::colours] = static_cast<uint8_t>(ar);
-        }
+        ForEachBlendedPixel<D, S, EWeighs::Opacity>(op, args, [&](const Pixel& p) {
+            const uint32_t ar = p.t.T((255 - p.da) * p.as) + p.da;
+            const uint32_t k = (p.da * 255) / ar;
+            uint8_t* dp = d + static_cast<std::size_t>(p.i) * D::step;
+            const uint8_t* sp = s + static_cast<std::size_t>(p.i) * S::step;
+            for (int c = 0; c < D::colours; ++c) (*fn)(dp + c, sp + c, k, p.as, ar, p.da);
+            if (WritesAlpha<D>(op)) dp[D::colours] = static_cast<uint8_t>(ar);
+        });
     }
 };
 
@@ -238,21 +258,17 @@ int32_t Wrap128(int64_t v) { return static_cast<int32_t>(((v % 128) + 128) % 128
 struct DissolveBody {
     template <class D, class S>
     static void Run(const CRowBlendOrv& op, const RowOpArgs& args) {
-        const RowContext row(op);
-        const BlendTables& t = row.t;
         const uint8_t* thresholds =
-            t.dither + static_cast<std::size_t>(Wrap128(int64_t{op.dissolveOffsetY} + args.destination.y)) * 128;
-        int64_t x = int64_t{op.dissolveOffsetX} + args.destination.x;
+            GetDitherTable() +
+            static_cast<std::size_t>(Wrap128(int64_t{op.dissolveOffsetY} + args.destination.y)) * 128;
+        const int64_t x0 = int64_t{op.dissolveOffsetX} + args.destination.x;
         uint8_t* d = args.destination.row;
         const uint8_t* s = args.source.row;
-        const bool writeAlpha = D::alpha && !op.keepDestAlpha;
-        for (int32_t i = 0; i < args.destination.width; ++i, x += op.dissolveStepX) {
-            const uint32_t sa = AlphaOf<S>(s, i), da = AlphaOf<D>(d, i);
-            const uint32_t as = row.Weight<D, S>(d, s, i, sa, da, t.T(sa * row.opacity));
-            if (as == 0 || as < thresholds[Wrap128(x)]) continue;
-            for (int c = 0; c < D::colours; ++c) Put<D>(d, i, c, Get<S>(s, i, c));
-            if (writeAlpha) Put<D>(d, i, D::colours, 255);
-        }
+        ForEachBlendedPixel<D, S, EWeighs::EffectiveAlpha>(op, args, [&](const Pixel& p) {
+            if (p.as < thresholds[Wrap128(x0 + int64_t{p.i} * op.dissolveStepX)]) return;
+            for (int c = 0; c < D::colours; ++c) Put<D>(d, p.i, c, Get<S>(s, p.i, c));
+            if (WritesAlpha<D>(op)) Put<D>(d, p.i, D::colours, 255);
+        });
     }
 };
 
@@ -260,40 +276,35 @@ struct DissolveBody {
 struct LuminosityBody {
     template <class D, class S>
     static void Run(const CRowBlendOrv& op, const RowOpArgs& args) {
-        const RowContext row(op);
-        const BlendTables& t = row.t;
         uint8_t* d = args.destination.row;
         const uint8_t* s = args.source.row;
-        const bool writeAlpha = D::alpha && !op.keepDestAlpha;
-        for (int32_t i = 0; i < args.destination.width; ++i) {
-            const uint32_t sa = AlphaOf<S>(s, i), da = AlphaOf<D>(d, i);
-            const uint32_t as = row.Weight<D, S>(d, s, i, sa, da, t.T(sa * row.opacity));
-            if (as == 0) continue;
-            uint8_t* dp = d + static_cast<std::size_t>(i) * D::step;
-            const uint8_t* sp = s + static_cast<std::size_t>(i) * S::step;
-            const uint32_t added = t.T((255 - da) * as);  // the part of the result alpha the source adds
-            if (da == 0) {
+        ForEachBlendedPixel<D, S, EWeighs::EffectiveAlpha>(op, args, [&](const Pixel& p) {
+            const BlendTables& t = p.t;
+            uint8_t* dp = d + static_cast<std::size_t>(p.i) * D::step;
+            const uint8_t* sp = s + static_cast<std::size_t>(p.i) * S::step;
+            const uint32_t added = t.T((255 - p.da) * p.as);  // the part of the result alpha the source adds
+            if (p.da == 0) {
                 for (int c = 0; c < 3; ++c) dp[c] = sp[c];
             } else {
-                const uint32_t o = t.R(added, added + da);
-                uint32_t m[3];
-                for (int c = 0; c < 3; ++c) m[c] = (sp[c] * o + dp[c] * (65536 - o) + 32768) >> 16;
+                const uint32_t o = t.R(added, added + p.da);
+                int32_t m[3];
+                for (int c = 0; c < 3; ++c)
+                    m[c] = static_cast<int32_t>((sp[c] * o + dp[c] * (65536 - o) + 32768) >> 16);
                 int32_t hue, chroma, ld, ls, ignoredHue, ignoredChroma, ignoredLuma;
                 RgbToHueChromaLuma(dp[2], dp[1], dp[0], ignoredHue, ignoredChroma, ld);
                 RgbToHueChromaLuma(sp[2], sp[1], sp[0], ignoredHue, ignoredChroma, ls);
-                RgbToHueChromaLuma(static_cast<int32_t>(m[2]), static_cast<int32_t>(m[1]), static_cast<int32_t>(m[0]),
-                                   hue, chroma, ignoredLuma);
-                const uint32_t y = t.T((255 - as) * da);
-                const int32_t luma = static_cast<int32_t>((as * static_cast<uint32_t>(ls) + y * static_cast<uint32_t>(ld)) /
-                                                          (as + y));
+                RgbToHueChromaLuma(m[2], m[1], m[0], hue, chroma, ignoredLuma);
+                const uint32_t y = t.T((255 - p.as) * p.da);
+                const auto luma = static_cast<int32_t>(
+                    (p.as * static_cast<uint32_t>(ls) + y * static_cast<uint32_t>(ld)) / (p.as + y));
                 int32_t r, g, b;
                 HueChromaLumaToRgb(hue, chroma, luma, r, g, b);
                 dp[0] = static_cast<uint8_t>(std::clamp(b, 0, 255));
                 dp[1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
                 dp[2] = static_cast<uint8_t>(std::clamp(r, 0, 255));
             }
-            if (writeAlpha) dp[3] = static_cast<uint8_t>(da + added);
-        }
+            if (WritesAlpha<D>(op)) dp[3] = static_cast<uint8_t>(p.da + added);
+        });
     }
 };
 
@@ -309,7 +320,8 @@ struct ColourOnly {
 
 RowKernel FrameKernel(EBlendMode mode, bool colour) {
     switch (mode) {
-        case keBlendNormal: return PairKernel<NormalBody>;
+        case keBlendNormal:
+            return PairKernel<NormalBody>;
         case keBlendDarken:
         case keBlendLighten:
         case keBlendMultiply:
@@ -317,12 +329,16 @@ RowKernel FrameKernel(EBlendMode mode, bool colour) {
         case keBlendOverlay:
         case keBlendHardLight:
         case keBlendDifference:
-        case keBlendExclusion: return PairKernel<FrameBody<ChannelMix>>;
-        case keBlendDissolve: return PairKernel<DissolveBody>;
+        case keBlendExclusion:
+            return PairKernel<FrameBody<ChannelMix>>;
+        case keBlendDissolve:
+            return PairKernel<DissolveBody>;
         case keBlendSoftLight:
         case keBlendColorDodge:
-        case keBlendColorBurn: return PairKernel<InPlaceBody>;
-        default: break;
+        case keBlendColorBurn:
+            return PairKernel<InPlaceBody>;
+        default:
+            break;
     }
     if (!colour) return NoOpRowKernel;
     return ComponentKernel(mode);
@@ -336,9 +352,12 @@ RowKernel ComponentKernel(EBlendMode mode) {
         case keBlendHslHue:
         case keBlendHslSaturation:
         case keBlendHslColor:
-        case keBlendHslLuminosity: return PairKernel<ColourOnly<FrameBody<ComponentMix>>>;
-        case keBlendLuminosity: return PairKernel<ColourOnly<LuminosityBody>>;
-        default: return NoOpRowKernel;
+        case keBlendHslLuminosity:
+            return PairKernel<ColourOnly<FrameBody<ComponentMix>>>;
+        case keBlendLuminosity:
+            return PairKernel<ColourOnly<LuminosityBody>>;
+        default:
+            return NoOpRowKernel;
     }
 }
 
@@ -348,24 +367,43 @@ BlendPixelFunction GetBlendPixelFunction(EBlendMode mode) {
     using namespace blend;
     using E = EPart;
     switch (mode) {
-        case keBlendDarken: return ChannelBlendFunction{ChannelFunction<Darken>};
-        case keBlendLighten: return ChannelBlendFunction{ChannelFunction<Lighten>};
-        case keBlendMultiply: return ChannelBlendFunction{ChannelFunction<Multiply>};
-        case keBlendScreen: return ChannelBlendFunction{ChannelFunction<Screen>};
-        case keBlendOverlay: return ChannelBlendFunction{ChannelFunction<Overlay>};
-        case keBlendHardLight: return ChannelBlendFunction{ChannelFunction<HardLight>};
-        case keBlendExclusion: return ChannelBlendFunction{ChannelFunction<Exclusion>};
-        case keBlendDifference: return ChannelBlendFunction{DifferenceFunction};
-        case keBlendSoftLight: return InPlaceBlendFunction{SoftLightFunction};
-        case keBlendColorDodge: return InPlaceBlendFunction{DodgeFunction};
-        case keBlendColorBurn: return InPlaceBlendFunction{BurnFunction};
-        case keBlendHue: return ComponentBlendFunction{ComponentFunction<false, E::Hue>};
-        case keBlendSaturation: return ComponentBlendFunction{ComponentFunction<false, E::Chroma>};
-        case keBlendColor: return ComponentBlendFunction{ComponentFunction<false, E::Hue, E::Chroma>};
-        case keBlendHslHue: return ComponentBlendFunction{ComponentFunction<true, E::Hue>};
-        case keBlendHslSaturation: return ComponentBlendFunction{ComponentFunction<true, E::Chroma>};
-        case keBlendHslColor: return ComponentBlendFunction{ComponentFunction<true, E::Hue, E::Chroma>};
-        case keBlendHslLuminosity: return ComponentBlendFunction{ComponentFunction<true, E::Luma>};
-        default: return {};
+        case keBlendDarken:
+            return ChannelBlendFunction{ChannelFunction<Darken>};
+        case keBlendLighten:
+            return ChannelBlendFunction{ChannelFunction<Lighten>};
+        case keBlendMultiply:
+            return ChannelBlendFunction{ChannelFunction<Multiply>};
+        case keBlendScreen:
+            return ChannelBlendFunction{ChannelFunction<Screen>};
+        case keBlendOverlay:
+            return ChannelBlendFunction{ChannelFunction<Overlay>};
+        case keBlendHardLight:
+            return ChannelBlendFunction{ChannelFunction<HardLight>};
+        case keBlendExclusion:
+            return ChannelBlendFunction{ChannelFunction<Exclusion>};
+        case keBlendDifference:
+            return ChannelBlendFunction{DifferenceFunction};
+        case keBlendSoftLight:
+            return InPlaceBlendFunction{SoftLightFunction};
+        case keBlendColorDodge:
+            return InPlaceBlendFunction{DodgeFunction};
+        case keBlendColorBurn:
+            return InPlaceBlendFunction{BurnFunction};
+        case keBlendHue:
+            return ComponentBlendFunction{ComponentFunction<false, E::Hue>};
+        case keBlendSaturation:
+            return ComponentBlendFunction{ComponentFunction<false, E::Chroma>};
+        case keBlendColor:
+            return ComponentBlendFunction{ComponentFunction<false, E::Hue, E::Chroma>};
+        case keBlendHslHue:
+            return ComponentBlendFunction{ComponentFunction<true, E::Hue>};
+        case keBlendHslSaturation:
+            return ComponentBlendFunction{ComponentFunction<true, E::Chroma>};
+        case keBlendHslColor:
+            return ComponentBlendFunction{ComponentFunction<true, E::Hue, E::Chroma>};
+        case keBlendHslLuminosity:
+            return ComponentBlendFunction{ComponentFunction<true, E::Luma>};
+        default:
+            return {};
     }
 }

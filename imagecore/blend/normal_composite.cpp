@@ -15,9 +15,12 @@ namespace {
 // narrow to their high byte.
 template <class D, class S>
 uint32_t ToDestinationDepth(uint32_t v) {
-    if constexpr (D::wide == S::wide) return v;
-    else if constexpr (D::wide) return v * 257;
-    else return v >> 8;
+    if constexpr (D::wide == S::wide)
+        return v;
+    else if constexpr (D::wide)
+        return v * 257;
+    else
+        return v >> 8;
 }
 
 // Source channel c as the destination sees it; a colour source over a grey destination gives its
@@ -80,11 +83,11 @@ void IndexedKernel(const CRowOp& rowOp, const RowOpArgs& args) {
         // An index beyond the palette reads as black.
         const uint32_t entry = d[i] < count ? palette[d[i]] : 0;
         uint32_t colour[3];  // blue, green, red
-        for (int c = 0; c < 3; ++c)
-            colour[c] = w == 65536 ? sp[c] : LerpWeighted((entry >> (8 * c)) & 0xFF, sp[c], w);
+        for (int c = 0; c < 3; ++c) colour[c] = w == 65536 ? sp[c] : LerpWeighted((entry >> (8 * c)) & 0xFF, sp[c], w);
         if (!cached || colour[0] != cachedColour[0] || colour[1] != cachedColour[1] || colour[2] != cachedColour[2]) {
-            const int32_t nearest = NearestPaletteIndex(static_cast<int32_t>(colour[2]), static_cast<int32_t>(colour[1]),
-                                                        static_cast<int32_t>(colour[0]), palette, count);
+            const int32_t nearest =
+                NearestPaletteIndex(static_cast<int32_t>(colour[2]), static_cast<int32_t>(colour[1]),
+                                    static_cast<int32_t>(colour[0]), palette, count);
             cachedIndex = static_cast<uint8_t>(nearest < 0 ? d[i] : nearest);
             std::copy(colour, colour + 3, cachedColour);
             cached = true;
@@ -107,8 +110,10 @@ struct OverSettings {
 template <class D, class S>
 uint32_t ScaledAlpha(uint32_t opacity, uint32_t sa) {
     if constexpr (S::wide) {
-        if constexpr (D::wide) return ShiftDiv255(opacity * sa);
-        else return Mul255(opacity, sa >> 8);
+        if constexpr (D::wide)
+            return ShiftDiv255(opacity * sa);
+        else
+            return Mul255(opacity, sa >> 8);
     } else if constexpr (D::wide) {
         return ShiftDiv255(sa * 257 * opacity);
     } else {
@@ -132,7 +137,8 @@ void OverRow(const RowOpArgs& args, const OverSettings& settings) {
         if (as == 0) continue;
         const uint32_t ar = D::alpha ? da + as - (D::wide ? Mul65535(as, da) : Mul255(as, da)) : D::max;
         const uint32_t f = MixFraction(as, ar);
-        for (int c = 0; c < D::colours; ++c) Put<D>(d, i, c, LerpWeighted(Get<D>(d, i, c), SourceChannel<D, S>(s, i, c), f));
+        for (int c = 0; c < D::colours; ++c)
+            Put<D>(d, i, c, LerpWeighted(Get<D>(d, i, c), SourceChannel<D, S>(s, i, c), f));
         if constexpr (D::alpha) {
             if (Loop == ELoop::Plain || settings.writeAlpha) Put<D>(d, i, D::colours, ar);
         }
@@ -145,9 +151,12 @@ void NormalTableKernel(const CRowOp& rowOp, const RowOpArgs& args) {
     using S = Layout<SF>;
     const auto& op = static_cast<const CRowBlendOrv&>(rowOp);
     const OverSettings settings{NonZeroRange(op), OpacityByte(op), !op.keepDestAlpha};
-    if (settings.range) OverRow<D, S, ELoop::Range>(args, settings);
-    else if (op.keepDestAlpha || op.opacity != 255) OverRow<D, S, ELoop::Scaled>(args, settings);
-    else OverRow<D, S, ELoop::Plain>(args, settings);
+    if (settings.range)
+        OverRow<D, S, ELoop::Range>(args, settings);
+    else if (op.keepDestAlpha || op.opacity != 255)
+        OverRow<D, S, ELoop::Scaled>(args, settings);
+    else
+        OverRow<D, S, ELoop::Plain>(args, settings);
 }
 
 template <EFormat DF, EFormat SF>
@@ -177,8 +186,8 @@ std::span<const RowKernelEntry> NormalTable() {
 }  // namespace
 
 RowKernel NormalFastKernel(EFormat destination, EFormat source, bool fullOpacity) {
-#define VELMORA_FAST_PAIR(DF, SF)                                                                        \
-    if (destination == DF && source == SF)                                                               \
+#define VELMORA_FAST_PAIR(DF, SF)          \
+    if (destination == DF && source == SF) \
         return fullOpacity ? FastKernel<Layout<DF>, Layout<SF>, true> : FastKernel<Layout<DF>, Layout<SF>, false>;
     VELMORA_FAST_PAIR(keFormatBGR, keFormatBGRA)
     VELMORA_FAST_PAIR(keFormatBGR_u16, keFormatBGRA_u16)

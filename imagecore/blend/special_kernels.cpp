@@ -64,8 +64,8 @@ struct LinearBurn {
     }
 };
 
-constexpr uint32_t kDodgeStep = 51;   // lightens by 51 toward 255 over opaque pixels
-constexpr uint32_t kBurnTarget = 204; // darkens by 51 toward 0 over opaque pixels
+constexpr uint32_t kDodgeStep = 51;    // lightens by 51 toward 255 over opaque pixels
+constexpr uint32_t kBurnTarget = 204;  // darkens by 51 toward 0 over opaque pixels
 
 struct DodgeStep {
     static constexpr bool writesAlpha = false;
@@ -83,9 +83,12 @@ struct BurnStep {
 
 const std::array<uint8_t, 256>& ToneCurve(bool dodge, int32_t toneRange) {
     switch (toneRange) {
-        case keToneMidtones: return dodge ? kDodgeMidtones : kBurnMidtones;
-        case keToneHighlights: return dodge ? kDodgeHighlights : kBurnHighlights;
-        default: return dodge ? kDodgeShadows : kBurnShadows;
+        case keToneMidtones:
+            return dodge ? kDodgeMidtones : kBurnMidtones;
+        case keToneHighlights:
+            return dodge ? kDodgeHighlights : kBurnHighlights;
+        default:
+            return dodge ? kDodgeShadows : kBurnShadows;
     }
 }
 
@@ -127,14 +130,20 @@ struct SpecialBody {
 RowKernel FindSpecialKernel(EBlendMode mode, EFormat destination, EFormat source, int32_t toneRange) {
     if (!BlendTablesReady() || !(IsGreyPair(destination, source) || IsColourPair(destination, source))) return nullptr;
     switch (mode) {
-        case keBlendBehind: return PairKernel<SpecialBody<Behind>>;
-        case keBlendLinearDodge: return PairKernel<SpecialBody<LinearDodge>>;
-        case keBlendLinearBurn: return PairKernel<SpecialBody<LinearBurn>>;
+        case keBlendBehind:
+            return PairKernel<SpecialBody<Behind>>;
+        case keBlendLinearDodge:
+            return PairKernel<SpecialBody<LinearDodge>>;
+        case keBlendLinearBurn:
+            return PairKernel<SpecialBody<LinearBurn>>;
         case keBlendDodgeTone:
-            return toneRange == keToneFixedStep ? PairKernel<SpecialBody<DodgeStep>> : PairKernel<SpecialBody<ToneCurveMode<true>>>;
+            return toneRange == keToneFixedStep ? PairKernel<SpecialBody<DodgeStep>>
+                                                : PairKernel<SpecialBody<ToneCurveMode<true>>>;
         case keBlendBurnTone:
-            return toneRange == keToneFixedStep ? PairKernel<SpecialBody<BurnStep>> : PairKernel<SpecialBody<ToneCurveMode<false>>>;
-        default: return nullptr;
+            return toneRange == keToneFixedStep ? PairKernel<SpecialBody<BurnStep>>
+                                                : PairKernel<SpecialBody<ToneCurveMode<false>>>;
+        default:
+            return nullptr;
     }
 }
 

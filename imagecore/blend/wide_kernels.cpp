@@ -39,41 +39,46 @@ struct Difference16 {
     }
 };
 
-// The effective alpha of the 16-bit frame, or 0 for a pixel left alone.
-template <class D, class S>
-uint32_t EffectiveAlpha16(const BlendRange* range, const uint8_t* d, const uint8_t* s, int32_t i, uint32_t sa,
-                          uint32_t da, uint32_t c) {
-    const uint32_t as = static_cast<uint32_t>((uint64_t{c} * sa) >> 16);
-    return range ? RangeWeightPrecise<D, S>(*range, d, s, i, sa, da, as) : as;
+// Calls perPixel(i, sa, da, as, ar, c) for every pixel whose effective source alpha as is not 0;
+// c is the opacity weight 257 * opacity + 1 and ar the result alpha. A destination without alpha
+// counts as opaque.
+template <class D, class S, class PerPixel>
+void ForEachWidePixel(const CRowBlendOrv& op, const RowOpArgs& args, PerPixel&& perPixel) {
+    const BlendRange* range = NonZeroRange(op);
+    const uint32_t c = 257 * OpacityByte(op) + 1;
+    const uint8_t* d = args.destination.row;
+    const uint8_t* s = args.source.row;
+    for (int32_t i = 0; i < args.destination.width; ++i) {
+        const uint32_t sa = AlphaOf<S>(s, i), da = AlphaOf<D>(d, i);
+        uint32_t as = static_cast<uint32_t>((uint64_t{c} * sa) >> 16);
+        if (range) as = RangeWeightPrecise<D, S>(*range, d, s, i, sa, da, as);
+        if (as == 0) continue;
+        perPixel(i, sa, da, as, da + as - Mul65535(as, da), c);
+    }
 }
 
 template <class Mode>
 struct ChannelBody16 {
     template <class D, class S>
     static void Run(const CRowBlendOrv& op, const RowOpArgs& args) {
-        const BlendRange* range = NonZeroRange(op);
-        const uint32_t c = 257 * OpacityByte(op) + 1;
         uint8_t* d = args.destination.row;
         const uint8_t* s = args.source.row;
         const bool writeAlpha = D::alpha && !op.keepDestAlpha;
-        for (int32_t i = 0; i < args.destination.width; ++i) {
-            const uint32_t sa = AlphaOf<S>(s, i), da = AlphaOf<D>(d, i);
-            const uint32_t as = EffectiveAlpha16<D, S>(range, d, s, i, sa, da, c);
-            if (as == 0) continue;
-            const uint32_t ar = da + as - Mul65535(as, da);
-            const uint32_t f = MixFraction(as, ar);
-            for (int ch = 0; ch < D::colours; ++ch) {
-                const uint32_t sv = Get<S>(s, i, ch), dv = Get<D>(d, i, ch);
-                uint32_t x = sv, y = dv;
-                if (da != 0) {
-                    const uint32_t u = Mode::U(dv, sv, c);
-                    y = LerpWeighted(dv, u, Weight16(sa));
-                    x = LerpWeighted(sv, u, Weight16(da));
-                }
-                Put<D>(d, i, ch, LerpWeighted(y, x, f));
-            }
-            if (writeAlpha) Put<D>(d, i, D::colours, ar);
-        }
+        ForEachWidePixel<D, S>(op, args,
+                               [&](int32_t i, uint32_t sa, uint32_t da, uint32_t as, uint32_t ar, uint32_t c) {
+                                   const uint32_t f = MixFraction(as, ar);
+                                   for (int ch = 0; ch < D::colours; ++ch) {
+                                       const uint32_t sv = Get<S>(s, i, ch), dv = Get<D>(d, i, ch);
+                                       uint32_t x = sv, y = dv;
+                                       if (da != 0) {
+                                           const uint32_t u = Mode::U(dv, sv, c);
+                                           y = LerpWeighted(dv, u, Weight16(sa));
+                                           x = LerpWeighted(sv, u, Weight16(da));
+                                       }
+                                       Put<D>(d, i, ch, LerpWeighted(y, x, f));
+                                   }
+                                   if (writeAlpha) Put<D>(d, i, D::colours, ar);
+                               });
     }
 };
 
@@ -121,22 +126,16 @@ struct InPlaceBody16 {
     static void Run(const CRowBlendOrv& op, const RowOpArgs& args) {
         const uint8_t* squareRoot = GetSqrtTable();
         if (TakesDestinationAlpha && !squareRoot) return;
-        const BlendRange* range = NonZeroRange(op);
-        const uint32_t c = 257 * OpacityByte(op) + 1;
         uint8_t* d = args.destination.row;
         const uint8_t* s = args.source.row;
         const bool writeAlpha = D::alpha && !op.keepDestAlpha;
-        for (int32_t i = 0; i < args.destination.width; ++i) {
-            const uint32_t sa = AlphaOf<S>(s, i), da = AlphaOf<D>(d, i);
-            const uint32_t as = EffectiveAlpha16<D, S>(range, d, s, i, sa, da, c);
-            if (as == 0) continue;
-            const uint32_t ar = da + as - Mul65535(as, da);
+        ForEachWidePixel<D, S>(op, args, [&](int32_t i, uint32_t, uint32_t da, uint32_t as, uint32_t ar, uint32_t) {
             const uint32_t k = (da * 255) / ar;
             for (int ch = 0; ch < D::colours; ++ch)
-                Put<D>(d, i, ch, Formula(Get<D>(d, i, ch), Get<S>(s, i, ch), TakesDestinationAlpha ? da : k, as, ar,
-                                         squareRoot));
+                Put<D>(d, i, ch,
+                       Formula(Get<D>(d, i, ch), Get<S>(s, i, ch), TakesDestinationAlpha ? da : k, as, ar, squareRoot));
             if (writeAlpha) Put<D>(d, i, D::colours, ar);
-        }
+        });
     }
 };
 
@@ -148,11 +147,12 @@ void WideKernel(const CRowOp& op, const RowOpArgs& args) {
 
 template <class Body>
 constexpr std::array<RowKernelEntry, 4> WideTable() {
-    return {{{keFormatBGR_u16, keFormatBGRA_u16, keVariantPlain, WideKernel<Body, keFormatBGR_u16, keFormatBGRA_u16>},
-             {keFormatBGRA_u16, keFormatBGRA_u16, keVariantPlain, WideKernel<Body, keFormatBGRA_u16, keFormatBGRA_u16>},
-             {keFormatGrey_u16, keFormatGreyA_u16, keVariantPlain, WideKernel<Body, keFormatGrey_u16, keFormatGreyA_u16>},
-             {keFormatGreyA_u16, keFormatGreyA_u16, keVariantPlain,
-              WideKernel<Body, keFormatGreyA_u16, keFormatGreyA_u16>}}};
+    return {
+        {{keFormatBGR_u16, keFormatBGRA_u16, keVariantPlain, WideKernel<Body, keFormatBGR_u16, keFormatBGRA_u16>},
+         {keFormatBGRA_u16, keFormatBGRA_u16, keVariantPlain, WideKernel<Body, keFormatBGRA_u16, keFormatBGRA_u16>},
+         {keFormatGrey_u16, keFormatGreyA_u16, keVariantPlain, WideKernel<Body, keFormatGrey_u16, keFormatGreyA_u16>},
+         {keFormatGreyA_u16, keFormatGreyA_u16, keVariantPlain,
+          WideKernel<Body, keFormatGreyA_u16, keFormatGreyA_u16>}}};
 }
 
 constexpr auto kDarken = WideTable<ChannelBody16<Mixed<Darken16>>>();
@@ -171,18 +171,30 @@ constexpr auto kBurn = WideTable<InPlaceBody16<Burn16, false>>();
 
 std::span<const RowKernelEntry> WideModeTable(EBlendMode mode) {
     switch (mode) {
-        case keBlendDarken: return kDarken;
-        case keBlendLighten: return kLighten;
-        case keBlendMultiply: return kMultiply;
-        case keBlendScreen: return kScreen;
-        case keBlendOverlay: return kOverlay;
-        case keBlendHardLight: return kHardLight;
-        case keBlendSoftLight: return kSoftLight;
-        case keBlendDifference: return kDifference;
-        case keBlendColorDodge: return kDodge;
-        case keBlendColorBurn: return kBurn;
-        case keBlendExclusion: return kExclusion;
-        default: return {};
+        case keBlendDarken:
+            return kDarken;
+        case keBlendLighten:
+            return kLighten;
+        case keBlendMultiply:
+            return kMultiply;
+        case keBlendScreen:
+            return kScreen;
+        case keBlendOverlay:
+            return kOverlay;
+        case keBlendHardLight:
+            return kHardLight;
+        case keBlendSoftLight:
+            return kSoftLight;
+        case keBlendDifference:
+            return kDifference;
+        case keBlendColorDodge:
+            return kDodge;
+        case keBlendColorBurn:
+            return kBurn;
+        case keBlendExclusion:
+            return kExclusion;
+        default:
+            return {};
     }
 }
 

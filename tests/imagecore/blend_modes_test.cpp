@@ -19,14 +19,23 @@ using BlendModesTest = BlendTablesTest;
 
 uint32_t Raw8(EBlendMode mode, uint32_t d, uint32_t s) {
     switch (mode) {
-        case keBlendDarken: return std::min(d, s);
-        case keBlendLighten: return std::max(d, s);
-        case keBlendMultiply: return T(d * s);
-        case keBlendScreen: return 255 - T((255 - s) * (255 - d));
-        case keBlendOverlay: return d < 128 ? (d * s) >> 7 : 255 - (((255 - d) * (255 - s)) >> 7);
-        case keBlendHardLight: return s < 128 ? (s * d) >> 7 : 255 - (((255 - s) * (255 - d)) >> 7);
-        case keBlendExclusion: return T((255 - s) * d + (255 - d) * s);
-        default: ADD_FAILURE() << "no raw formula for " << mode; return 0;
+        case keBlendDarken:
+            return std::min(d, s);
+        case keBlendLighten:
+            return std::max(d, s);
+        case keBlendMultiply:
+            return T(d * s);
+        case keBlendScreen:
+            return 255 - T((255 - s) * (255 - d));
+        case keBlendOverlay:
+            return d < 128 ? (d * s) >> 7 : 255 - (((255 - d) * (255 - s)) >> 7);
+        case keBlendHardLight:
+            return s < 128 ? (s * d) >> 7 : 255 - (((255 - s) * (255 - d)) >> 7);
+        case keBlendExclusion:
+            return T((255 - s) * d + (255 - d) * s);
+        default:
+            ADD_FAILURE() << "no raw formula for " << mode;
+            return 0;
     }
 }
 
@@ -92,16 +101,16 @@ void CheckGrid(const CRowOp& op, EFormat df, EFormat sf, const std::vector<uint3
         if (dAlpha) {
             const uint32_t alpha = e.changed && !keepAlpha ? e.a : da;
             if (d.Get(i, colours) != alpha) {
-                ADD_FAILURE() << "pixel " << i << " alpha: sa " << sa << " da " << da << " gives "
-                              << d.Get(i, colours) << ", expected " << alpha;
+                ADD_FAILURE() << "pixel " << i << " alpha: sa " << sa << " da " << da << " gives " << d.Get(i, colours)
+                              << ", expected " << alpha;
                 ++failures;
             }
         }
     }
 }
 
-const EFormat kPairs8[][2] = {{keFormatBGRA, keFormatBGRA}, {keFormatBGR, keFormatBGRA},
-                              {keFormatBGRA, keFormatBGR},  {keFormatGreyA, keFormatGreyA},
+const EFormat kPairs8[][2] = {{keFormatBGRA, keFormatBGRA},  {keFormatBGR, keFormatBGRA},
+                              {keFormatBGRA, keFormatBGR},   {keFormatGreyA, keFormatGreyA},
                               {keFormatGrey, keFormatGreyA}, {keFormatGreyA, keFormatGrey}};
 
 }  // namespace
@@ -186,8 +195,8 @@ uint32_t InPlace8(EBlendMode mode, uint32_t d, uint32_t s, uint32_t k, uint32_t 
         return q > 255 ? 0 : 255 - q;
     }
     const uint32_t pos = T(static_cast<uint32_t>((static_cast<int>(d) - 128) * static_cast<int>(da) + 32640));
-    const uint32_t r = s <= 128 ? T((255 - 2 * s) * T(pos * pos) + 2 * s * pos)
-                                : T(2 * ((s - 128) * root[pos] + (255 - s) * pos));
+    const uint32_t r =
+        s <= 128 ? T((255 - 2 * s) * T(pos * pos) + 2 * s * pos) : T(2 * ((s - 128) * root[pos] + (255 - s) * pos));
     const uint32_t f = R(as, ar);
     return static_cast<uint32_t>((uint64_t{r} * f + uint64_t{d} * (65536 - f)) >> 16);
 }
@@ -198,8 +207,8 @@ TEST_F(BlendModesTest, InPlaceModesFollowTheirFormulasOnTheWholeGrid) {
     for (EBlendMode mode : {keBlendSoftLight, keBlendColorDodge, keBlendColorBurn}) {
         for (const auto& pair : kPairs8) {
             for (uint32_t opacity : kOpacities) {
-                SCOPED_TRACE(testing::Message() << "mode " << mode << " pair " << pair[0] << "<-" << pair[1]
-                                                << " opacity " << opacity);
+                SCOPED_TRACE(testing::Message()
+                             << "mode " << mode << " pair " << pair[0] << "<-" << pair[1] << " opacity " << opacity);
                 CRowBlendOrv op(mode);
                 op.opacity = static_cast<int32_t>(opacity);
                 CheckGrid(op, pair[0], pair[1], kValues8, kAlphas8, false,
@@ -360,8 +369,8 @@ struct ComponentCase {
 
 TEST_F(BlendModesTest, ComponentModesTakeTheirComponentsOnTheWholeGrid) {
     const ComponentCase cases[] = {
-        {keBlendHue, false, {true, false, false}},       {keBlendSaturation, false, {false, true, false}},
-        {keBlendColor, false, {true, true, false}},      {keBlendHslHue, true, {true, false, false}},
+        {keBlendHue, false, {true, false, false}},          {keBlendSaturation, false, {false, true, false}},
+        {keBlendColor, false, {true, true, false}},         {keBlendHslHue, true, {true, false, false}},
         {keBlendHslSaturation, true, {false, true, false}}, {keBlendHslColor, true, {true, true, false}},
         {keBlendHslLuminosity, true, {false, false, true}},
     };
@@ -369,8 +378,8 @@ TEST_F(BlendModesTest, ComponentModesTakeTheirComponentsOnTheWholeGrid) {
         for (const auto& pair : {std::array{keFormatBGRA, keFormatBGRA}, std::array{keFormatBGR, keFormatBGRA},
                                  std::array{keFormatBGRA, keFormatBGR}}) {
             for (uint32_t opacity : {0u, 100u, 255u}) {
-                SCOPED_TRACE(testing::Message() << "mode " << k.mode << " pair " << pair[0] << "<-" << pair[1]
-                                                << " opacity " << opacity);
+                SCOPED_TRACE(testing::Message()
+                             << "mode " << k.mode << " pair " << pair[0] << "<-" << pair[1] << " opacity " << opacity);
                 CRowBlendOrv op(k.mode);
                 op.opacity = static_cast<int32_t>(opacity);
                 CheckGrid(op, pair[0], pair[1], kValues8, kAlphas8, false,
@@ -480,11 +489,11 @@ TEST_F(BlendModesTest, DisabledButtonLook) {
 // ---- Alpha 0 and opacity 0 leave the destination in every 8-bit frame kernel
 
 TEST_F(BlendModesTest, TransparentSourceOrZeroOpacityLeavesTheDestination) {
-    const EBlendMode modes[] = {keBlendNormal,     keBlendDarken,     keBlendLighten,       keBlendHue,
-                                keBlendSaturation, keBlendColor,      keBlendLuminosity,    keBlendMultiply,
-                                keBlendScreen,     keBlendDissolve,   keBlendOverlay,       keBlendHardLight,
-                                keBlendSoftLight,  keBlendDifference, keBlendColorDodge,    keBlendColorBurn,
-                                keBlendExclusion,  keBlendHslHue,     keBlendHslSaturation, keBlendHslColor,
+    const EBlendMode modes[] = {keBlendNormal,       keBlendDarken,     keBlendLighten,       keBlendHue,
+                                keBlendSaturation,   keBlendColor,      keBlendLuminosity,    keBlendMultiply,
+                                keBlendScreen,       keBlendDissolve,   keBlendOverlay,       keBlendHardLight,
+                                keBlendSoftLight,    keBlendDifference, keBlendColorDodge,    keBlendColorBurn,
+                                keBlendExclusion,    keBlendHslHue,     keBlendHslSaturation, keBlendHslColor,
                                 keBlendHslLuminosity};
     for (EBlendMode mode : modes) {
         for (const auto& pair : {std::array{keFormatBGRA, keFormatBGRA}, std::array{keFormatGreyA, keFormatGreyA}}) {
@@ -508,8 +517,8 @@ TEST_F(BlendModesTest, TransparentSourceOrZeroOpacityLeavesTheDestination) {
 }
 
 TEST_F(BlendModesTest, OverATransparentDestinationGivesTheSource) {
-    for (EBlendMode mode : {keBlendDarken, keBlendMultiply, keBlendExclusion, keBlendHue, keBlendHslLuminosity,
-                            keBlendLuminosity}) {
+    for (EBlendMode mode :
+         {keBlendDarken, keBlendMultiply, keBlendExclusion, keBlendHue, keBlendHslLuminosity, keBlendLuminosity}) {
         CRowBlendOrv op(mode);
         op.opacity = 200;
         Row d(keFormatBGRA, 1), s(keFormatBGRA, 1);
@@ -569,10 +578,14 @@ namespace {
 
 uint32_t Raw16(EBlendMode mode, uint64_t d, uint64_t s) {
     switch (mode) {
-        case keBlendDarken: return static_cast<uint32_t>(std::min(d, s));
-        case keBlendLighten: return static_cast<uint32_t>(std::max(d, s));
-        case keBlendMultiply: return M65535(d, s);
-        case keBlendScreen: return 65535 - M65535(65535 - s, 65535 - d);
+        case keBlendDarken:
+            return static_cast<uint32_t>(std::min(d, s));
+        case keBlendLighten:
+            return static_cast<uint32_t>(std::max(d, s));
+        case keBlendMultiply:
+            return M65535(d, s);
+        case keBlendScreen:
+            return 65535 - M65535(65535 - s, 65535 - d);
         case keBlendOverlay:
             return static_cast<uint32_t>(d < 32768 ? (d * s) >> 15 : 65535 - (((65535 - d) * (65535 - s)) >> 15));
         case keBlendHardLight:
@@ -581,7 +594,9 @@ uint32_t Raw16(EBlendMode mode, uint64_t d, uint64_t s) {
             const uint64_t e = (65535 - s) * d + (65535 - d) * s + 32768;
             return static_cast<uint32_t>((e + (e >> 16)) >> 16);
         }
-        default: ADD_FAILURE(); return 0;
+        default:
+            ADD_FAILURE();
+            return 0;
     }
 }
 
@@ -590,99 +605,95 @@ const EFormat kPairs16[][2] = {{keFormatBGRA_u16, keFormatBGRA_u16},
                                {keFormatGreyA_u16, keFormatGreyA_u16},
                                {keFormatGrey_u16, keFormatGreyA_u16}};
 
+// Checks every mode on the four pairs of the 16-bit tables at every opacity; reference(mode, c) gives
+// the expected pixel with c the opacity weight 257 * opacity + 1.
+template <class Reference>
+void ForEachWideCase(std::initializer_list<EBlendMode> modes, Reference&& reference) {
+    for (EBlendMode mode : modes)
+        for (const auto& pair : kPairs16)
+            for (uint32_t opacity : kOpacities) {
+                SCOPED_TRACE(testing::Message()
+                             << "mode " << mode << " pair " << pair[0] << "<-" << pair[1] << " opacity " << opacity);
+                CRowBlendOrv op(mode);
+                op.opacity = static_cast<int32_t>(opacity);
+                CheckGrid(op, pair[0], pair[1], kValues16, kAlphas16, false, reference(mode, 257 * opacity + 1));
+            }
+}
+
 }  // namespace
 
 TEST_F(BlendModesTest, WideChannelModesFollowTheWideFrameOnTheWholeGrid) {
-    for (EBlendMode mode : {keBlendDarken, keBlendLighten, keBlendMultiply, keBlendScreen, keBlendOverlay,
-                            keBlendHardLight, keBlendDifference, keBlendExclusion}) {
-        for (const auto& pair : kPairs16) {
-            for (uint32_t opacity : kOpacities) {
-                SCOPED_TRACE(testing::Message() << "mode " << mode << " pair " << pair[0] << "<-" << pair[1]
-                                                << " opacity " << opacity);
-                CRowBlendOrv op(mode);
-                op.opacity = static_cast<int32_t>(opacity);
-                const uint32_t c16 = 257 * opacity + 1;
-                CheckGrid(op, pair[0], pair[1], kValues16, kAlphas16, false,
-                          [&](const uint32_t* d, const uint32_t* s, int colours, uint32_t sa, uint32_t da) {
-                              Expect e{{d[0], d[1], d[2]}, da, false};
-                              const uint32_t as = static_cast<uint32_t>((uint64_t{c16} * sa) >> 16);
-                              if (as == 0) return e;
-                              const uint32_t ar = da + as - M65535(as, da);
-                              const uint32_t f = Fraction(as, ar);
-                              for (int c = 0; c < colours; ++c) {
-                                  uint32_t x = s[c], y = d[c];
-                                  if (da != 0) {
-                                      uint32_t u;
-                                      if (mode == keBlendDifference) {
-                                          const uint32_t w = static_cast<uint32_t>((uint64_t{c16} * s[c]) >> 16);
-                                          u = d[c] > w ? d[c] - w : w - d[c];
-                                      } else {
-                                          u = Lerp(d[c], Raw16(mode, d[c], s[c]), c16);
-                                      }
-                                      y = Lerp(d[c], u, sa + 1);
-                                      x = Lerp(s[c], u, da + 1);
-                                  }
-                                  e.c[c] = Lerp(y, x, f);
-                              }
-                              e.a = ar;
-                              e.changed = true;
-                              return e;
-                          });
-            }
-        }
-    }
+    ForEachWideCase({keBlendDarken, keBlendLighten, keBlendMultiply, keBlendScreen, keBlendOverlay, keBlendHardLight,
+                     keBlendDifference, keBlendExclusion},
+                    [&](EBlendMode mode, uint32_t c16) {
+                        return [=](const uint32_t* d, const uint32_t* s, int colours, uint32_t sa, uint32_t da) {
+                            Expect e{{d[0], d[1], d[2]}, da, false};
+                            const uint32_t as = static_cast<uint32_t>((uint64_t{c16} * sa) >> 16);
+                            if (as == 0) return e;
+                            const uint32_t ar = da + as - M65535(as, da);
+                            const uint32_t f = Fraction(as, ar);
+                            for (int c = 0; c < colours; ++c) {
+                                uint32_t x = s[c], y = d[c];
+                                if (da != 0) {
+                                    uint32_t u;
+                                    if (mode == keBlendDifference) {
+                                        const uint32_t w = static_cast<uint32_t>((uint64_t{c16} * s[c]) >> 16);
+                                        u = d[c] > w ? d[c] - w : w - d[c];
+                                    } else {
+                                        u = Lerp(d[c], Raw16(mode, d[c], s[c]), c16);
+                                    }
+                                    y = Lerp(d[c], u, sa + 1);
+                                    x = Lerp(s[c], u, da + 1);
+                                }
+                                e.c[c] = Lerp(y, x, f);
+                            }
+                            e.a = ar;
+                            e.changed = true;
+                            return e;
+                        };
+                    });
 }
 
 TEST_F(BlendModesTest, WideInPlaceModesFollowTheirFormulasOnTheWholeGrid) {
     const uint8_t* root = GetSqrtTable();
-    for (EBlendMode mode : {keBlendSoftLight, keBlendColorDodge, keBlendColorBurn}) {
-        for (const auto& pair : kPairs16) {
-            for (uint32_t opacity : kOpacities) {
-                SCOPED_TRACE(testing::Message() << "mode " << mode << " pair " << pair[0] << "<-" << pair[1]
-                                                << " opacity " << opacity);
-                CRowBlendOrv op(mode);
-                op.opacity = static_cast<int32_t>(opacity);
-                const uint32_t c16 = 257 * opacity + 1;
-                CheckGrid(op, pair[0], pair[1], kValues16, kAlphas16, false,
-                          [&](const uint32_t* d, const uint32_t* s, int colours, uint32_t sa, uint32_t da) {
-                              Expect e{{d[0], d[1], d[2]}, da, false};
-                              const uint32_t as = static_cast<uint32_t>((uint64_t{c16} * sa) >> 16);
-                              if (as == 0) return e;
-                              const uint32_t ar = da + as - M65535(as, da);
-                              const uint64_t k = uint64_t{da} * 255 / ar;
-                              for (int c = 0; c < colours; ++c) {
-                                  const uint64_t dv = d[c], sv = s[c];
-                                  uint64_t r;
-                                  if (mode == keBlendColorDodge) {
-                                      const uint64_t n = k * dv, t = M65535(as, sv);
-                                      r = n == 0 ? 0 : t == 65535 ? 65535 : std::min<uint64_t>(65535, n * 257 / (65535 - t));
-                                  } else if (mode == keBlendColorBurn) {
-                                      const uint64_t n = (65535 - dv) * k * 257, t = M65535(65535 - sv, as);
-                                      const uint64_t q = t == 65535 ? 0 : n / (65535 - t);
-                                      r = n == 0 ? 65535 : t == 65535 ? 0 : q > 65535 ? 0 : 65535 - q;
-                                  } else {
-                                      const int64_t d8 = dv >> 8, s8 = sv >> 8, da8 = da >> 8;
-                                      const uint64_t x = static_cast<uint64_t>(da8 * (d8 - 128) + 32768);
-                                      const uint64_t pos = (x + (x >> 8)) >> 8;
-                                      uint64_t y;
-                                      if (s8 <= 128) {
-                                          const uint64_t z = pos * pos + 128, q = (z + (z >> 8)) >> 8;
-                                          y = (255 - 2 * s8) * q + 2 * s8 * pos + 128;
-                                      } else {
-                                          y = 2 * ((s8 - 128) * root[pos] + (255 - s8) * pos) + 128;
-                                      }
-                                      const uint32_t rr = static_cast<uint32_t>((y + (y >> 8)) >> 8);
-                                      r = 257 * (Lerp(static_cast<uint32_t>(d8), rr, Fraction(as, ar)) & 0xFF);
-                                  }
-                                  e.c[c] = static_cast<uint32_t>(r);
-                              }
-                              e.a = ar;
-                              e.changed = true;
-                              return e;
-                          });
+    ForEachWideCase({keBlendSoftLight, keBlendColorDodge, keBlendColorBurn}, [&](EBlendMode mode, uint32_t c16) {
+        return [=](const uint32_t* d, const uint32_t* s, int colours, uint32_t sa, uint32_t da) {
+            Expect e{{d[0], d[1], d[2]}, da, false};
+            const uint32_t as = static_cast<uint32_t>((uint64_t{c16} * sa) >> 16);
+            if (as == 0) return e;
+            const uint32_t ar = da + as - M65535(as, da);
+            const uint64_t k = uint64_t{da} * 255 / ar;
+            for (int c = 0; c < colours; ++c) {
+                const uint64_t dv = d[c], sv = s[c];
+                uint64_t r;
+                if (mode == keBlendColorDodge) {
+                    const uint64_t n = k * dv, t = M65535(as, sv);
+                    r = n == 0 ? 0 : t == 65535 ? 65535 : std::min<uint64_t>(65535, n * 257 / (65535 - t));
+                } else if (mode == keBlendColorBurn) {
+                    const uint64_t n = (65535 - dv) * k * 257, t = M65535(65535 - sv, as);
+                    const uint64_t q = t == 65535 ? 0 : n / (65535 - t);
+                    r = n == 0 ? 65535 : t == 65535 ? 0 : q > 65535 ? 0 : 65535 - q;
+                } else {
+                    const int64_t d8 = dv >> 8, s8 = sv >> 8, da8 = da >> 8;
+                    const uint64_t x = static_cast<uint64_t>(da8 * (d8 - 128) + 32768);
+                    const uint64_t pos = (x + (x >> 8)) >> 8;
+                    uint64_t y;
+                    if (s8 <= 128) {
+                        const uint64_t z = pos * pos + 128, q = (z + (z >> 8)) >> 8;
+                        y = (255 - 2 * s8) * q + 2 * s8 * pos + 128;
+                    } else {
+                        y = 2 * ((s8 - 128) * root[pos] + (255 - s8) * pos) + 128;
+                    }
+                    const uint32_t rr = static_cast<uint32_t>((y + (y >> 8)) >> 8);
+                    r = 257 * (Lerp(static_cast<uint32_t>(d8), rr, Fraction(as, ar)) & 0xFF);
+                }
+                e.c[c] = static_cast<uint32_t>(r);
             }
-        }
-    }
+            e.a = ar;
+            e.changed = true;
+            return e;
+        };
+    });
 }
 
 TEST_F(BlendModesTest, SixteenBitSourcesBindByMode) {
@@ -727,7 +738,8 @@ TEST_F(BlendModesTest, BindStoresThePixelFunctionAndUnbindClearsIt) {
         EXPECT_TRUE(std::holds_alternative<ChannelBlendFunction>(op.pixelFunction));
     }
     EXPECT_TRUE(std::holds_alternative<std::monostate>(op.pixelFunction));
-    for (EBlendMode mode : {keBlendNormal, keBlendLuminosity, keBlendDissolve, keBlendBehind, static_cast<EBlendMode>(24)})
+    for (EBlendMode mode :
+         {keBlendNormal, keBlendLuminosity, keBlendDissolve, keBlendBehind, static_cast<EBlendMode>(24)})
         EXPECT_TRUE(std::holds_alternative<std::monostate>(GetBlendPixelFunction(mode))) << mode;
     EXPECT_TRUE(std::holds_alternative<InPlaceBlendFunction>(GetBlendPixelFunction(keBlendColorBurn)));
     EXPECT_TRUE(std::holds_alternative<ComponentBlendFunction>(GetBlendPixelFunction(keBlendHslColor)));
@@ -797,7 +809,8 @@ uint32_t SpecialReference(const SpecialCase& k, uint32_t d, uint32_t s, uint32_t
             return std::min<uint32_t>(255, (uint64_t{T(T(d * da) * (255 - as) + capped(s) * as)} * R(255, da)) >> 16);
         case keBlendLinearBurn:
             return std::min<uint32_t>(255, (uint64_t{T(T(d * da) * (255 - as) + floored(s) * as)} * R(255, da)) >> 16);
-        default: break;
+        default:
+            break;
     }
     const bool dodge = k.mode == keBlendDodgeTone;
     if (k.toneRange == keToneFixedStep) return T(d * (255 - as) + (dodge ? capped(51) : floored(204)) * as);
@@ -811,10 +824,10 @@ uint32_t SpecialReference(const SpecialCase& k, uint32_t d, uint32_t s, uint32_t
 }  // namespace
 
 TEST_F(BlendModesTest, SpecialFamiliesFollowTheirFormulasOnTheWholeGrid) {
-    const SpecialCase cases[] = {{keBlendBehind, 0},        {keBlendLinearDodge, 0},      {keBlendLinearBurn, 0},
-                                 {keBlendDodgeTone, 0},     {keBlendBurnTone, 0},         {keBlendDodgeTone, 1},
-                                 {keBlendDodgeTone, 2},     {keBlendDodgeTone, 3},        {keBlendBurnTone, 1},
-                                 {keBlendBurnTone, 2},      {keBlendBurnTone, 3},         {keBlendBurnTone, 7}};
+    const SpecialCase cases[] = {{keBlendBehind, 0},    {keBlendLinearDodge, 0}, {keBlendLinearBurn, 0},
+                                 {keBlendDodgeTone, 0}, {keBlendBurnTone, 0},    {keBlendDodgeTone, 1},
+                                 {keBlendDodgeTone, 2}, {keBlendDodgeTone, 3},   {keBlendBurnTone, 1},
+                                 {keBlendBurnTone, 2},  {keBlendBurnTone, 3},    {keBlendBurnTone, 7}};
     for (const SpecialCase& k : cases) {
         for (const auto& pair : kPairs8) {
             for (uint32_t opacity : kOpacities) {
@@ -829,7 +842,8 @@ TEST_F(BlendModesTest, SpecialFamiliesFollowTheirFormulasOnTheWholeGrid) {
                               [&](const uint32_t* d, const uint32_t* s, int colours, uint32_t sa, uint32_t da) {
                                   const uint32_t as = M255(sa, opacity);
                                   Expect e{{}, da, false};
-                                  for (int c = 0; c < colours; ++c) e.c[c] = SpecialReference(k, d[c], s[c], sa, da, as);
+                                  for (int c = 0; c < colours; ++c)
+                                      e.c[c] = SpecialReference(k, d[c], s[c], sa, da, as);
                                   if (k.mode == keBlendBehind) {
                                       e.a = da + M255(as, 255 - da);
                                       e.changed = true;
@@ -881,8 +895,8 @@ TEST_F(BlendModesTest, SpecialFamilyEdgeCases) {
 }
 
 TEST(ToneCurves, AreNonDecreasingWithTheirShapes) {
-    for (const auto* curve : {&kBurnShadows, &kBurnMidtones, &kBurnHighlights, &kDodgeShadows, &kDodgeMidtones,
-                              &kDodgeHighlights})
+    for (const auto* curve :
+         {&kBurnShadows, &kBurnMidtones, &kBurnHighlights, &kDodgeShadows, &kDodgeMidtones, &kDodgeHighlights})
         EXPECT_TRUE(std::is_sorted(curve->begin(), curve->end()));
     EXPECT_EQ(kBurnShadows[49], 0);
     EXPECT_GT(kBurnShadows[50], 0);

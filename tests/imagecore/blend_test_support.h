@@ -110,9 +110,12 @@ inline const std::vector<uint32_t> kAlphas16 = {0, 1, 300, 32768, 65280, 65535};
 // that a channel mix-up shows: the value itself, its inverse and the value turned by a third.
 inline uint32_t ChannelValue(uint32_t v, int c, uint32_t max) {
     switch (c) {
-        case 0: return v;
-        case 1: return max - v;
-        default: return (v + max / 3) % (max + 1);
+        case 0:
+            return v;
+        case 1:
+            return max - v;
+        default:
+            return (v + max / 3) % (max + 1);
     }
 }
 

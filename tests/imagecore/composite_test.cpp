@@ -1,10 +1,11 @@
+#include "imagecore/blend/composite.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "blend_test_support.h"
 #include "imagecore/blend/blend_mode.h"
-#include "imagecore/blend/composite.h"
 #include "imagecore/colour/palette_match.h"
 
 using namespace blendtest;
@@ -36,10 +37,14 @@ void CheckOver(Row& d, const Row& before, const Row& s, ELoop loop, uint32_t opa
         if (loop == ELoop::Plain) {
             as = ToDepth(sa, d.wide, s.wide);
         } else {
-            if (s.wide && d.wide) as = (opacity * sa + 128 + ((opacity * sa + 128) >> 8)) >> 8;
-            else if (s.wide) as = M255(opacity, sa >> 8);
-            else if (d.wide) as = (sa * 257 * opacity + 128 + ((sa * 257 * opacity + 128) >> 8)) >> 8;
-            else as = M255(opacity, sa);
+            if (s.wide && d.wide)
+                as = (opacity * sa + 128 + ((opacity * sa + 128) >> 8)) >> 8;
+            else if (s.wide)
+                as = M255(opacity, sa >> 8);
+            else if (d.wide)
+                as = (sa * 257 * opacity + 128 + ((sa * 257 * opacity + 128) >> 8)) >> 8;
+            else
+                as = M255(opacity, sa);
             if (loop == ELoop::Range) {
                 // Grey pairs: tables 1 and 6 only.
                 const auto& w = range->weights;
@@ -69,7 +74,8 @@ void CheckOver(Row& d, const Row& before, const Row& s, ELoop loop, uint32_t opa
                 sv = (151 * s.Get(i, 1) + 77 * s.Get(i, 2) + 28 * s.Get(i, 0)) >> 8;
             else
                 sv = s.Get(i, c);
-            const uint32_t expected = as == 0 ? before.Get(i, c) : Lerp(before.Get(i, c), ToDepth(sv, d.wide, s.wide), f);
+            const uint32_t expected =
+                as == 0 ? before.Get(i, c) : Lerp(before.Get(i, c), ToDepth(sv, d.wide, s.wide), f);
             ASSERT_EQ(d.Get(i, c), expected) << "pixel " << i << " channel " << c << " sa " << sa << " da " << da;
         }
         if (dAlpha) {
@@ -80,9 +86,9 @@ void CheckOver(Row& d, const Row& before, const Row& s, ELoop loop, uint32_t opa
 }
 
 const EFormat kTablePairs[][2] = {
-    {keFormatGreyA, keFormatGreyA},         {keFormatGreyA_u16, keFormatGreyA_u16}, {keFormatBGR, keFormatBGRA},
-    {keFormatBGR, keFormatBGRA_u16},        {keFormatBGRA, keFormatBGRA},           {keFormatBGR_u16, keFormatBGRA_u16},
-    {keFormatBGRA_u16, keFormatBGRA},       {keFormatBGRA_u16, keFormatBGRA_u16},
+    {keFormatGreyA, keFormatGreyA},   {keFormatGreyA_u16, keFormatGreyA_u16}, {keFormatBGR, keFormatBGRA},
+    {keFormatBGR, keFormatBGRA_u16},  {keFormatBGRA, keFormatBGRA},           {keFormatBGR_u16, keFormatBGRA_u16},
+    {keFormatBGRA_u16, keFormatBGRA}, {keFormatBGRA_u16, keFormatBGRA_u16},
 };
 
 void FillGrid(Row& d, Row& s) {
@@ -97,6 +103,19 @@ void FillGrid(Row& d, Row& s) {
     if (wide && !s.wide)
         for (auto& g : scaled) g.s >>= 8, g.sa >>= 8;
     FillFromGrid(scaled, d, s);
+}
+
+// Runs the operation over the grid on the pair, which binds without a working format, and checks
+// the straight-alpha over.
+void CheckOverOnGrid(const CRowOp& op, const EFormat* pair, ELoop loop, uint32_t opacity, bool keep,
+                     const BlendRange* range = nullptr) {
+    Row d(pair[0], 1), s(pair[1], 1);
+    FillGrid(d, s);
+    const Row before = d;
+    bool converting = true;
+    ASSERT_TRUE(RunOp(op, d, s, 0, 0, &converting));
+    EXPECT_FALSE(converting);
+    CheckOver(d, before, s, loop, opacity, keep, range);
 }
 
 }  // namespace
@@ -120,14 +139,8 @@ TEST_F(NormalCompositeTest, TableKernelsFollowTheirThreeLoopsOnTheWholeGrid) {
                     op.blendRange = ranged ? &range : nullptr;
                     const bool fastPair = !CPixelFormat(pair[0]).HasAlpha() && !ranged;
                     if (fastPair) continue;  // the fast kernels have a test of their own
-                    Row d(pair[0], 1), s(pair[1], 1);
-                    FillGrid(d, s);
-                    const Row before = d;
-                    bool converting = true;
-                    ASSERT_TRUE(RunOp(op, d, s, 0, 0, &converting));
-                    EXPECT_FALSE(converting);
                     const ELoop loop = ranged ? ELoop::Range : keep || opacity != 255 ? ELoop::Scaled : ELoop::Plain;
-                    CheckOver(d, before, s, loop, opacity, keep, &range);
+                    CheckOverOnGrid(op, pair, loop, opacity, keep, &range);
                 }
             }
         }
@@ -171,11 +184,11 @@ TEST_F(NormalCompositeTest, FastKernelsOfPairsWithoutDestinationAlpha) {
 }
 
 TEST_F(NormalCompositeTest, OpaqueSourceAtFullOpacityReplacesTheDestinationExactly) {
-    const EFormat pairs[][2] = {{keFormatBGR, keFormatBGRA},           {keFormatGrey, keFormatGreyA},
-                                {keFormatBGR_u16, keFormatBGRA_u16},   {keFormatGrey_u16, keFormatGreyA_u16},
-                                {keFormatGreyA, keFormatGreyA},         {keFormatGreyA_u16, keFormatGreyA_u16},
-                                {keFormatBGRA, keFormatBGRA},           {keFormatBGRA_u16, keFormatBGRA_u16},
-                                {keFormatBGR_u16, keFormatBGR_u16},     {keFormatBGR, keFormatBGR}};
+    const EFormat pairs[][2] = {{keFormatBGR, keFormatBGRA},         {keFormatGrey, keFormatGreyA},
+                                {keFormatBGR_u16, keFormatBGRA_u16}, {keFormatGrey_u16, keFormatGreyA_u16},
+                                {keFormatGreyA, keFormatGreyA},      {keFormatGreyA_u16, keFormatGreyA_u16},
+                                {keFormatBGRA, keFormatBGRA},        {keFormatBGRA_u16, keFormatBGRA_u16},
+                                {keFormatBGR_u16, keFormatBGR_u16},  {keFormatBGR, keFormatBGR}};
     for (const auto& pair : pairs) {
         CRowBlendOrv op(keBlendNormal);
         Row d(pair[0], 1), s(pair[1], 1);
@@ -260,6 +273,22 @@ TEST_F(NormalCompositeTest, ScaledFormGivesAnOpaqueWideSourceOneStepLessAlpha) {
     EXPECT_EQ(ranged.Get(0, 0), 65535u);  // alone over transparency, the colour is the source's
 }
 
+namespace {
+
+// Runs normal mode onto an Index8 row with the given palette.
+void RunIndexed(int32_t opacity, Row& out, const uint32_t* palette, int32_t count, const Row& source) {
+    CRowBlendOrv op(keBlendNormal);
+    op.opacity = opacity;
+    RowOpArgs args;
+    args.destination = {keFormatIndex8, out.Width(), out.bytes.data(), count, palette};
+    args.source = {keFormatBGRA, out.Width(), source.bytes.data()};
+    CRowProcessor processor;
+    ASSERT_TRUE(processor.Bind(op, args, keKernelBest));
+    ASSERT_EQ(processor.Run(args).GetCode(), 0);
+}
+
+}  // namespace
+
 TEST_F(NormalCompositeTest, IndexedDestinationTakesTheNearestEntryOfTheBlend) {
     std::vector<uint32_t> palette(16);
     for (int i = 0; i < 16; ++i) palette[i] = static_cast<uint32_t>((i * 17) | ((255 - i * 17) << 8) | ((i * 5) << 16));
@@ -268,15 +297,8 @@ TEST_F(NormalCompositeTest, IndexedDestinationTakesTheNearestEntryOfTheBlend) {
     d.bytes = {0, 3, 3, 15, 7, 20};
     s.bytes = {90, 30, 40, 255, 90, 30, 40, 128, 90, 30, 40, 128, 0, 0, 0, 0, 250, 10, 60, 200, 5, 5, 5, 255};
     for (int32_t opacity : {255, 100}) {
-        CRowBlendOrv op(keBlendNormal);
-        op.opacity = opacity;
         Row out = d;
-        RowOpArgs args;
-        args.destination = {keFormatIndex8, width, out.bytes.data(), 16, palette.data()};
-        args.source = {keFormatBGRA, width, s.bytes.data()};
-        CRowProcessor processor;
-        ASSERT_TRUE(processor.Bind(op, args, keKernelBest));
-        ASSERT_EQ(processor.Run(args).GetCode(), 0);
+        RunIndexed(opacity, out, palette.data(), 16, s);
         for (int i = 0; i < width; ++i) {
             uint32_t sa = s.Get(i, 3);
             if (sa == 0) {
@@ -287,23 +309,18 @@ TEST_F(NormalCompositeTest, IndexedDestinationTakesTheNearestEntryOfTheBlend) {
             const uint32_t w = 257 * sa + 1;
             const uint32_t entry = d.bytes[i] < 16 ? palette[d.bytes[i]] : 0;
             uint32_t colour[3];
-            for (int c = 0; c < 3; ++c) colour[c] = w == 65536 ? s.Get(i, c) : Lerp((entry >> (8 * c)) & 0xFF, s.Get(i, c), w);
-            EXPECT_EQ(out.bytes[i], NearestPaletteIndex(static_cast<int32_t>(colour[2]), static_cast<int32_t>(colour[1]),
-                                                        static_cast<int32_t>(colour[0]), palette.data(), 16))
+            for (int c = 0; c < 3; ++c)
+                colour[c] = w == 65536 ? s.Get(i, c) : Lerp((entry >> (8 * c)) & 0xFF, s.Get(i, c), w);
+            EXPECT_EQ(out.bytes[i],
+                      NearestPaletteIndex(static_cast<int32_t>(colour[2]), static_cast<int32_t>(colour[1]),
+                                          static_cast<int32_t>(colour[0]), palette.data(), 16))
                 << i << " opacity " << opacity;
         }
     }
     // Opacity 0 or a missing palette leaves the row.
     for (bool noPalette : {false, true}) {
-        CRowBlendOrv op(keBlendNormal);
-        op.opacity = noPalette ? 255 : 0;
         Row out = d;
-        RowOpArgs args;
-        args.destination = {keFormatIndex8, width, out.bytes.data(), noPalette ? 0 : 16, palette.data()};
-        args.source = {keFormatBGRA, width, s.bytes.data()};
-        CRowProcessor processor;
-        ASSERT_TRUE(processor.Bind(op, args, keKernelBest));
-        ASSERT_EQ(processor.Run(args).GetCode(), 0);
+        RunIndexed(noPalette ? 255 : 0, out, palette.data(), noPalette ? 0 : 16, s);
         EXPECT_EQ(out.bytes, d.bytes);
     }
 }
@@ -321,17 +338,30 @@ struct Operator {
 uint32_t Union(uint32_t sa, uint32_t da) { return sa + da - M255(sa, da); }
 
 const Operator kOperators[] = {
-    {keCompositeMultiply, [](uint32_t S, uint32_t D, uint32_t sa, uint32_t da) { return M255(S, D) + M255(S, 255 - da) + M255(D, 255 - sa); }, Union},
+    {keCompositeMultiply,
+     [](uint32_t S, uint32_t D, uint32_t sa, uint32_t da) {
+         return M255(S, D) + M255(S, 255 - da) + M255(D, 255 - sa);
+     },
+     Union},
     {keCompositeScreen, [](uint32_t S, uint32_t D, uint32_t, uint32_t) { return S + D - M255(S, D); }, Union},
-    {keCompositeDarken, [](uint32_t S, uint32_t D, uint32_t sa, uint32_t da) { return std::min(S + M255(D, 255 - sa), D + M255(S, 255 - da)); }, Union},
-    {keCompositeLighten, [](uint32_t S, uint32_t D, uint32_t sa, uint32_t da) { return std::max(S + M255(D, 255 - sa), D + M255(S, 255 - da)); }, Union},
+    {keCompositeDarken,
+     [](uint32_t S, uint32_t D, uint32_t sa, uint32_t da) {
+         return std::min(S + M255(D, 255 - sa), D + M255(S, 255 - da));
+     },
+     Union},
+    {keCompositeLighten,
+     [](uint32_t S, uint32_t D, uint32_t sa, uint32_t da) {
+         return std::max(S + M255(D, 255 - sa), D + M255(S, 255 - da));
+     },
+     Union},
     {keCompositeAtop, [](uint32_t S, uint32_t D, uint32_t sa, uint32_t da) { return M255(S, da) + M255(D, 255 - sa); },
      [](uint32_t sa, uint32_t da) { return M255(sa, da) + M255(255 - sa, da); }},
     {keCompositeIn, [](uint32_t S, uint32_t, uint32_t, uint32_t da) { return M255(S, da); },
      [](uint32_t sa, uint32_t da) { return M255(sa, da); }},
     {keCompositeOut, [](uint32_t S, uint32_t, uint32_t, uint32_t da) { return M255(S, 255 - da); },
      [](uint32_t sa, uint32_t da) { return M255(sa, 255 - da); }},
-    {keCompositeXor, [](uint32_t S, uint32_t D, uint32_t sa, uint32_t da) { return M255(S, 255 - da) + M255(D, 255 - sa); },
+    {keCompositeXor,
+     [](uint32_t S, uint32_t D, uint32_t sa, uint32_t da) { return M255(S, 255 - da) + M255(D, 255 - sa); },
      [](uint32_t sa, uint32_t da) { return M255(sa, 255 - da) + M255(da, 255 - sa); }},
 };
 
@@ -373,7 +403,8 @@ TEST_F(CompositeTest, OperatorsFollowTheirFormulasOnTheWholeGrid) {
             RunKernel(kernel, op, out, sp);
             for (int i = 0; i < width; ++i) {
                 const uint32_t sa = sp.Get(i, 3), da = dp.Get(i, 3);
-                for (int c = 0; c < 3; ++c) ASSERT_EQ(out.Get(i, c), sat(k.colour(sp.Get(i, c), dp.Get(i, c), sa, da))) << i;
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(out.Get(i, c), sat(k.colour(sp.Get(i, c), dp.Get(i, c), sa, da))) << i;
                 ASSERT_EQ(out.Get(i, 3), sat(k.alpha(sa, da))) << i;
             }
         }
@@ -416,20 +447,13 @@ TEST_F(CompositeTest, OperatorsFollowTheirFormulasOnTheWholeGrid) {
 
 TEST_F(CompositeTest, OverKernelsOnTheWholeGrid) {
     const EFormat pairs[][2] = {{keFormatBGR, keFormatBGRA_u16},    {keFormatGreyA, keFormatGreyA},
-                                {keFormatGreyA_u16, keFormatGreyA},  {keFormatGreyA_u16, keFormatBGRA},
-                                {keFormatBGRA, keFormatBGRA},        {keFormatBGRA, keFormatBGRA_u16},
-                                {keFormatBGRA_u16, keFormatBGRA},    {keFormatBGRA_u16, keFormatBGRA_u16}};
+                                {keFormatGreyA_u16, keFormatGreyA}, {keFormatGreyA_u16, keFormatBGRA},
+                                {keFormatBGRA, keFormatBGRA},       {keFormatBGRA, keFormatBGRA_u16},
+                                {keFormatBGRA_u16, keFormatBGRA},   {keFormatBGRA_u16, keFormatBGRA_u16}};
     for (ECompositeOp sub : {keCompositeNormal, keCompositeOver}) {
         for (const auto& pair : pairs) {
             SCOPED_TRACE(testing::Message() << "sub-mode " << sub << " pair " << pair[0] << "<-" << pair[1]);
-            const CRowBlend op(sub);
-            Row d(pair[0], 1), s(pair[1], 1);
-            FillGrid(d, s);
-            const Row before = d;
-            bool converting = true;
-            ASSERT_TRUE(RunOp(op, d, s, 0, 0, &converting));
-            EXPECT_FALSE(converting);
-            CheckOver(d, before, s, ELoop::Plain, 255, false);
+            CheckOverOnGrid(CRowBlend(sub), pair, ELoop::Plain, 255, false);
         }
     }
     // The BGR and grey destinations from straight sources use the full-opacity fast kernels.
@@ -438,11 +462,11 @@ TEST_F(CompositeTest, OverKernelsOnTheWholeGrid) {
     d.bytes = {10, 20, 30, 10, 20, 30, 10, 20, 30, 10, 20, 30};
     s.bytes = {200, 100, 0, 255, 200, 100, 0, 0, 200, 100, 0, 128, 200, 100, 0, 1};
     ASSERT_TRUE(RunOp(op, d, s));
-    EXPECT_EQ(d.bytes, (std::vector<uint8_t>{200, 100, 0, 10, 20, 30, static_cast<uint8_t>(Lerp(10, 200, 257 * 128 + 1)),
-                                             static_cast<uint8_t>(Lerp(20, 100, 257 * 128 + 1)),
-                                             static_cast<uint8_t>(Lerp(30, 0, 257 * 128 + 1)),
-                                             static_cast<uint8_t>(Lerp(10, 200, 258)), 20,
-                                             static_cast<uint8_t>(Lerp(30, 0, 258))}));
+    EXPECT_EQ(d.bytes,
+              (std::vector<uint8_t>{
+                  200, 100, 0, 10, 20, 30, static_cast<uint8_t>(Lerp(10, 200, 257 * 128 + 1)),
+                  static_cast<uint8_t>(Lerp(20, 100, 257 * 128 + 1)), static_cast<uint8_t>(Lerp(30, 0, 257 * 128 + 1)),
+                  static_cast<uint8_t>(Lerp(10, 200, 258)), 20, static_cast<uint8_t>(Lerp(30, 0, 258))}));
 }
 
 TEST_F(CompositeTest, Identities) {
