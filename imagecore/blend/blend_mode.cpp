@@ -50,7 +50,7 @@ void CRowBlendOrv::Bind(CRowProcessor& processor, const RowOpArgs& args, int32_t
                 pixelFunction = {};
                 kernel = FindRowKernel(blend::WideModeTable(mode), destination, source, keKernelBest);
             } else {
-                pixelFunction = GetBlendPixelFunction(mode);
+                pixelFunction = BlendPixelFunction(mode);
                 kernel = FindKernel(destination, source, kernelMode, selector);
             }
             break;

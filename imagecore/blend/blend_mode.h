@@ -88,11 +88,11 @@ using InPlaceBlendFunction = void (*)(uint8_t* d, const uint8_t* s, uint32_t k, 
 // and the blended red, green, blue out.
 using ComponentBlendFunction = void (*)(const uint8_t* dBgr, const uint8_t* sBgr, uint32_t& red, uint32_t& green,
                                         uint32_t& blue);
-using BlendPixelFunction =
+using PixelBlendFunction =
     std::variant<std::monostate, ChannelBlendFunction, InPlaceBlendFunction, ComponentBlendFunction>;
 
 // Empty for normal, luminosity, dissolve and every mode outside 1..20.
-BlendPixelFunction GetBlendPixelFunction(EBlendMode mode);
+PixelBlendFunction BlendPixelFunction(EBlendMode mode);
 
 class CRowBlendOrv final : public CRowOp {
 public:
@@ -115,7 +115,7 @@ public:
     int32_t toneRange = keToneFixedStep;
     int32_t reserved = 0;
     // Set by Bind for the modes that use one, cleared by Unbind.
-    mutable BlendPixelFunction pixelFunction;
+    mutable PixelBlendFunction pixelFunction;
 };
 
 // Grey pairs (keFormatGrey/GreyA on both sides) and colour pairs (keFormatBGR/BGRA on both sides)

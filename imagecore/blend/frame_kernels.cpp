@@ -363,7 +363,7 @@ RowKernel ComponentKernel(EBlendMode mode) {
 
 }  // namespace blend
 
-BlendPixelFunction GetBlendPixelFunction(EBlendMode mode) {
+PixelBlendFunction BlendPixelFunction(EBlendMode mode) {
     using namespace blend;
     using E = EPart;
     switch (mode) {

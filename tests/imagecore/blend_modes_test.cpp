@@ -740,9 +740,9 @@ TEST_F(BlendModesTest, BindStoresThePixelFunctionAndUnbindClearsIt) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(op.pixelFunction));
     for (EBlendMode mode :
          {keBlendNormal, keBlendLuminosity, keBlendDissolve, keBlendBehind, static_cast<EBlendMode>(24)})
-        EXPECT_TRUE(std::holds_alternative<std::monostate>(GetBlendPixelFunction(mode))) << mode;
-    EXPECT_TRUE(std::holds_alternative<InPlaceBlendFunction>(GetBlendPixelFunction(keBlendColorBurn)));
-    EXPECT_TRUE(std::holds_alternative<ComponentBlendFunction>(GetBlendPixelFunction(keBlendHslColor)));
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(BlendPixelFunction(mode))) << mode;
+    EXPECT_TRUE(std::holds_alternative<InPlaceBlendFunction>(BlendPixelFunction(keBlendColorBurn)));
+    EXPECT_TRUE(std::holds_alternative<ComponentBlendFunction>(BlendPixelFunction(keBlendHslColor)));
 
     // Clone copies every field; the range is shared.
     BlendRange range;
@@ -913,4 +913,25 @@ TEST(ToneCurves, AreNonDecreasingWithTheirShapes) {
     }
     EXPECT_EQ(burnDrop, 25);
     EXPECT_EQ(dodgeLift, 25);
+}
+
+TEST(BlendWithoutTables, TableReadingKernelsAreNotHandedOut) {
+    FreeCoreTables();
+    RowOpArgs args;
+    args.destination.format = keFormatBGRA;
+    args.source.format = keFormatBGRA;
+    EXPECT_FALSE(SameBlendClass(keFormatBGRA, keFormatBGRA, keKernelBest));
+    for (EBlendMode mode : {keBlendMultiply, keBlendHue, keBlendDissolve, keBlendBehind, keBlendBurnTone}) {
+        CRowBlendOrv op(mode);
+        CRowProcessor processor;
+        EXPECT_FALSE(processor.Bind(op, args, keKernelBest)) << mode;
+    }
+    // The normal composite computes its divisions itself and still binds and blends.
+    CRowBlendOrv normal(keBlendNormal);
+    Row d(keFormatBGRA, 1), s(keFormatBGRA, 1);
+    d.bytes = {0, 0, 0, 255};
+    s.bytes = {255, 255, 255, 255};
+    EXPECT_TRUE(RunOp(normal, d, s));
+    EXPECT_EQ(d.bytes, (std::vector<uint8_t>{255, 255, 255, 255}));
+    ASSERT_TRUE(InitCoreTables(nullptr));
 }
