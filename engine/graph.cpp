@@ -491,7 +491,13 @@ void prepare(rg_node* root) {
             return;
         }
         uint8_t** rows = node->inputs[0];
-        if (!node->consumers.empty() && (node->row_fn || node->lookahead != 1)) {
+        // A node that only passes rows on hands its producer's ring to its consumers, and that ring
+        // is sized for this node's window alone: consumers that read rows above theirs need a ring
+        // of this node's own.
+        const bool history = std::any_of(node->consumers.begin(), node->consumers.end(),
+                                         [](const rg_node* c) { return c->extra_rows > 0; });
+        const bool passes_a_ring = !node->row_fn && !node->producers.empty();
+        if (!node->consumers.empty() && (node->row_fn || node->lookahead != 1 || (history && passes_a_ring))) {
             const int m = node->lookahead - 1;
             node->ring = rg_ring_new(node->width * node->output_bytes, node->height, m,
                                      node->ring_rows + 2 * m + 1, node->output_bytes, node->params.edge_mode);
@@ -697,7 +703,7 @@ rg_node* build_tile(const apply_plan& plan, tile& t) {
     const rg_image& dst = plan.args->destination;
     const int full_width = plan.area.right - plan.area.left;
     const int width = t.right - t.left;
-    t.through_line = width != full_width;
+    t.through_line = width != full_width || plan.args->observer;
     t.source_rows.resize(size_t(t.last - t.first));
     t.destination_rows.resize(size_t(t.last - t.first));
     t.line.assign(size_t(width) * plan.dst_bpp + 8, 0);
@@ -705,8 +711,11 @@ rg_node* build_tile(const apply_plan& plan, tile& t) {
         const int image_y = plan.area.top + y;
         t.source_rows[y - t.first] = rg_image_row(&src, image_y) + size_t(plan.area.left + t.left) * plan.src_bpp;
         const bool kept = y >= t.keep_first && y < t.keep_last;
-        t.destination_rows[y - t.first] =
-            kept ? rg_image_row(&dst, image_y) + size_t(plan.area.left + t.keep_left) * plan.dst_bpp : nullptr;
+        if (plan.args->observer)
+            t.destination_rows[y - t.first] = kept ? t.line.data() : nullptr;  // a mark: the row is kept
+        else
+            t.destination_rows[y - t.first] =
+                kept ? rg_image_row(&dst, image_y) + size_t(plan.area.left + t.keep_left) * plan.dst_bpp : nullptr;
     }
     rg_params params = plan.args->params;
     params.source_format = src.format;  // the graph reads what the record holds
@@ -721,12 +730,22 @@ rg_node* build_tile(const apply_plan& plan, tile& t) {
     return t.root;
 }
 
-void run_tile(tile& t, int bytes_per_pixel) {
+void run_tile(tile& t, const apply_plan& plan) {
     const int rows = t.last - t.first;
-    const size_t kept_offset = size_t(t.keep_left - t.left) * bytes_per_pixel;
-    const size_t kept_bytes = size_t(t.keep_right - t.keep_left) * bytes_per_pixel;
+    const size_t kept_offset = size_t(t.keep_left - t.left) * plan.dst_bpp;
+    const size_t kept_bytes = size_t(t.keep_right - t.keep_left) * plan.dst_bpp;
+    const rg_row_observer observer = plan.args->observer;
     for (int y = 0; y < rows; ++y) {
         uint8_t* destination = t.destination_rows[y];
+        if (observer) {
+            rg_node_set_output_row(t.root, t.line.data());
+            const int more = rg_graph_pull_row(t.root);
+            if (destination && more)
+                observer(plan.args->observer_argument, t.line.data() + kept_offset, t.first + y, t.keep_left,
+                         t.keep_right - t.keep_left);
+            if (!more) break;
+            continue;
+        }
         // Samples the sink leaves alone (alpha beside a colour join) keep the destination's.
         if (destination && t.through_line) std::memcpy(t.line.data() + kept_offset, destination, kept_bytes);
         rg_node_set_output_row(t.root, destination && !t.through_line ? destination : t.line.data());
@@ -763,7 +782,7 @@ void split(int size, int count, int reach, int index, int* first, int* last, int
 // Tiles much smaller than their margins would repeat more work than the threads save; tiles much
 // wider than needed would hold more ring memory per thread.
 constexpr int kMinimumTileSide = 192;
-constexpr int kTileWidth = 1024;
+constexpr int kTileWidth = 640;
 
 void tile_grid(const rg_apply_args* args, int width, int height, int reach, int* columns, int* rows) {
     const int threads = std::clamp(args->threads, 1, 64);
@@ -790,7 +809,7 @@ int run_tiles(const apply_plan& plan, std::vector<std::unique_ptr<tile>>& tiles,
     workers.reserve(size_t(threads));
     for (int i = 0; i < threads; ++i) {
         workers.emplace_back([&] {
-            for (size_t job; (job = next.fetch_add(1)) < tiles.size();) run_tile(*tiles[job], plan.dst_bpp);
+            for (size_t job; (job = next.fetch_add(1)) < tiles.size();) run_tile(*tiles[job], plan);
             running.fetch_sub(1);
         });
     }
@@ -836,7 +855,7 @@ int rg_apply(const rg_apply_args* args) {
     const rg_kind* kind = kind_entry(args->kind);
     if (!kind || kind->min_inputs > 1) return RG_ERR_PARAMETER;
     if (!covers(src, area) || !covers(dst, area)) return RG_ERR_SIZE;
-    if ((!src.pixels && !src.rows) || (!dst.pixels && !dst.rows)) return RG_ERR_PARAMETER;
+    if ((!src.pixels && !src.rows) || (!args->observer && !dst.pixels && !dst.rows)) return RG_ERR_PARAMETER;
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return RG_OK;
 
@@ -871,7 +890,7 @@ int rg_apply(const rg_apply_args* args) {
         int64_t largest = 0;
         if (tiles.size() == 1) {
             rg_node_set_progress(tiles[0]->root, args->progress, args->progress_argument);
-            run_tile(*tiles[0], dst_bpp);
+            run_tile(*tiles[0], plan);
             result = tiles[0]->error;
         } else {
             result = run_tiles(plan, tiles, std::min(int(tiles.size()), std::clamp(args->threads, 1, 64)));

@@ -62,6 +62,9 @@ struct rg_node;
 using rg_row_fn = void (*)(rg_node* node);
 using rg_builder_fn = void (*)(rg_node* node);
 using rg_progress_fn = int (*)(void* argument, int row);
+// Sees each finished output row in pieces of `count` pixels from column x, on the thread that
+// computed it; pieces of different rows may come in any order and at once.
+using rg_row_observer = void (*)(void* argument, const uint8_t* row, int y, int x, int count);
 
 // Rows of the node-kind table.
 enum rg_kind_id : int32_t {
@@ -209,9 +212,11 @@ struct rg_apply_args {
     rg_progress_fn progress;    // called once per finished destination row; 0 stops
     void* progress_argument;
     int64_t* memory;            // receives the bytes the run allocated, or null
-    int32_t threads;            // up to this many threads over horizontal stripes; 0 or 1: the
-                                // caller's thread alone. The result is the same to the byte; the
-                                // callback still runs on the caller's thread, once per row.
+    int32_t threads;            // up to this many threads over tiles; 0 or 1: the caller's thread
+                                // alone. The result is the same to the byte; the progress callback
+                                // still runs on the caller's thread, once per row, in order.
+    rg_row_observer observer;   // when set, rows go to it instead of the destination, which then
+    void* observer_argument;    // needs no storage
 };
 
 int rg_apply(const rg_apply_args* args);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "engine/graph.h"
 
@@ -19,13 +21,45 @@ search_state g_search;
 
 constexpr int kNoMinimum = 65536;
 
-struct progress_context {
-    const rg_image* rows;
+// The value of a pixel of the noise estimate: the byte of grey pixels, the sum of the three
+// colour bytes otherwise.
+inline int estimate(const uint8_t* pixel, int bytes_per_pixel) {
+    return bytes_per_pixel <= 2 ? pixel[0] : pixel[0] + pixel[1] + pixel[2];
+}
+
+// The first strict minimum below `minimum` among columns [from, to) of a row: its column, or -1.
+int first_minimum(const uint8_t* row, int bytes_per_pixel, int from, int to, int* minimum) {
+    int found = -1;
+    for (int x = from; x < to; ++x) {
+        const int value = estimate(row + size_t(x) * bytes_per_pixel, bytes_per_pixel);
+        if (value < *minimum) {
+            *minimum = value;
+            found = x;
+        }
+    }
+    return found;
+}
+
+// The best (value, column) of each row, packed so that the smaller number is the earlier minimum;
+// pieces of one row from different tiles meet here.
+struct row_minima {
+    std::vector<std::atomic<uint64_t>> best;
+    int border, width, bytes_per_pixel;
+    static uint64_t pack(int value, int x) { return uint64_t(uint32_t(value)) << 32 | uint32_t(x); }
 };
 
-int on_row(void* argument, int row) {
-    const auto* context = static_cast<const progress_context*>(argument);
-    return TrackNoiseMinimum(*context->rows, row) ? 1 : 0;
+void observe(void* argument, const uint8_t* row, int y, int x, int count) {
+    auto* minima = static_cast<row_minima*>(argument);
+    const int half = minima->border / 2;
+    const int from = std::max(x, half), to = std::min(x + count, minima->width - half);
+    if (from >= to) return;
+    int minimum = kNoMinimum;
+    const int found = first_minimum(row - size_t(x) * minima->bytes_per_pixel, minima->bytes_per_pixel, from, to, &minimum);
+    if (found < 0) return;
+    std::atomic<uint64_t>& best = minima->best[size_t(y)];
+    const uint64_t candidate = row_minima::pack(minimum, found);
+    for (uint64_t current = best.load(); candidate < current && !best.compare_exchange_weak(current, candidate);) {
+    }
 }
 
 }  // namespace
@@ -38,33 +72,24 @@ int TrackNoiseMinimum(const rg_image& rows, int y) {
     if (y < n / 2 || y >= rows.height - n / 2) return 1;
     const int bpp = rg_format_bpp(rows.format) / 8;
     if (bpp < 1 || bpp > 4) return 0;
-    for (int x = n / 2; x < rows.width - n / 2; ++x) {
-        const uint8_t* p = row + x * bpp;
-        const int value = bpp <= 2 ? p[0] : p[0] + p[1] + p[2];
-        if (value < g_search.minimum) {
-            g_search.minimum = value;
-            g_search.point = {x, y};
-        }
-    }
+    const int found = first_minimum(row, bpp, n / 2, rows.width - n / 2, &g_search.minimum);
+    if (found >= 0) g_search.point = {found, y};
     return 1;
 }
 
+// One pass of the noise-estimate kernel over the whole image, on every processor; each tile
+// keeps the first minimum of each of its rows, and the rows are then read top to bottom, so the
+// point is the first minimum in row-major order, as a row-by-row scan finds it.
 rg_point FindNoiseSamplePoint(const rg_image& image, int n) {
     rg_point point{n / 2, n / 2};
     if (g_searching.exchange(true)) return point;
     g_search = search_state{n, kNoMinimum, point};
-
-    // Every destination row is one scratch line, scanned as soon as it is written.
-    const size_t stride = rg_image_stride(image.width, image.format);
-    const int height = std::max(image.height, 0);
-    auto* line = static_cast<uint8_t*>(std::calloc(stride + 4, 1));
-    auto** rows = static_cast<uint8_t**>(std::malloc(size_t(std::max(height, 1)) * sizeof(uint8_t*)));
-    if (line && rows) {
-        for (int y = 0; y < height; ++y) rows[y] = line;
-        rg_image destination{nullptr, rows, image.width, image.height, image.format, 0};
-        progress_context context{&destination};
+    const int bpp = rg_format_bpp(image.format) / 8;
+    if (bpp >= 1 && bpp <= 4 && image.height > 0) {
+        row_minima minima{std::vector<std::atomic<uint64_t>>(size_t(image.height)), n, image.width, bpp};
+        for (auto& best : minima.best) best = row_minima::pack(kNoMinimum, 0);
         rg_apply_args args{};
-        args.destination = destination;
+        args.destination = rg_image{nullptr, nullptr, image.width, image.height, image.format, 0};
         args.source = image;
         args.params = rg_params_default();
         args.params.window = 2 * (n / 2) + 1;
@@ -72,13 +97,20 @@ rg_point FindNoiseSamplePoint(const rg_image& image, int n) {
         args.params.source_format = image.format;
         args.kind = RG_KIND_NOISE_ESTIMATES;
         args.split = 1;
-        args.progress = on_row;
-        args.progress_argument = &context;
-        rg_apply(&args);  // the search keeps whatever it saw
-        point = g_search.point;
+        args.threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+        args.observer = observe;
+        args.observer_argument = &minima;
+        rg_apply(&args);  // the search keeps whatever rows it saw
+        int minimum = kNoMinimum;
+        for (int y = n / 2; y < image.height - n / 2; ++y) {
+            const uint64_t best = minima.best[size_t(y)].load();
+            const int value = int(best >> 32);
+            if (value < minimum) {
+                minimum = value;
+                point = {int(best & 0xFFFFFFFFu), y};
+            }
+        }
     }
-    std::free(line);
-    std::free(rows);
     g_searching = false;
     return point;
 }

@@ -11,8 +11,8 @@ struct rg_point {
 // A rectangle of at most w × h pixels inside the image, centred where the least local noise is.
 rg_rect GetDefaultPatternRect(const rg_image& image, int w, int h);
 
-// The point of least local noise at least n/2 pixels inside every edge; (n/2, n/2) when the image
-// has no such point or when another search is running.
+// The point of least local noise at least n/2 pixels inside every edge, the first in row-major
+// order among equals; (n/2, n/2) when the image has no such point or when another search runs.
 rg_point FindNoiseSamplePoint(const rg_image& image, int n);
 
 // Row callback of the search: keeps the first minimum in row-major order. Returns 0 to stop.

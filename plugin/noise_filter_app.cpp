@@ -60,8 +60,12 @@ CNoiseFilterApp::CNoiseFilterApp(IRegistryStore& registry, MessageBoxSink messag
 
 bool CNoiseFilterApp::InitInstance() {
     if (!CPluginApp::InitInstance()) return false;
-    command_ = std::make_unique<CNoiseFilterCommand>(registry_);
+    command_ = CreateCommand(registry_);
     return command_ != nullptr;
+}
+
+std::unique_ptr<CNoiseFilterCommand> CNoiseFilterApp::CreateCommand(IRegistryStore& registry) {
+    return std::make_unique<CNoiseFilterCommand>(registry);
 }
 
 void CNoiseFilterApp::StageFromParameters() {
@@ -141,6 +145,7 @@ bool CNoiseFilterApp::RunWithoutDialog() {
     if (result.IsAllocated() && mask.IsAllocated() && working.IsAllocated()) {
         MergeResultUnderMask(working, result, mask);
     }
-    CopyImageDeep(result, working);
+    // The result becomes the working image: its storage moves, nothing is copied.
+    if (result.IsAllocated()) working.TakeFrom(result);
     return true;
 }

@@ -65,6 +65,8 @@ public:
 
 protected:
     bool InitInstance() override;
+    // Makes the command on the first host call; a test gives one whose Execute fails.
+    virtual std::unique_ptr<CNoiseFilterCommand> CreateCommand(IRegistryStore& registry);
 
 private:
     bool RunWithoutDialog();

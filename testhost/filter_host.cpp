@@ -1,6 +1,7 @@
 #include "testhost/filter_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -258,6 +259,40 @@ int16_t ModeOf(const TestImage& image) {
 
 }  // namespace
 
+void PassThroughEntry(int16_t selector, void* address, intptr_t*, int16_t* result) {
+    if (!address || selector == 0) return;
+    auto* bytes = static_cast<unsigned char*>(address);
+    auto take = [bytes](std::size_t offset, auto value) {
+        std::memcpy(&value, bytes + offset, sizeof value);
+        return value;
+    };
+    auto put = [bytes](std::size_t offset, auto value) { std::memcpy(bytes + offset, &value, sizeof value); };
+    const Offsets& o = kOffsets;
+    const int16_t height = take(o.imageSize, int16_t{}), width = take(o.imageSize + 2, int16_t{});
+    const int16_t planes = take(o.planes, int16_t{});
+    const int16_t mode = take(o.imageMode, int16_t{});
+    const Rect16 whole{0, 0, height, width}, none{0, 0, 0, 0};
+    if (selector == 2 || selector == 3) {
+        put(o.inRect, whole);
+        put(o.outRect, whole);
+        put(o.inLoPlane, int16_t(0));
+        put(o.inHiPlane, int16_t(planes - 1));
+        put(o.outLoPlane, int16_t(0));
+        put(o.outHiPlane, int16_t(planes - 1));
+    } else if (selector == 4) {
+        const auto* in = take(o.inData, static_cast<const unsigned char*>(nullptr));
+        auto* out = take(o.outData, static_cast<unsigned char*>(nullptr));
+        const int32_t inRow = take(o.inRowBytes, int32_t{}), outRow = take(o.outRowBytes, int32_t{});
+        const std::size_t rowBytes = std::size_t(width) * planes * (mode == 10 || mode == 11 ? 2 : 1);
+        for (int32_t y = 0; in && out && y < height; ++y)
+            std::memcpy(out + std::ptrdiff_t(y) * outRow, in + std::ptrdiff_t(y) * inRow, rowBytes);
+        put(o.inRect, none);
+        put(o.outRect, none);
+        put(o.maskRect, none);
+    }
+    if (result) *result = 0;
+}
+
 HostRun RunFilter(FilterEntry entry, intptr_t& dataSlot, TestImage& image, const TestImage* mask,
                   const ScriptValues& replay, const HostOptions& options) {
     HostRun run;
@@ -301,9 +336,12 @@ HostRun RunFilter(FilterEntry entry, intptr_t& dataSlot, TestImage& image, const
     record.Put<uint8_t>(o.haveMask, mask ? 1 : 0);
     record.Put<void*>(o.descriptorParameters, options.descriptors ? &descriptors : nullptr);
 
+    run.hostBufferBytes = input.bytes.size() + output.bytes.size() + maskPlanes.bytes.size();
     auto call = [&](int16_t selector) {
         int16_t result = 0;
+        const auto started = std::chrono::steady_clock::now();
         entry(selector, record.Address(), &dataSlot, &result);
+        run.filterSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (result != 0 && run.failedSelector < 0) run.failedSelector = selector, run.result = result;
         return result == 0;
     };

@@ -34,6 +34,8 @@ struct HostOptions {
 
 struct HostRun {
     int16_t result = 0;
+    double filterSeconds = 0;        // inside the filter's selector calls
+    std::size_t hostBufferBytes = 0; // the input, output and mask planes the host lent the filter
     int16_t failedSelector = -1;   // the selector that answered non-zero
     ScriptValues recorded;         // what Finish wrote
     bool wroteDescriptor = false;
@@ -41,5 +43,8 @@ struct HostRun {
 
 // Runs one filter call over `image` (filtered in place) with an optional 8-bit selection mask of
 // the same size. The descriptor offers `replay` to the filter.
+// A filter that copies its input to its output: what any filter at least costs the host.
+void PassThroughEntry(int16_t selector, void* record, intptr_t* data, int16_t* result);
+
 HostRun RunFilter(FilterEntry entry, intptr_t& dataSlot, TestImage& image, const TestImage* mask,
                   const ScriptValues& replay, const HostOptions& options);

@@ -3,12 +3,14 @@
 //   testhost IN OUT [--strength N] [--blending N] [--sharpen | --soften] [--speckles N]
 //            [--mask MASK] [--module PATH] [--runs N] [--replay] [--keys S,B,A,M,R,C] [--floating]
 //            [--dialog] [--no-descriptors] [--mode N] [--flat-alpha] [--row-padding N]
-//            [--expect FILE] [--print-recorded]
+//            [--expect FILE] [--print-recorded] [--passthrough] [--memory]
 // The settings not given go to the filter at their defaults, so that a run is repeatable whatever
 // the module's stored settings are. Message boxes the module shows are answered with OK and
-// printed. Exit codes: 0 filtered, 1 usage or file error, 2 the module cannot be loaded, 3 the
+// printed. --passthrough runs a filter of the host's own that copies its input (the floor of any
+// filter's cost); --memory prints the filter's peak memory beyond the host's planes. Exit codes: 0 filtered, 1 usage or file error, 2 the module cannot be loaded, 3 the
 // filter answered an error, 4 the result differs from --expect.
 #include <windows.h>
+#include <psapi.h>
 
 #include <atomic>
 #include <chrono>
@@ -81,6 +83,8 @@ struct Arguments {
     int runs = 1;
     bool replay = false;
     bool printRecorded = false;
+    bool passThrough = false;
+    bool memory = false;
     HostOptions host;
 };
 
@@ -153,6 +157,10 @@ bool Parse(int argc, wchar_t** argv, Arguments& a, std::string& error) {
             a.host.descriptors = false;
         } else if (arg == L"--flat-alpha") {
             a.host.flatAlpha = true;
+        } else if (arg == L"--passthrough") {
+            a.passThrough = true;
+        } else if (arg == L"--memory") {
+            a.memory = true;
         } else if (arg == L"--print-recorded") {
             a.printRecorded = true;
         } else if (arg.starts_with(L"--")) {
@@ -193,6 +201,38 @@ long long CountDifferences(const TestImage& a, const TestImage& b) {
     return count;
 }
 
+std::size_t WorkingSet() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? counters.WorkingSetSize : 0;
+}
+
+// Samples the working set while a run goes on; the largest sample is its peak.
+class WorkingSetWatcher {
+public:
+    WorkingSetWatcher() : before_(WorkingSet()), thread_([this] {
+        while (!stop_) {
+            peak_ = std::max(peak_.load(), WorkingSet());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }) {}
+    ~WorkingSetWatcher() { Stop(); }
+    void Stop() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
+            peak_ = std::max(peak_.load(), WorkingSet());
+        }
+    }
+    std::size_t Growth() const { return peak_ > before_ ? peak_ - before_ : 0; }
+
+private:
+    std::size_t before_;
+    std::atomic<std::size_t> peak_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 void PrintRecorded(const ScriptValues& values) {
     for (const auto& [key, value] : values)
         std::printf("recorded %c%c%c%c = %d\n", char(key >> 24), char(key >> 16), char(key >> 8), char(key),
@@ -218,31 +258,48 @@ int wmain(int argc, wchar_t** argv) {
         return Fail(1, Narrow(a.expect.wstring()) + ": " + error);
 
     const std::filesystem::path modulePath = a.module.empty() ? ModuleBesideHost() : a.module;
-    HMODULE module = LoadLibraryW(modulePath.wstring().c_str());
-    if (!module) return Fail(2, "cannot load " + Narrow(modulePath.wstring()));
-    auto entry = reinterpret_cast<FilterEntry>(reinterpret_cast<void*>(GetProcAddress(module, "ENTRYPOINT")));
-    if (!entry) {
-        FreeLibrary(module);
-        return Fail(2, Narrow(modulePath.wstring()) + " has no ENTRYPOINT");
+    HMODULE module = nullptr;
+    FilterEntry entry = PassThroughEntry;
+    if (!a.passThrough) {
+        module = LoadLibraryW(modulePath.wstring().c_str());
+        if (!module) return Fail(2, "cannot load " + Narrow(modulePath.wstring()));
+        entry = reinterpret_cast<FilterEntry>(reinterpret_cast<void*>(GetProcAddress(module, "ENTRYPOINT")));
+        if (!entry) {
+            FreeLibrary(module);
+            return Fail(2, Narrow(modulePath.wstring()) + " has no ENTRYPOINT");
+        }
     }
 
     HostRun run;
     intptr_t dataSlot = 0;
     ScriptValues replay = a.settings;
     const auto started = std::chrono::steady_clock::now();
+    double filterSeconds = 0;
+    std::size_t memoryGrowth = 0;
     {
         MessageBoxWatcher watcher;
+        WorkingSetWatcher memory;
         for (int i = 0; i < a.runs; ++i) {
             run = RunFilter(entry, dataSlot, image, a.mask.empty() ? nullptr : &mask, replay, a.host);
+            filterSeconds += run.filterSeconds;
             if (run.result != 0) break;
             if (a.replay && run.wroteDescriptor) replay = run.recorded;
         }
+        memory.Stop();
+        memoryGrowth = memory.Growth();
     }
     const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
-    FreeLibrary(module);
+    if (module) FreeLibrary(module);
 
     std::printf("result: %d\n", run.result);
     std::printf("time: %.0f ms\n", elapsed.count());
+    std::printf("filter time: %.0f ms\n", filterSeconds * 1000);
+    if (a.memory) {
+        const double imageBytes = double(image.width) * image.height * image.channels;
+        const double beyond = double(memoryGrowth) - double(run.hostBufferBytes);
+        std::printf("memory: peak growth %.1f MB, host planes %.1f MB, beyond them %.1f MB = %.2f images\n",
+                    memoryGrowth / 1e6, run.hostBufferBytes / 1e6, beyond / 1e6, beyond / imageBytes);
+    }
     if (a.printRecorded) PrintRecorded(run.recorded);
     if (run.result != 0) return Fail(3, "the filter answered " + std::to_string(run.result) + " to selector " +
                                             std::to_string(run.failedSelector));

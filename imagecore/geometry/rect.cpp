@@ -123,7 +123,7 @@ IntRect MultiplyRect(const IntRect& rect, int32_t factor) {
     return {rect.left * factor, rect.top * factor, rect.right * factor, rect.bottom * factor};
 }
 
-int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator) {
+int32_t MulDivRounded(int32_t value, int32_t numerator, int32_t denominator) {
     if (denominator == 0) return -1;
     const int64_t product = int64_t{value} * numerator;
     // Rounds half away from zero.
@@ -136,8 +136,8 @@ int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator) {
 }
 
 IntRect MulDivRect(const IntRect& rect, int32_t numerator, int32_t denominator) {
-    return {MulDiv(rect.left, numerator, denominator), MulDiv(rect.top, numerator, denominator),
-            MulDiv(rect.right, numerator, denominator), MulDiv(rect.bottom, numerator, denominator)};
+    return {MulDivRounded(rect.left, numerator, denominator), MulDivRounded(rect.top, numerator, denominator),
+            MulDivRounded(rect.right, numerator, denominator), MulDivRounded(rect.bottom, numerator, denominator)};
 }
 
 void MapRelativeRect(IntRect& out, const IntRect& r, const CDoubleRect& q) {

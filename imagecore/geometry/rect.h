@@ -60,10 +60,12 @@ bool IntersectDoubleRects(CDoubleRect* out, const CDoubleRect* a, const CDoubleR
 bool IntersectRectWithDoubleRect(CDoubleRect& out, const IntRect* a, const CDoubleRect* b);
 IntRect ScaleRect(const IntRect& rect, double factor);
 IntRect MultiplyRect(const IntRect& rect, int32_t factor);
-// Each coordinate × numerator / denominator rounded to nearest in 64 bits; -1 when the
-// denominator is 0, as the system's MulDiv answers.
+// Each coordinate through MulDivRounded.
 IntRect MulDivRect(const IntRect& rect, int32_t numerator, int32_t denominator);
-int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator);
+// value × numerator / denominator in 64 bits, rounded half away from zero; -1 when the denominator
+// is 0 or the quotient does not fit, as the system's MulDiv answers. Named apart from that function
+// so that this header and the system's can meet in one file.
+int32_t MulDivRounded(int32_t value, int32_t numerator, int32_t denominator);
 // A rectangle given relative to r (0..1 spans r's width and height), rounded ties to even.
 void MapRelativeRect(IntRect& out, const IntRect& r, const CDoubleRect& relative);
 bool SameRectSize(const IntRect& a, const IntRect& b);

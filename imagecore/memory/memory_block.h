@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#if __has_include(<source_location>)
 #include <source_location>
+#endif
 
 #include "platform/global_memory.h"
 #include "platform/mapped_temp_file.h"
@@ -21,7 +23,20 @@ enum EMemoryKind : int32_t {
 };
 
 // Where a lock was asked for; kept for diagnostics only.
+#if defined(__cpp_lib_source_location)
 using CallerTag = std::source_location;
+#else
+// Compilers whose library lacks source_location (clang 14, used for the fuzz targets).
+struct CallerTag {
+    static constexpr CallerTag current(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return CallerTag{file, line};
+    }
+    constexpr const char* file_name() const { return file; }
+    constexpr int line() const { return number; }
+    const char* file;
+    int number;
+};
+#endif
 
 class CMemoryManager;
 

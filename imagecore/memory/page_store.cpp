@@ -149,14 +149,22 @@ private:
     std::atomic<uint32_t> count_{1};
 };
 
+constinit std::atomic<IPageStore*> gScopedStore{nullptr};
+
 [[maybe_unused]] IPageStore& gPageStoreAtLoad = PageStore();
 
 }  // namespace
 
 IPageStore& PageStore() {
     static CPageStore store;
+    if (IPageStore* scoped = gScopedStore.load(std::memory_order_acquire)) return *scoped;
     return store;
 }
+
+CScopedPageStore::CScopedPageStore(IPageStore& store)
+    : previous_(gScopedStore.exchange(&store, std::memory_order_acq_rel)) {}
+
+CScopedPageStore::~CScopedPageStore() { gScopedStore.store(previous_, std::memory_order_release); }
 
 CPageBlockPtr CreatePageBlock(std::size_t size, bool zeroFill, EMemoryKind kind) {
     try {

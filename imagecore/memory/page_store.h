@@ -106,8 +106,23 @@ private:
 
 using CPageBlockPtr = CCountedPtr<IPageBlock>;
 
-// The process-wide page store, made when the module loads.
+// The process-wide page store, made when the module loads, or the store of a CScopedPageStore
+// while one lives.
 IPageStore& PageStore();
+
+// For tests that need a store which refuses blocks or their mapping: while it lives, PageStore()
+// answers the given store. A store that delegates to the process-wide one takes PageStore() before
+// this is made. Made and ended on one thread, while no other thread asks for blocks.
+class CScopedPageStore {
+public:
+    explicit CScopedPageStore(IPageStore& store);
+    CScopedPageStore(const CScopedPageStore&) = delete;
+    CScopedPageStore& operator=(const CScopedPageStore&) = delete;
+    ~CScopedPageStore();
+
+private:
+    IPageStore* previous_;
+};
 
 // Thin helpers for callers that do not handle exceptions: null on failure.
 CPageBlockPtr CreatePageBlock(std::size_t size, bool zeroFill, EMemoryKind kind);

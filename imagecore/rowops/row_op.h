@@ -73,6 +73,9 @@ struct RowOpArgs {
     RowOpSide<const uint8_t*> source;     // only read
     // Zeroes everything but the two widths.
     void Clear();
+    // One half from an image: its access format, palette (the grey ramp for 8-bit grey) and x, y.
+    void SetDestination(const CImageBuffer& image, int32_t x, int32_t y);
+    void SetSource(const CImageBuffer& image, int32_t x, int32_t y);
 };
 
 using RowKernel = void (*)(const CRowOp& op, const RowOpArgs& args);

@@ -160,3 +160,56 @@ TEST(EngineSampleFinder, RowCallbackRefusesOddRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The search on every processor finds what one row-by-row scan of the estimate finds, ties
+// included: the first minimum in row-major order.
+TEST(EngineSampleFinder, EveryProcessorFindsWhatOneScanFinds) {
+    struct search_case { int width, height, n; int32_t format; int levels; };
+    const search_case cases[] = {
+        {1500, 700, 80, RG_FMT_BGR, 256}, {1200, 900, 30, RG_FMT_GREY, 3}, {1100, 500, 20, RG_FMT_BGRA, 2},
+        {2100, 300, 80, RG_FMT_GREY_ALPHA, 4},
+    };
+    for (const search_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " format " << c.format);
+        test::image_ptr image = test::make_image(c.width, c.height, c.format);
+        std::mt19937 rng(unsigned(c.width + c.n));
+        const size_t bytes = rg_image_stride(c.width, c.format) * c.height;
+        // Few grey levels make many equal estimates, so ties decide.
+        for (size_t i = 0; i < bytes; ++i) image->pixels[i] = uint8_t(int(rng() % c.levels) * (255 / std::max(1, c.levels - 1)));
+        const rg_point threaded = FindNoiseSamplePoint(*image, c.n);
+        int minimum = 65536;
+        rg_point expected{c.n / 2, c.n / 2};
+        // The definition: every row's estimate, scanned in row-major order.
+        std::vector<uint8_t> line(rg_image_stride(c.width, c.format) + 4);
+        std::vector<uint8_t*> rows(size_t(c.height), line.data());
+        struct scan { rg_image rows; int n, *minimum; rg_point* point; } state{
+            rg_image{nullptr, rows.data(), c.width, c.height, c.format, 0}, c.n, &minimum, &expected};
+        rg_apply_args args{};
+        args.source = *image;
+        args.destination = state.rows;
+        args.params = rg_params_default();
+        args.params.window = 2 * (c.n / 2) + 1;
+        args.kind = RG_KIND_NOISE_ESTIMATES;
+        args.split = 1;
+        args.progress = [](void* argument, int y) {
+            auto* s = static_cast<scan*>(argument);
+            if (y < s->n / 2 || y >= s->rows.height - s->n / 2) return 1;
+            const int bpp = rg_format_bpp(s->rows.format) / 8;
+            const uint8_t* row = s->rows.rows[y];
+            for (int x = s->n / 2; x < s->rows.width - s->n / 2; ++x) {
+                const uint8_t* p = row + x * bpp;
+                const int v = bpp <= 2 ? p[0] : p[0] + p[1] + p[2];
+                if (v < *s->minimum) *s->minimum = v, *s->point = {x, y};
+            }
+            return 1;
+        };
+        args.progress_argument = &state;
+        ASSERT_EQ(rg_apply(&args), RG_OK);
+        EXPECT_EQ(threaded.x, expected.x);
+        EXPECT_EQ(threaded.y, expected.y);
+    }
+}
+
+}  // namespace

@@ -90,7 +90,8 @@ TEST(ConversionTable, HasTheNinetySixPairsAllPlain) {
 // Every pair whose reverse exists gives back the source exactly for values the destination holds.
 TEST(ConversionTable, EveryReversiblePairRoundTripsLosslessValues) {
     const std::vector<uint32_t> palette = DistinctPalette();
-    std::mt19937 random(5);
+    std::mt19937 engine(5);
+    const auto random = [&engine] { return static_cast<uint32_t>(engine()); };
     constexpr int32_t kWidth = 37;
     int tested = 0;
     for (const RowKernelEntry& entry : ConversionTable()) {

@@ -62,6 +62,8 @@ TEST(BlockCopy, ChoosesTheKernelOfEachCase) {
         {sse, 64, 10, 3, 64, keBlockCopyUnaligned},
         {sse, 64, 10, 0, 72, keBlockCopyUnaligned},
         {sse, 17, 7710, 1, 17, keBlockCopyUnaligned},  // 131,070 bytes: still cached
+        {sse, 131071, 1, 0, 131072, keBlockCopyUnaligned},  // the largest cached copy
+        {sse, 131072, 1, 1, 131072, keBlockCopyUnalignedStreaming},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChooseBlockCopyKernel(c.features, c.bytes, c.rows, a + c.offset, c.stride, b, c.stride), c.expected)
@@ -113,6 +115,7 @@ TEST(CopyPixels, FastPathAcrossBandsAndOddOrigins) {
         {7, 140, keFormatGrey, {1, 0, 6, 140}, {0, 0, 5, 140}},       // rows under 16 bytes
         {1024, 32, keFormatBGRA, {0, 0, 1024, 32}, {0, 0, 1024, 32}},  // 131,072 bytes, aligned
         {993, 132, keFormatGrey, {0, 0, 993, 132}, {0, 0, 993, 132}},  // 131,076 bytes, unaligned
+        {131071, 1, keFormatGrey, {0, 0, 131071, 1}, {0, 0, 131071, 1}},  // 131,071 bytes, still cached
     };
     for (const Case& c : cases) {
         CImageBuffer sourceImage = Make(c.width, c.height + 10, c.format), destinationImage = Make(c.width, c.height + 10, c.format);

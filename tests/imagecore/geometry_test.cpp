@@ -1,9 +1,15 @@
 #include <cmath>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
 #include "imagecore/geometry/matrix3.h"
 #include "imagecore/geometry/rect.h"
+
+// The system's header beside ours: both must compile together.
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -156,6 +162,26 @@ TEST(Rects, IntersectionsAndRounding) {
     IntRect mapped;
     MapRelativeRect(mapped, {10, 20, 110, 70}, {0.25, 0.5, 0.75, 1.0});
     EXPECT_EQ(mapped, (IntRect{35, 45, 85, 70}));
+}
+
+TEST(Rects, MulDivRoundedRoundsHalfAwayFromZeroAsTheSystemDoes) {
+    struct Case {
+        int32_t value, numerator, denominator, expected;
+    };
+    const Case cases[] = {
+        {10, 1, 4, 3},        {-10, 1, 4, -3},       {2, 1, 4, 1},
+        {-2, 1, 4, -1},       {1, 1, 3, 0},          {5, 7, -2, -18},
+        {-5, 7, -2, 18},      {-7, 0, 3, 0},         {65536, 65536, 65536, 65536},
+        {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, {1, 1, 0, -1},
+        {INT32_MAX, 2, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " * " << c.numerator << " / " << c.denominator);
+        EXPECT_EQ(MulDivRounded(c.value, c.numerator, c.denominator), c.expected);
+#ifdef _WIN32
+        EXPECT_EQ(MulDivRounded(c.value, c.numerator, c.denominator), ::MulDiv(c.value, c.numerator, c.denominator));
+#endif
+    }
 }
 
 }  // namespace

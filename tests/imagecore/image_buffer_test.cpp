@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "imagecore/image/image_buffer.h"
 #include "imagecore/image/palettes.h"
 #include "imagecore/memory/memory_manager.h"
+#include "imagecore/memory/page_store.h"
 
 namespace {
 
@@ -86,6 +88,100 @@ TEST(ImageBuffer, RefusedFormatsAndSizesLeaveTheImageEmpty) {
         EXPECT_FALSE(image.IsAllocated());
         EXPECT_EQ(image.GetFormat(), keFormatNone);
         EXPECT_EQ(image.GetWidth(), 0);
+    }
+}
+
+// A block of the process-wide store that cannot be mapped, as when the system refuses a view.
+class CUnmappableBlock final : public IPageBlock {
+public:
+    explicit CUnmappableBlock(CPageBlockPtr inner) : inner_(std::move(inner)) {}
+    // The image buffer holds its blocks by counted pointer and never asks for interfaces.
+    bool QueryInterface(const InterfaceId&, void**) override { return false; }
+    uint32_t AddRef() override { return ++count_; }
+    uint32_t Release() override {
+        const uint32_t left = --count_;
+        if (left == 0) delete this;
+        return left;
+    }
+    void Resize(std::size_t size, bool zeroFill) override { inner_->Resize(size, zeroFill); }
+    void* Lock(std::size_t, std::size_t) override { throw CJException(keErrOutOfMemory); }
+    void Unlock() override {}
+    void* GetPointer() const override { return nullptr; }
+    std::size_t GetSize() const override { return inner_->GetSize(); }
+    EMemoryKind GetKind() const override { return inner_->GetKind(); }
+    EMemoryKind SetKind(EMemoryKind) override { return GetKind(); }
+
+private:
+    std::atomic<uint32_t> count_{1};
+    CPageBlockPtr inner_;
+};
+
+// Hands out the process-wide store's blocks, except that the block asked for at position `failAt`
+// (counting from 0) is refused or cannot be mapped.
+class CFailingPageStore final : public IPageStore {
+public:
+    enum EFailure { keRefuseBlock, keRefuseMapping };
+    CFailingPageStore(EFailure failure, int failAt) : failure_(failure), failAt_(failAt) {}
+
+    bool QueryInterface(const InterfaceId&, void**) override { return false; }
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 1; }
+    IPageBlock* CreateFromHGlobal(platform::GlobalHandle& handle, EMemoryKind kind, bool adopt,
+                                  const CallerTag& tag) override {
+        return real_.CreateFromHGlobal(handle, kind, adopt, tag);
+    }
+    IPageBlock* Create(std::size_t size, bool zeroFill, EMemoryKind kind, const CallerTag& tag) override {
+        if (asked_++ != failAt_) return real_.Create(size, zeroFill, kind, tag);
+        if (failure_ == keRefuseBlock) throw CJException(keErrOutOfMemory);
+        return new CUnmappableBlock(CPageBlockPtr::Adopt(real_.Create(size, zeroFill, kind, tag)));
+    }
+
+private:
+    IPageStore& real_ = PageStore();
+    EFailure failure_;
+    int failAt_;
+    int asked_ = 0;
+};
+
+TEST(ImageBuffer, ABandWithoutBlockOrMappingFailsCreateWith102AndLeavesNothing) {
+    // Bands get their blocks from the last to the first and are mapped from the first to the last;
+    // an image 300 rows high has three bands.
+    struct Case {
+        const char* what;
+        CFailingPageStore::EFailure failure;
+        int32_t height;
+        int failAt;
+    };
+    const Case cases[] = {
+        {"the only band's block", CFailingPageStore::keRefuseBlock, 100, 0},
+        {"the last band's block", CFailingPageStore::keRefuseBlock, 300, 0},
+        {"the middle band's block, after the last one's", CFailingPageStore::keRefuseBlock, 300, 1},
+        {"the first band's block, after the others", CFailingPageStore::keRefuseBlock, 300, 2},
+        {"the only band's mapping", CFailingPageStore::keRefuseMapping, 100, 0},
+        {"the first band's mapping", CFailingPageStore::keRefuseMapping, 300, 2},
+        {"the last band's mapping, after the others'", CFailingPageStore::keRefuseMapping, 300, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MemoryStatistics before = CMemoryManager::Instance().Statistics();
+        CImageBuffer image;
+        ASSERT_EQ(Code(image.Create(8, 8, keFormatGrey)), 0);
+        {
+            CFailingPageStore store(c.failure, c.failAt);
+            const CScopedPageStore scoped(store);
+            EXPECT_EQ(Code(image.Create(16, c.height, keFormatBGRA)), 102);
+        }
+        EXPECT_FALSE(image.IsAllocated());
+        EXPECT_EQ(image.GetFormat(), keFormatNone);
+        EXPECT_EQ(image.GetWidth(), 0);
+        EXPECT_EQ(image.GetBandGrid(), IntRect{});
+        uint8_t* row = nullptr;
+        EXPECT_EQ(Code(image.GetRowAddress(0, &row)), 110);
+        // The blocks obtained before the failure went back, and so did the previous pixels.
+        const MemoryStatistics after = CMemoryManager::Instance().Statistics();
+        EXPECT_EQ(after.blockCount, before.blockCount);
+        EXPECT_EQ(after.bytesAllocated, before.bytesAllocated);
+        EXPECT_EQ(Code(image.Create(16, c.height, keFormatBGRA)), 0) << "the store is the process's again";
     }
 }
 

@@ -2,16 +2,15 @@
 
 #include <array>
 #include <cstring>
-
-#include <array>
-#include <cstring>
 #include <vector>
 
 #include "imagecore/convert/conversion_kernels.h"
+#include "imagecore/image/image_buffer.h"
 #include "imagecore/rowops/core_tables.h"
 #include "imagecore/rowops/cpu_features.h"
 #include "imagecore/rowops/row_op.h"
 #include "imagecore/startup/core_startup.h"
+#include "imagecore/view/access_views.h"
 
 namespace {
 
@@ -132,6 +131,57 @@ TEST(RowStage, RunsAClonedOperationOnRows) {
     uint8_t bgra[8] = {};
     ASSERT_EQ(stage.Run(2, bgra, grey).GetCode(), 0);
     EXPECT_EQ(std::vector<uint8_t>(bgra, bgra + 8), (std::vector<uint8_t>{200, 200, 200, 255, 7, 7, 7, 255}));
+}
+
+TEST(RowStage, TakesFormatsAndPalettesFromTheImages) {
+    // Colours no default palette holds at these indices, as 0x00RRGGBB words.
+    const uint32_t palette[4] = {0x000A141E, 0x00281E14, 0x00646E78, 0x00C8B4A0};
+    CImageBuffer indexed, bgra;
+    ASSERT_EQ(indexed.Create(4, 1, keFormatIndex8, palette, 4).GetCode(), 0);
+    ASSERT_EQ(bgra.Create(4, 1, keFormatBGRA).GetCode(), 0);
+    const std::vector<uint8_t> colours = {0x78, 0x6E, 0x64, 255, 0x1E, 0x14, 0x0A, 255};  // entries 2 and 0
+
+    {
+        SCOPED_TRACE("the destination's palette matches the colours");
+        CRowStage stage(CRowCopy(), indexed, &bgra);
+        ASSERT_TRUE(stage.IsBound());
+        uint8_t indices[2] = {9, 9};
+        ASSERT_EQ(stage.Run(2, indices, colours.data()).GetCode(), 0);
+        EXPECT_EQ(std::vector<uint8_t>(indices, indices + 2), (std::vector<uint8_t>{2, 0}));
+    }
+    {
+        SCOPED_TRACE("the source's palette gives the colours");
+        CRowStage stage(CRowCopy(), bgra, &indexed);
+        ASSERT_TRUE(stage.IsBound());
+        const uint8_t indices[2] = {2, 0};
+        uint8_t out[8] = {};
+        ASSERT_EQ(stage.Run(2, out, indices).GetCode(), 0);
+        EXPECT_EQ(std::vector<uint8_t>(out, out + 8), colours);
+    }
+    {
+        SCOPED_TRACE("an access format stands for the stored one");
+        CImageBuffer asGrey;
+        ASSERT_EQ(asGrey.Create(4, 1, keFormatBGR).GetCode(), 0);
+        ASSERT_EQ(SetAccessFormat(asGrey, keFormatGrey, keAccessReadWrite).GetCode(), 0);
+        CRowStage stage(CRowCopy(), asGrey, &bgra);
+        ASSERT_TRUE(stage.IsBound());
+        uint8_t grey[3] = {1, 2, 3};
+        ASSERT_EQ(stage.Run(2, grey, colours.data()).GetCode(), 0);
+        EXPECT_EQ(grey[0], (77 * 0x64 + 151 * 0x6E + 28 * 0x78) >> 8);
+        EXPECT_EQ(grey[1], (77 * 0x0A + 151 * 0x14 + 28 * 0x1E) >> 8);
+        EXPECT_EQ(grey[2], 3) << "one byte a pixel, so the third stays";
+    }
+    {
+        SCOPED_TRACE("without a source image the operation binds with no source");
+        CRowStage alone(CBgraOnlyOp(), bgra, nullptr);
+        EXPECT_TRUE(alone.IsBound());
+        std::vector<uint8_t> row = colours;
+        ASSERT_EQ(alone.Run(2, row.data(), nullptr).GetCode(), 0);
+        EXPECT_EQ(row[0], 0x78 ^ 0xFF);
+        EXPECT_EQ(row[4], 0x1E ^ 0xFF);
+        CRowStage withSource(CBgraOnlyOp(), bgra, &bgra);
+        EXPECT_FALSE(withSource.IsBound()) << "its kernels take no source";
+    }
 }
 
 TEST(CoreTables, SpotValuesAndOwnership) {

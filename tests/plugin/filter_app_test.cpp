@@ -2,10 +2,14 @@
 // Finish, over a record in memory, a registry in memory and a recorded message box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
+#include "framework/host/host_image_set.h"
+#include "framework/host/image_copy.h"
 #include "framework/parameters/typed_parameters.h"
+#include "plugin/engine_front.h"
 #include "plugin/noise_filter_app.h"
 #include "tests/engine/pnm.h"
 #include "tests/framework/fake_host.h"
@@ -57,13 +61,16 @@ protected:
     }
     // Runs Parameters .. Finish; the result of the first selector that fails, else 0.
     int16_t Run(test::FakeHost& host, int16_t playInfo = 0, bool descriptors = true) {
+        return RunOn(app, host, playInfo, descriptors);
+    }
+    int16_t RunOn(CNoiseFilterApp& target, test::FakeHost& host, int16_t playInfo = 0, bool descriptors = true) {
         descriptorParameters.playInfo = playInfo;
         host.Record().Set(kFilterRecordLayout.descriptorParameters,
                           descriptors ? &descriptorParameters : static_cast<PIDescriptorParameters*>(nullptr));
         for (int16_t selector = keSelectorParameters; selector <= keSelectorFinish; ++selector) {
             int16_t result = 0;
             if (selector == keSelectorContinue) host.Point();
-            app.Dispatch(selector, host.record.data(), &dataSlot, &result);
+            target.Dispatch(selector, host.record.data(), &dataSlot, &result);
             if (result != 0) return result;
         }
         return 0;
@@ -184,7 +191,9 @@ TEST_F(FilterRun, SoftSelectionMergesByTheMask) {
             for (int32_t p = 0; p < 3; ++p) {
                 // The box-sized run filters the same pixels only where its borders allow; compare
                 // the merge against each pixel's own filtered value where the mask is full or empty.
-                if (m == 0) ASSERT_EQ(host.Out(x, y, p), host.In(x, y, p)) << x << "," << y;
+                if (m == 0) {
+                    ASSERT_EQ(host.Out(x, y, p), host.In(x, y, p)) << x << "," << y;
+                }
                 mixed += m != 0 && host.Out(x, y, p) != host.In(x, y, p);
             }
         }
@@ -199,6 +208,125 @@ TEST_F(FilterRun, SecondRunKeepsTheDefaults) {
     ASSERT_EQ(Run(first), 0);
     ASSERT_EQ(Run(second), 0);
     EXPECT_EQ(first.out, second.out);
+}
+
+// Every mode but the four accepted ones is refused with the mode message, before any image is read.
+TEST_F(FilterRun, EveryOtherModeIsRefusedWithTheModeMessage) {
+    constexpr int16_t kLastMode = 15;
+    for (int16_t mode = 0; mode <= kLastMode; ++mode) {
+        if (mode == keModeGrey || mode == keModeRGB || mode == keModeGrey16 || mode == keModeRGB48) continue;
+        messages.clear();
+        test::FakeHost host(4, 4, mode, 3);
+        EXPECT_EQ(Run(host), keHostCancelled) << "mode " << mode;
+        EXPECT_EQ(messages, std::vector<std::string>{std::string(kBadModeText)}) << "mode " << mode;
+        EXPECT_TRUE(std::all_of(host.out.begin(), host.out.end(), [](unsigned char b) { return b == 0xA5; }));
+    }
+}
+
+// A command whose engine run fails after it has written a filtered result.
+class FailingCommand : public CNoiseFilterCommand {
+public:
+    using CNoiseFilterCommand::CNoiseFilterCommand;
+    int32_t Execute(CCommandRequest& request) override {
+        CNoiseFilterCommand::Execute(request);
+        return kEngineFailed;
+    }
+};
+class FailingEngineApp : public CNoiseFilterApp {
+public:
+    using CNoiseFilterApp::CNoiseFilterApp;
+
+protected:
+    std::unique_ptr<CNoiseFilterCommand> CreateCommand(IRegistryStore& store) override {
+        return std::make_unique<FailingCommand>(store);
+    }
+};
+
+// A run without the dialog whose engine run failed answers -128 and writes nothing into the host's
+// buffer, with or without a selection; the settings it was given are still kept.
+TEST_F(FilterRun, FailedEngineRunAnswersMinus128AndWritesNothing) {
+    FailingEngineApp failing(registry, [this](std::string_view text, std::string_view) { messages.emplace_back(text); });
+    auto input = test::read_pnm("odd.ppm");
+    ASSERT_TRUE(input);
+    for (const bool masked : {false, true}) {
+        test::FakeHost host = HostOf(*input, 3);
+        if (masked) host.SetMask(128);
+        Script::values = {{kKeyStrength, 70}};
+        EXPECT_EQ(RunOn(failing, host), keHostCancelled);
+        EXPECT_TRUE(std::all_of(host.out.begin(), host.out.end(), [](unsigned char b) { return b == 0xA5; }));
+    }
+    EXPECT_EQ(failing.Command()->Parameters().GetParameter(keParamStrength)->GetInteger(), 70);
+    EXPECT_TRUE(messages.empty());
+}
+
+// Images as large as the record's 16-bit fields allow on one side: the host road gives what the
+// command gives when it runs the engine on the same pixels directly (16-bit samples reduced to 8
+// bits on the way in and expanded on the way out).
+TEST_F(FilterRun, LargestSidesGiveTheEngineResult) {
+    constexpr int32_t kLargestSide = 32767;
+    struct Case {
+        int32_t width, height;
+        int16_t mode;
+    };
+    const Case cases[] = {
+        {kLargestSide, 4, keModeGrey}, {4, kLargestSide, keModeGrey}, {4, kLargestSide, keModeRGB48}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", mode " << c.mode);
+        const bool colour = c.mode == keModeRGB48;
+        const int32_t planes = colour ? 3 : 1;
+        const bool sixteen = c.mode == keModeGrey16 || c.mode == keModeRGB48;
+        test::FakeHost host(c.width, c.height, c.mode, planes);
+        CImageBuffer source;
+        ASSERT_EQ(source.Create(c.width, c.height, colour ? keFormatBGR : keFormatGrey).GetCode(), 0);
+        uint32_t noise = 12345;
+        for (int32_t y = 0; y < c.height; ++y) {
+            uint8_t* row = ImageRow(source, y);
+            for (int32_t x = 0; x < c.width; ++x)
+                for (int32_t p = 0; p < planes; ++p) {
+                    noise = noise * 1103515245u + 12345u;
+                    const uint8_t v = uint8_t(((x + y) % 200) + ((noise >> 16) % 40));
+                    row[x * planes + (colour ? 2 - p : 0)] = v;
+                    // Low bits that the reduction drops.
+                    host.Put(x, y, p, sixteen ? v * 128u + ((noise >> 8) & 127) : v);
+                }
+        }
+        ASSERT_EQ(Run(host), 0);
+
+        CMemoryRegistry fresh;
+        CNoiseFilterCommand command(fresh);
+        CImageBuffer result;
+        CopyImageDeep(source, result);
+        CCommandRequest request;
+        request.source = &source;
+        request.result = &result;
+        ASSERT_EQ(command.Execute(request), 0);
+        int64_t differences = 0, filtered = 0;
+        for (int32_t y = 0; y < c.height; ++y) {
+            const uint8_t* row = ImageRow(result, y);
+            const uint8_t* in = ImageRow(source, y);
+            for (int32_t x = 0; x < c.width; ++x)
+                for (int32_t p = 0; p < planes; ++p) {
+                    const int32_t i = x * planes + (colour ? 2 - p : 0);
+                    differences += host.Out(x, y, p) != (sixteen ? ExpandSample8(row[i]) : row[i]);
+                    filtered += row[i] != in[i];
+                }
+        }
+        EXPECT_EQ(differences, 0);
+        EXPECT_GT(filtered, 0);
+    }
+}
+
+// A descriptor block whose read or write suite is missing counts as no descriptors: the run asks for
+// the dialog, which answers -128, and nothing is written.
+TEST_F(FilterRun, DescriptorBlockWithoutSuitesGetsTheDialog) {
+    for (const bool withRead : {false, true}) {
+        descriptorParameters.readDescriptorProcs = withRead ? &read : nullptr;
+        descriptorParameters.writeDescriptorProcs = withRead ? nullptr : &write;
+        test::FakeHost host(4, 4, keModeRGB, 3);
+        EXPECT_EQ(Run(host), keHostCancelled) << (withRead ? "no write suite" : "no read suite");
+        EXPECT_TRUE(std::all_of(host.out.begin(), host.out.end(), [](unsigned char b) { return b == 0xA5; }));
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace
