@@ -343,6 +343,13 @@ test::FakeHost PatternHost(int32_t width, int32_t height) {
     return host;
 }
 
+// A record that says the layer has `planes` planes, alpha among them, over rows of three.
+void ClaimLayerPlanes(test::FakeHost& host, int16_t planes) {
+    host.Record().Set(kFilterRecordLayout.planes, planes);
+    host.Record().Set(kFilterRecordLayout.inLayerPlanes, int16_t(3));
+    host.Record().Set(kFilterRecordLayout.inTransparencyMask, int16_t(1));
+}
+
 // Records a hostile host hands over between Start and Continue: each gets -128 (and the mode
 // message where it names a mode) with nothing written, or, where the interface gives the filter a
 // way on, the result a well-formed record gets. Under the sanitizers a byte read outside the
@@ -374,20 +381,8 @@ TEST_F(FilterRun, HostileRecordsGetACleanAnswer) {
         {"no planes", [](test::FakeHost& h) { h.Record().Set(kFilterRecordLayout.planes, int16_t(0)); }, keHostCancelled},
         {"negative planes", [](test::FakeHost& h) { h.Record().Set(kFilterRecordLayout.planes, int16_t(-3)); },
          keHostCancelled},
-        {"more planes than the row holds",
-         [](test::FakeHost& h) {
-             h.Record().Set(kFilterRecordLayout.planes, int16_t(40));
-             h.Record().Set(kFilterRecordLayout.inLayerPlanes, int16_t(3));
-             h.Record().Set(kFilterRecordLayout.inTransparencyMask, int16_t(1));
-         },
-         keHostCancelled},
-        {"most planes a record can say",
-         [](test::FakeHost& h) {
-             h.Record().Set(kFilterRecordLayout.planes, int16_t(32767));
-             h.Record().Set(kFilterRecordLayout.inLayerPlanes, int16_t(3));
-             h.Record().Set(kFilterRecordLayout.inTransparencyMask, int16_t(1));
-         },
-         keHostCancelled},
+        {"more planes than the row holds", [](test::FakeHost& h) { ClaimLayerPlanes(h, 40); }, keHostCancelled},
+        {"most planes a record can say", [](test::FakeHost& h) { ClaimLayerPlanes(h, 32767); }, keHostCancelled},
         {"input rows a byte short",
          [](test::FakeHost& h) { h.Record().Set(kFilterRecordLayout.inRowBytes, int32_t(kWidth * 3 - 1)); },
          keHostCancelled},
