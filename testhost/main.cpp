@@ -253,17 +253,17 @@ int CountThreads() {
     return count;
 }
 
+BOOL CALLBACK CountOwnWindow(HWND window, LPARAM counter) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    *reinterpret_cast<int*>(counter) += process == GetCurrentProcessId();
+    return TRUE;
+}
+
 // Windows of this process: top-level ones and message-only ones.
 int CountWindows() {
     int count = 0;
-    EnumWindows(
-        [](HWND window, LPARAM counter) -> BOOL {
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            *reinterpret_cast<int*>(counter) += process == GetCurrentProcessId();
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    EnumWindows(CountOwnWindow, reinterpret_cast<LPARAM>(&count));
     for (HWND window = nullptr; (window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr));) {
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
