@@ -3,14 +3,18 @@
 //   testhost IN OUT [--strength N] [--blending N] [--sharpen | --soften] [--speckles N]
 //            [--mask MASK] [--module PATH] [--runs N] [--replay] [--keys S,B,A,M,R,C] [--floating]
 //            [--dialog] [--no-descriptors] [--mode N] [--flat-alpha] [--row-padding N]
-//            [--expect FILE] [--print-recorded] [--passthrough] [--memory]
+//            [--expect FILE] [--print-recorded] [--passthrough] [--memory] [--cycles N]
 // The settings not given go to the filter at their defaults, so that a run is repeatable whatever
 // the module's stored settings are. Message boxes the module shows are answered with OK and
 // printed. --passthrough runs a filter of the host's own that copies its input (the floor of any
-// filter's cost); --memory prints the filter's peak memory beyond the host's planes. Exit codes: 0 filtered, 1 usage or file error, 2 the module cannot be loaded, 3 the
-// filter answered an error, 4 the result differs from --expect.
+// filter's cost); --memory prints the filter's peak memory beyond the host's planes. --cycles N
+// loads the module, runs it once and unloads it, N times in this one process, as editors that unload
+// a filter after every run do, and checks what must hold across the cycles (see RunCycles). Exit
+// codes: 0 filtered, 1 usage or file error, 2 the module cannot be loaded, 3 the filter answered an
+// error, 4 the result differs from --expect, 5 the cycles left something behind.
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <atomic>
 #include <chrono>
@@ -81,6 +85,7 @@ struct Arguments {
     ScriptValues settings;
     std::string keys = "SBAMRC";
     int runs = 1;
+    int cycles = 0;
     bool replay = false;
     bool printRecorded = false;
     bool passThrough = false;
@@ -139,6 +144,8 @@ bool Parse(int argc, wchar_t** argv, Arguments& a, std::string& error) {
             if (!path(a.expect)) return false;
         } else if (arg == L"--runs") {
             if (!number(a.runs) || a.runs < 1) return error = "--runs needs a count", false;
+        } else if (arg == L"--cycles") {
+            if (!number(a.cycles) || a.cycles < 1) return error = "--cycles needs a count", false;
         } else if (arg == L"--mode") {
             if (!number(n)) return false;
             a.host.imageMode = int16_t(n);
@@ -233,6 +240,85 @@ private:
     std::thread thread_;
 };
 
+// Threads of this process, from a system snapshot.
+int CountThreads() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snapshot);
+    return count;
+}
+
+BOOL CALLBACK CountOwnWindow(HWND window, LPARAM counter) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    *reinterpret_cast<int*>(counter) += process == GetCurrentProcessId();
+    return TRUE;
+}
+
+// Windows of this process: top-level ones and message-only ones.
+int CountWindows() {
+    int count = 0;
+    EnumWindows(CountOwnWindow, reinterpret_cast<LPARAM>(&count));
+    for (HWND window = nullptr; (window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr));) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        count += process == GetCurrentProcessId();
+    }
+    return count;
+}
+
+// Load, run, unload, `cycles` times, with one data slot kept by the host throughout. What must
+// hold: every cycle gives the first cycle's pixels; the module is really gone after each unload;
+// the threads and windows of the process are back to what they were before the first load; the
+// working set after the last cycle is less than 4 MB above what it was after the first tenth
+// (the first loads warm the system's own caches).
+int RunCycles(const Arguments& a, const std::filesystem::path& modulePath, const TestImage& image,
+              const TestImage* mask) {
+    constexpr double kMaxGrowthMB = 4.0;
+    const int threadsBefore = CountThreads(), windowsBefore = CountWindows();
+    const int warmCycles = std::max(1, a.cycles / 10);
+    intptr_t dataSlot = 0;
+    std::vector<uint16_t> first;
+    int differing = 0, stillLoaded = 0, threadsLeft = 0, windowsLeft = 0;
+    std::size_t warmWorkingSet = 0;
+    for (int cycle = 0; cycle < a.cycles; ++cycle) {
+        HMODULE module = LoadLibraryW(modulePath.wstring().c_str());
+        if (!module) return Fail(2, "cannot load " + Narrow(modulePath.wstring()));
+        auto entry = reinterpret_cast<FilterEntry>(reinterpret_cast<void*>(GetProcAddress(module, "ENTRYPOINT")));
+        if (!entry) {
+            FreeLibrary(module);
+            return Fail(2, Narrow(modulePath.wstring()) + " has no ENTRYPOINT");
+        }
+        TestImage filtered = image;
+        const HostRun run = RunFilter(entry, dataSlot, filtered, mask, a.settings, a.host);
+        FreeLibrary(module);
+        if (run.result != 0)
+            return Fail(3, "cycle " + std::to_string(cycle) + ": the filter answered " + std::to_string(run.result) +
+                               " to selector " + std::to_string(run.failedSelector));
+        if (cycle == 0) first = filtered.samples;
+        differing += filtered.samples != first;
+        stillLoaded += GetModuleHandleW(modulePath.filename().wstring().c_str()) != nullptr;
+        threadsLeft = std::max(threadsLeft, CountThreads() - threadsBefore);
+        windowsLeft = std::max(windowsLeft, CountWindows() - windowsBefore);
+        if (cycle + 1 == warmCycles) warmWorkingSet = WorkingSet();
+    }
+    const double growthMB = (double(WorkingSet()) - double(warmWorkingSet)) / (1024.0 * 1024.0);
+    std::printf("cycles: %d\n", a.cycles);
+    std::printf("cycles with other pixels: %d\n", differing);
+    std::printf("cycles leaving the module loaded: %d\n", stillLoaded);
+    std::printf("threads left: %d\n", threadsLeft);
+    std::printf("windows left: %d\n", windowsLeft);
+    std::printf("working set growth after cycle %d: %.2f MB\n", warmCycles, growthMB);
+    if (differing || stillLoaded || threadsLeft > 0 || windowsLeft > 0 || growthMB >= kMaxGrowthMB)
+        return Fail(5, "the load, run, unload cycles left something behind");
+    return 0;
+}
+
 void PrintRecorded(const ScriptValues& values) {
     for (const auto& [key, value] : values)
         std::printf("recorded %c%c%c%c = %d\n", char(key >> 24), char(key >> 16), char(key >> 8), char(key),
@@ -258,6 +344,10 @@ int wmain(int argc, wchar_t** argv) {
         return Fail(1, Narrow(a.expect.wstring()) + ": " + error);
 
     const std::filesystem::path modulePath = a.module.empty() ? ModuleBesideHost() : a.module;
+    if (a.cycles > 0) {
+        MessageBoxWatcher watcher;
+        return RunCycles(a, modulePath, image, a.mask.empty() ? nullptr : &mask);
+    }
     HMODULE module = nullptr;
     FilterEntry entry = PassThroughEntry;
     if (!a.passThrough) {

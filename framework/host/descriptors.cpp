@@ -2,6 +2,21 @@
 
 #include "framework/host/host_memory.h"
 
+namespace {
+
+// A descriptor is always the host's handle, never an emulated one: it goes back through the host's
+// own dispose routine, even when the rest of its suite is unusable. Without that routine the host
+// keeps it; releasing it as global memory would free whatever the host's handles really are.
+void DisposeDescriptor(const HandleProcs* procs, HostHandle descriptor) {
+    constexpr int16_t kRoutinesUpToDispose = 2;
+    if (!descriptor || !procs || procs->version != kHandleProcsVersion || procs->routineCount < kRoutinesUpToDispose ||
+        !procs->disposeProc)
+        return;
+    procs->disposeProc(descriptor);
+}
+
+}  // namespace
+
 bool HostDescriptorSuitesAvailable(const PIDescriptorParameters* parameters) {
     if (!parameters || parameters->version != 0) return false;
     const ReadDescriptorProcs* read = parameters->readDescriptorProcs;
@@ -19,14 +34,14 @@ bool HostWantsDialog(const PIDescriptorParameters* parameters) {
 
 int16_t CloseReadDescriptor(PIDescriptorParameters* parameters, const HandleProcs* procs, DescriptorToken* token) {
     const int16_t error = parameters->readDescriptorProcs->closeReadDescriptorProc(*token);
-    if (parameters->descriptor) HostDisposeHandle(procs, parameters->descriptor);
+    DisposeDescriptor(procs, parameters->descriptor);
     parameters->descriptor = nullptr;
     *token = nullptr;
     return error;
 }
 
 int16_t CloseWriteDescriptor(PIDescriptorParameters* parameters, const HandleProcs* procs, DescriptorToken* token) {
-    if (parameters->descriptor) HostDisposeHandle(procs, parameters->descriptor);
+    DisposeDescriptor(procs, parameters->descriptor);
     parameters->descriptor = nullptr;
     HostHandle written = nullptr;
     parameters->writeDescriptorProcs->closeWriteDescriptorProc(*token, &written);

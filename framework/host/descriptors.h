@@ -15,7 +15,8 @@ bool HostDescriptorSuitesAvailable(const PIDescriptorParameters* parameters);
 bool HostWantsDialog(const PIDescriptorParameters* parameters);
 
 // Calls the host's close routine, disposes the descriptor handle and clears it and the token.
-// Returns the close routine's error.
+// Returns the close routine's error. Descriptors are disposed through the host's dispose routine
+// only (when the suite has one, usable or not); without it the host keeps the handle.
 int16_t CloseReadDescriptor(PIDescriptorParameters* parameters, const HandleProcs* procs, DescriptorToken* token);
 // Disposes the old descriptor, stores the one the host closes into, clears recordInfo and the token.
 int16_t CloseWriteDescriptor(PIDescriptorParameters* parameters, const HandleProcs* procs, DescriptorToken* token);

@@ -27,20 +27,31 @@ struct HostBuffers {
     std::ptrdiff_t rowSamplesBytes = 0;  // bytes of one row's samples
 };
 
+// The host lends buffers for rectangles inside its image only; one that reaches outside has no
+// buffer behind its outer rows.
+bool InsideImage(const HostRect& rect, HostPoint size) {
+    return rect.top >= 0 && rect.left >= 0 && rect.bottom <= size.v && rect.right <= size.h;
+}
+
 bool CheckBuffers(const CFilterRecord& record, const HostPixelLayout& layout, HostBuffers* buffers) {
     const HostRect in = record.InRect();
     const HostRect out = record.OutRect();
+    const HostPoint size = record.ImageSize();
     HostBuffers b;
     b.width = in.Width();
     b.height = in.Height();
     if (b.width <= 0 || b.height <= 0 || out.Width() != b.width || out.Height() != b.height) return false;
+    if (!InsideImage(in, size) || !InsideImage(out, size)) return false;
     b.rowSamplesBytes = std::ptrdiff_t(b.width) * layout.planes * layout.bytesPerSample;
     b.in = record.InData();
     b.inRowBytes = record.InRowBytes();
     b.out = record.OutData();
     b.outRowBytes = record.OutRowBytes();
     if (!b.in || !b.out || b.inRowBytes < b.rowSamplesBytes || b.outRowBytes < b.rowSamplesBytes) return false;
-    if (record.HaveMask() && record.MaskData()) {
+    // A floating selection's mask takes no part. Any other mask is read pixel for pixel with the
+    // input, so its rectangle must be the input's: rows of another rectangle are not there.
+    if (record.HaveMask() && record.MaskData() && !record.IsFloating()) {
+        if (record.MaskRect() != in) return false;
         b.mask = record.MaskData();
         b.maskRowBytes = record.MaskRowBytes();
         if (b.maskRowBytes < b.width) return false;
@@ -174,8 +185,8 @@ bool CHostImageSet::ReadFromHost() {
     HostBuffers buffers;
     if (!DescribeHostPixels(record, &layout) || !CheckBuffers(record, layout, &buffers)) return false;
 
-    // A floating selection carries its own edges: its mask takes no part.
-    hasMask_ = buffers.mask && !record.IsFloating();
+    // A floating selection carries its own edges: its mask takes no part (CheckBuffers left it out).
+    hasMask_ = buffers.mask != nullptr;
     IntRect box{0, 0, buffers.width, buffers.height};
     if (hasMask_) box = SelectedBoundingBox(buffers.mask, buffers.maskRowBytes, buffers.width, buffers.height);
     if (box.IsEmpty()) {

@@ -49,8 +49,9 @@ public:
     void* Record() const { return record_; }
 
     // Reads the host's input within the box. False, with every image empty, when there is no
-    // record, the mode or planes are refused, a buffer is missing or its rows are too short, or no
-    // pixel is selected. Image-core failures are raised as CJException.
+    // record, the mode or planes are refused, a buffer is missing or its rows are too short, a
+    // rectangle reaches outside the image, the mask's rectangle is not the input's, or no pixel is
+    // selected. Image-core failures are raised as CJException.
     bool ReadFromHost();
     // Writes the input into the whole output rectangle, then the working image into the box.
     // Samples under mask 0 and alpha keep the host's input values. False when the record cannot

@@ -7,7 +7,20 @@
 #include "plugin/noise_filter_app.h"
 #include "plugin/win32/message_box.h"
 
+// The C++ runtime linked into the module keeps an emergency pool for exceptions (some 70 KB),
+// allocated while the module loads and never freed by the runtime itself: hosts that unload the
+// module after every run would lose it at each unload. The runtime's own release routine gives it back.
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}
+
 namespace {
+
+// Made before, and so destroyed after, every other static object of the module.
+struct RuntimePoolRelease {
+    ~RuntimePoolRelease() { __gnu_cxx::__freeres(); }
+};
+__attribute__((init_priority(101))) RuntimePoolRelease runtimePoolRelease;
 
 CNoiseFilterApp& Application() {
     static CNoiseFilterApp application(UserRegistry(), ShowOwnerlessMessageBox);

@@ -155,4 +155,55 @@ TEST(Descriptors, EveryReadGetsAFreshKeyList) {
     EXPECT_FALSE(WriteDescriptor(&parameters, nullptr, [](WriteDescriptorProcs&, DescriptorToken) {}));
 }
 
+// Descriptors are the host's handles: a read or a write gives the old one back through the host's
+// dispose routine even when its suite is otherwise unusable (no getSize here), and leaves it to the
+// host when there is no dispose routine, never freeing it as global memory of the module's own.
+struct CountingHandles {
+    static inline std::vector<HostHandle> disposed;
+    static void Dispose(HostHandle handle) { disposed.push_back(handle); }
+};
+
+TEST(Descriptors, OldDescriptorGoesBackToTheHostOnly) {
+    ReadDescriptorProcs read{0, 18, MarkingHost::Open, MarkingHost::Close, MarkingHost::GetKey,
+                             MarkingHost::GetInteger, nullptr, nullptr, MarkingHost::GetBoolean, {}};
+    static int writeToken = 0;
+    WriteDescriptorProcs write{0, 16, [] { return DescriptorToken(&writeToken); },
+                               [](DescriptorToken, HostHandle* handle) { return *handle = nullptr, int16_t(0); },
+                               [](DescriptorToken, DescriptorKey, int32_t) { return int16_t(0); }, nullptr, nullptr,
+                               [](DescriptorToken, DescriptorKey, uint8_t) { return int16_t(0); }, {}};
+    int hostDescriptor = 0;  // not global memory: a handle of the host's own kind
+    struct Case {
+        const char* what;
+        HandleProcs procs;
+        bool hasSuite;
+        bool disposedByHost;
+    };
+    const Case cases[] = {
+        {"whole suite", {1, 8, NewNothing, CountingHandles::Dispose, SizeNothing, SetSizeNothing, NoLock, nullptr, nullptr, nullptr}, true, true},
+        {"suite without getSize", {1, 8, NewNothing, CountingHandles::Dispose, nullptr, SetSizeNothing, NoLock, nullptr, nullptr, nullptr}, true,
+         true},
+        {"suite without dispose", {1, 8, NewNothing, nullptr, SizeNothing, SetSizeNothing, NoLock, nullptr, nullptr, nullptr}, true, false},
+        {"suite of another version", {2, 8, NewNothing, CountingHandles::Dispose, SizeNothing, SetSizeNothing, NoLock, nullptr, nullptr, nullptr},
+         true, false},
+        {"no suite", {}, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool reading : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (reading ? ", read" : ", write"));
+            CountingHandles::disposed.clear();
+            PIDescriptorParameters parameters{0, 0, 1, &hostDescriptor, &write, &read};
+            const HandleProcs* procs = c.hasSuite ? &c.procs : nullptr;
+            if (reading)
+                ReadDescriptor(&parameters, procs, {FourCharCode("keyS")}, [](DescriptorKey, ReadDescriptorProcs&,
+                                                                               DescriptorToken) {});
+            else
+                EXPECT_TRUE(WriteDescriptor(&parameters, procs, [](WriteDescriptorProcs&, DescriptorToken) {}));
+            EXPECT_EQ(CountingHandles::disposed,
+                      c.disposedByHost ? std::vector<HostHandle>{&hostDescriptor} : std::vector<HostHandle>{});
+            EXPECT_EQ(parameters.descriptor, nullptr);
+            EXPECT_EQ(hostDescriptor, 0);  // nothing wrote through it
+        }
+    }
+}
+
 }  // namespace

@@ -45,6 +45,7 @@ struct FakeHost {
             r.Set(kFilterRecordLayout.haveMask, uint8_t(1));
             r.Set(kFilterRecordLayout.maskData, static_cast<const unsigned char*>(mask.data()));
             r.Set(kFilterRecordLayout.maskRowBytes, int32_t(width));
+            r.SetMaskRect(r.InRect());
         }
     }
     void SetMask(uint8_t value) {

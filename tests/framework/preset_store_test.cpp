@@ -197,4 +197,49 @@ TEST_F(PresetStore, OverwritingReplacesTheOldFile) {
     EXPECT_EQ(set_.GetParameter(2)->GetInteger(), 90);
 }
 
+// Damaged files chosen from the list. A value that cannot be read, or a file over the size limit:
+// the user is told and the parameters keep their values. A file cut short or full of junk loses
+// only lines that hold no value, which the grammar skips: it reads as the defaults plus what it
+// still names. Either way no file in the folder changes, the damaged one included.
+TEST_F(PresetStore, DamagedFilesTellTheUserAndChangeNoFile) {
+    ASSERT_EQ(store_.SavePreset(L"Good", set_), kPresetOk);
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) junk += char((i * 131 + 7) & 0xFF);
+    struct Case {
+        const char* what;
+        std::string text;
+        int result;
+        int32_t strength;  // after the choice
+    };
+    const Case cases[] = {
+        {"cut inside a number that overflows", "Velmora\n\tStrength : 184467440737095516150", kPresetUnreadable, 33},
+        {"huge negative number", "Velmora\n\tStrength : -99999999999999999999999\n", kPresetUnreadable, 33},
+        {"one byte over the size limit", "Velmora\n\tStrength : 60\n" + std::string(kMaxPresetBytes - 22, ' '),
+         kPresetUnreadable, 33},
+        {"cut after the separator", "Velmora\n\tStrength :", kPresetOk, 50},
+        {"binary junk", junk, kPresetOk, 50},
+        {"junk after a good line", "Velmora\n\tStrength : 60\n" + junk, kPresetOk, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(Folder() / "Damaged.preset", c.text);
+        std::vector<std::string> before;
+        for (const std::wstring& name : Files()) before.push_back(ReadFile(Folder() / name));
+        set_.GetParameter(2)->SetInteger(33);
+        set_.GetParameter(4)->SetBoolean(true);
+        messages_.clear();
+        const bool unreadable = c.result == kPresetUnreadable;
+        EXPECT_EQ(store_.ChoosePreset(L"Damaged", set_), c.result);
+        EXPECT_EQ(messages_.size(), unreadable ? 1u : 0u);
+        if (unreadable) {
+            EXPECT_EQ(messages_.front(), kCantLoadPresetText);
+        }
+        EXPECT_EQ(set_.GetParameter(2)->GetInteger(), c.strength);
+        EXPECT_EQ(set_.GetParameter(4)->GetBoolean(), unreadable);
+        std::vector<std::string> after;
+        for (const std::wstring& name : Files()) after.push_back(ReadFile(Folder() / name));
+        EXPECT_EQ(after, before);
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "framework/host/host_image_set.h"
@@ -327,6 +328,206 @@ TEST_F(FilterRun, DescriptorBlockWithoutSuitesGetsTheDialog) {
         EXPECT_TRUE(std::all_of(host.out.begin(), host.out.end(), [](unsigned char b) { return b == 0xA5; }));
     }
     EXPECT_TRUE(messages.empty());
+}
+
+bool Untouched(const test::FakeHost& host) {
+    return std::all_of(host.out.begin(), host.out.end(), [](unsigned char b) { return b == 0xA5; });
+}
+
+// A grey-green RGB host with some structure for the engine to work on.
+test::FakeHost PatternHost(int32_t width, int32_t height) {
+    test::FakeHost host(width, height, keModeRGB, 3);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t p = 0; p < 3; ++p) host.Put(x, y, p, uint32_t((x * 29 + y * 17 + p * 53) % 251));
+    return host;
+}
+
+// A record that says the layer has `planes` planes, alpha among them, over rows of three.
+void ClaimLayerPlanes(test::FakeHost& host, int16_t planes) {
+    host.Record().Set(kFilterRecordLayout.planes, planes);
+    host.Record().Set(kFilterRecordLayout.inLayerPlanes, int16_t(3));
+    host.Record().Set(kFilterRecordLayout.inTransparencyMask, int16_t(1));
+}
+
+// Records a hostile host hands over between Start and Continue: each gets -128 (and the mode
+// message where it names a mode) with nothing written, or, where the interface gives the filter a
+// way on, the result a well-formed record gets. Under the sanitizers a byte read outside the
+// host's buffers fails the case too.
+TEST_F(FilterRun, HostileRecordsGetACleanAnswer) {
+    constexpr int32_t kWidth = 12, kHeight = 10;
+    test::FakeHost clean = PatternHost(kWidth, kHeight);
+    ASSERT_EQ(Run(clean), 0);
+
+    static HandleProcs noLock{1, 8, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    struct Case {
+        const char* what;
+        void (*damage)(test::FakeHost&);
+        int16_t result;
+        bool modeMessage = false;
+    };
+    const Case cases[] = {
+        {"input rectangle below the image",
+         [](test::FakeHost& h) { h.Record().SetInRect({0, 0, kHeight + 3, kWidth}); }, keHostCancelled},
+        {"input rectangle right of the image",
+         [](test::FakeHost& h) { h.Record().SetInRect({0, 2, kHeight, kWidth + 2}); }, keHostCancelled},
+        {"input rectangle above the image",
+         [](test::FakeHost& h) { h.Record().SetInRect({-2, 0, kHeight - 2, kWidth}); }, keHostCancelled},
+        {"output rectangle outside the image",
+         [](test::FakeHost& h) { h.Record().SetOutRect({4, 0, kHeight + 4, kWidth}); }, keHostCancelled},
+        {"inverted rectangles",
+         [](test::FakeHost& h) { h.Record().SetInRect({kHeight, kWidth, 0, 0}), h.Record().SetOutRect({kHeight, kWidth, 0, 0}); },
+         keHostCancelled},
+        {"no planes", [](test::FakeHost& h) { h.Record().Set(kFilterRecordLayout.planes, int16_t(0)); }, keHostCancelled},
+        {"negative planes", [](test::FakeHost& h) { h.Record().Set(kFilterRecordLayout.planes, int16_t(-3)); },
+         keHostCancelled},
+        {"more planes than the row holds", [](test::FakeHost& h) { ClaimLayerPlanes(h, 40); }, keHostCancelled},
+        {"most planes a record can say", [](test::FakeHost& h) { ClaimLayerPlanes(h, 32767); }, keHostCancelled},
+        {"input rows a byte short",
+         [](test::FakeHost& h) { h.Record().Set(kFilterRecordLayout.inRowBytes, int32_t(kWidth * 3 - 1)); },
+         keHostCancelled},
+        {"output rows a byte short",
+         [](test::FakeHost& h) { h.Record().Set(kFilterRecordLayout.outRowBytes, int32_t(kWidth * 3 - 1)); },
+         keHostCancelled},
+        {"mode -1", [](test::FakeHost& h) { h.Record().Set(kFilterRecordLayout.imageMode, int16_t(-1)); },
+         keHostCancelled, true},
+        {"mode 32767", [](test::FakeHost& h) { h.Record().Set(kFilterRecordLayout.imageMode, int16_t(32767)); },
+         keHostCancelled, true},
+        {"mask rectangle of half the rows",
+         [](test::FakeHost& h) {
+             h.SetMask(255);
+             h.mask.resize(std::size_t(kWidth) * kHeight / 2);
+             h.mask.shrink_to_fit();
+             h.Point();
+             h.Record().SetMaskRect({0, 0, kHeight / 2, kWidth});
+         },
+         keHostCancelled},
+        {"mask rectangle of the input's size elsewhere",
+         [](test::FakeHost& h) {
+             h.SetMask(255);
+             h.Record().SetMaskRect({1, 1, kHeight + 1, kWidth + 1});
+         },
+         keHostCancelled},
+        {"no handle suite", [](test::FakeHost& h) { h.Record().Set(kFilterRecordLayout.handleProcs, (HandleProcs*)nullptr); },
+         keHostNoError},
+        {"handle suite without routines",
+         [](test::FakeHost& h) { h.Record().Set(kFilterRecordLayout.handleProcs, &noLock); }, keHostNoError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        test::FakeHost host = PatternHost(kWidth, kHeight);
+        descriptorParameters.playInfo = 0;
+        host.Record().Set(kFilterRecordLayout.descriptorParameters, &descriptorParameters);
+        int16_t result = 0;
+        for (int16_t selector : {keSelectorParameters, keSelectorPrepare, keSelectorStart}) {
+            app.Dispatch(selector, host.record.data(), &dataSlot, &result);
+            ASSERT_EQ(result, 0);
+        }
+        host.Point();
+        c.damage(host);
+        result = 1;
+        app.Dispatch(keSelectorContinue, host.record.data(), &dataSlot, &result);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(messages.size(), c.modeMessage ? 1u : 0u);
+        if (c.result == keHostNoError) {
+            EXPECT_EQ(host.out, clean.out);
+        } else {
+            EXPECT_TRUE(Untouched(host));
+        }
+        app.Dispatch(keSelectorFinish, host.record.data(), &dataSlot, &result);
+        EXPECT_EQ(result, 0);
+    }
+}
+
+// Calls a hostile host makes out of turn: About with its short record (a platformData pointer
+// and nothing after it), every other selector with no record, Prepare and Finish with no data
+// slot, runs that never see Finish, and a Continue after the rectangles were emptied.
+TEST_F(FilterRun, CallsOutOfTurnGetACleanAnswer) {
+    // About's record holds one pointer; the heap block ends right after it.
+    struct PlatformData {
+        void* window = nullptr;
+    } platform;
+    auto shortRecord = std::make_unique<void*[]>(1);
+    shortRecord[0] = &platform;
+    int16_t result = 1;
+    app.Dispatch(keSelectorAbout, shortRecord.get(), &dataSlot, &result);
+    EXPECT_EQ(result, 0);
+    for (int16_t selector = keSelectorParameters; selector <= keSelectorFinish; ++selector) {
+        result = 1;
+        app.Dispatch(selector, nullptr, &dataSlot, &result);
+        EXPECT_EQ(result, keHostCancelled) << "selector " << selector;
+    }
+    test::FakeHost noSlot = PatternHost(8, 8);
+    noSlot.Record().Set(kFilterRecordLayout.descriptorParameters, &descriptorParameters);
+    for (int16_t selector : {keSelectorPrepare, keSelectorFinish}) {
+        result = 1;
+        app.Dispatch(selector, noSlot.record.data(), nullptr, &result);
+        EXPECT_EQ(result, 0) << "selector " << selector;
+    }
+
+    // Three runs without Finish, each with other keys: the same pixels as a whole run with the same
+    // keys, and the keys kept for the next run.
+    test::FakeHost whole = PatternHost(8, 8);
+    Script::values = {{kKeyStrength, 90}};
+    ASSERT_EQ(Run(whole), 0);
+    for (int32_t strength : {20, 60, 90}) {
+        SCOPED_TRACE(strength);
+        Script::values = {{kKeyStrength, strength}};
+        test::FakeHost host = PatternHost(8, 8);
+        host.Record().Set(kFilterRecordLayout.descriptorParameters, &descriptorParameters);
+        for (int16_t selector = keSelectorParameters; selector <= keSelectorContinue; ++selector) {
+            if (selector == keSelectorContinue) host.Point();
+            app.Dispatch(selector, host.record.data(), &dataSlot, &result);
+            ASSERT_EQ(result, 0) << "selector " << selector;
+        }
+        EXPECT_EQ(Parameter(keParamStrength), strength);
+        if (strength == 90) {
+            EXPECT_EQ(host.out, whole.out);
+        }
+        // Continue again after the rectangles were emptied: nothing to do and nothing written.
+        const std::vector<unsigned char> written = host.out;
+        host.Point();
+        app.Dispatch(keSelectorContinue, host.record.data(), &dataSlot, &result);
+        EXPECT_EQ(result, keHostCancelled);
+        EXPECT_EQ(host.out, written);
+    }
+    const std::vector<uint8_t> ninety{90, 0, 0, 0};
+    EXPECT_EQ(registry.KeyValues("Velmora").at("Strength").bytes, ninety);
+}
+
+// A host that marks each key it delivered in the list it was given, so that a list kept from one
+// read to the next would deliver nothing the second time.
+struct MarkingScript {
+    static inline std::map<DescriptorKey, int32_t> values;
+    static inline DescriptorKey* list = nullptr;
+    static inline DescriptorKey current = 0;
+    static DescriptorToken Open(HostHandle, DescriptorKey* keys) { return list = keys, &list; }
+    static uint8_t GetKey(DescriptorToken, DescriptorKey* key, DescriptorType*, int32_t*) {
+        for (DescriptorKey* k = list; *k; ++k)
+            if (*k != kTaken && values.count(*k)) {
+                *key = current = *k;
+                *k = kTaken;
+                return 1;
+            }
+        return 0;
+    }
+    static int16_t GetInteger(DescriptorToken, int32_t* value) { return *value = values[current], 0; }
+    static int16_t GetBoolean(DescriptorToken, uint8_t* value) { return *value = uint8_t(values[current]), 0; }
+    static int16_t Close(DescriptorToken) { return list = nullptr, keHostMissingParameter; }
+    static constexpr DescriptorKey kTaken = FourCharCode("null");
+};
+
+TEST_F(FilterRun, KeyListWrittenByTheHostIsFreshForEveryRead) {
+    read = {0, 18, MarkingScript::Open, MarkingScript::Close, MarkingScript::GetKey, MarkingScript::GetInteger,
+            nullptr, nullptr, MarkingScript::GetBoolean, {}};
+    for (int32_t strength : {30, 70, 10}) {
+        MarkingScript::values = {{kKeyStrength, strength}, {kKeyRemoveImpulseNoise, strength > 50}};
+        test::FakeHost host = PatternHost(6, 6);
+        ASSERT_EQ(Run(host), 0);
+        EXPECT_EQ(Parameter(keParamStrength), strength);
+        EXPECT_EQ(app.Command()->Parameters().GetParameter(keParamRemoveImpulseNoise)->GetBoolean(), strength > 50);
+    }
 }
 
 }  // namespace
