@@ -531,3 +531,48 @@ TEST_F(FilterRun, KeyListWrittenByTheHostIsFreshForEveryRead) {
 }
 
 }  // namespace
+
+#if defined(_WIN32)
+// 16-bit colour with alpha at 48 megapixels under a soft selection: each selected colour sample is
+// the expansion of what the 8-bit road gives for the reduced image under the same selection, and
+// every unselected sample and every alpha sample keeps the host's value, low bits included. Run
+// in the Windows build only: under the address sanitizer it would take minutes.
+TEST_F(FilterRun, SixteenBitAlphaAtFortyEightMegapixelsIsTheEightBitRoadExpanded) {
+    constexpr int32_t kWidth = 8000, kHeight = 6000, kPlanes = 4;
+    test::FakeHost wide(kWidth, kHeight, keModeRGB48, kPlanes);
+    test::FakeHost narrow(kWidth, kHeight, keModeRGB, kPlanes);
+    wide.SetMask(0);
+    narrow.SetMask(0);
+    uint32_t noise = 2024;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            // A soft selection with unselected and fully selected stretches.
+            const int32_t m = std::min(255, std::max(0, int32_t((x / 97 + y / 89) * 37 % 340) - 40));
+            wide.Mask(x, y) = narrow.Mask(x, y) = uint8_t(m);
+            for (int32_t p = 0; p < kPlanes; ++p) {
+                noise = noise * 1103515245u + 12345u;
+                const uint8_t v = uint8_t(((x + 3 * y) % 180) + ((noise >> 16) % 60));
+                wide.Put(x, y, p, v * 128u + ((noise >> 8) & 127));  // reduces to v
+                narrow.Put(x, y, p, v);
+            }
+        }
+    ASSERT_EQ(Run(narrow), 0);
+    ASSERT_EQ(Run(wide), 0);
+    int64_t wrong = 0, kept = 0, changed = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const bool selected = wide.Mask(x, y) != 0;
+            for (int32_t p = 0; p < kPlanes; ++p) {
+                const uint32_t out = wide.Out(x, y, p), in = wide.In(x, y, p);
+                const bool alpha = p == kPlanes - 1;
+                const uint32_t expected = selected && !alpha ? ExpandSample8(uint8_t(narrow.Out(x, y, p))) : in;
+                wrong += out != expected;
+                kept += out == in;
+                changed += selected && !alpha && narrow.Out(x, y, p) != narrow.In(x, y, p);
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(changed, 0);
+}
+#endif
