@@ -52,12 +52,23 @@ Pixels PixelsOf(CImageBuffer& image) {
     return {image.GetWidth(), image.GetHeight(), BytesPerPixel(image.GetFormat()), BytesOf(image)};
 }
 
-// Pixels in memory, seen as tiles of tileWidth x tileHeight. Tiles in `holes` lock without pixels,
-// tiles in `failing` refuse to lock; the lock counts show that every lock is ended.
+// Pixels seen as tiles of tileWidth x tileHeight, each tile in a buffer of its own, so that a read
+// past a tile's edge shows. Tiles in `holes` lock without pixels, tiles in `failing` refuse to
+// lock; the lock counts show that every lock is ended.
 class CGridSource final : public IPixelSource {
 public:
     CGridSource(Pixels pixels, EFormat format, int32_t tileWidth, int32_t tileHeight)
-        : pixels_(std::move(pixels)), format_(format), tileWidth_(tileWidth), tileHeight_(tileHeight) {}
+        : pixels_(std::move(pixels)), format_(format), tileWidth_(tileWidth), tileHeight_(tileHeight) {
+        for (int32_t ty = 0; ty * tileHeight_ < pixels_.height; ++ty) {
+            for (int32_t tx = 0; tx * tileWidth_ < pixels_.width; ++tx) {
+                IntRect rect;
+                GetTileRect({tx, ty}, &rect);
+                std::vector<uint8_t>& tile = tiles_[{tx, ty}];
+                for (int32_t y = rect.top; y < rect.bottom; ++y)
+                    tile.insert(tile.end(), pixels_.At(rect.left, y), pixels_.At(rect.right - 1, y) + pixels_.bytes);
+            }
+        }
+    }
 
     std::set<std::pair<int32_t, int32_t>> holes, failing;
     std::map<std::pair<int32_t, int32_t>, int32_t> locks;
@@ -76,8 +87,8 @@ public:
         desc->format = format_;
         desc->width = rect.Width();
         desc->height = rect.Height();
-        desc->stride = pixels_.width * pixels_.bytes;
-        if (!holes.count({tile.x, tile.y})) desc->bits = const_cast<uint8_t*>(pixels_.At(rect.left, rect.top));
+        desc->stride = rect.Width() * pixels_.bytes;
+        if (!holes.count({tile.x, tile.y})) desc->bits = tiles_.at({tile.x, tile.y}).data();
         return {};
     }
     void UnlockTile(TileCoord tile) override {
@@ -110,6 +121,7 @@ public:
 
 private:
     Pixels pixels_;
+    std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> tiles_;
     EFormat format_;
     int32_t tileWidth_, tileHeight_;
 };
@@ -555,8 +567,12 @@ TEST(BicubicWarp, StraightAlphaInterpolatesPremultiplied) {
     } cases[] = {
         // On a pixel centre a half-transparent colour rounds once through its alpha: 100 at 128 gives 99.
         {"centre, 8 bits", keFormatBGRA, {100, 100, 100, 128}, {100, 100, 100, 128}, 256, {99, 99, 99, 128}},
+        {"centre, premultiplied rounds to nearest", keFormatGreyA, {100, 130}, {100, 130}, 256, {100, 130}},
         {"centre, 16 bits", keFormatBGRA_u16, {0x64, 0x64, 0, 0, 0, 0, 0x80, 0x80}, {0x64, 0x64, 0, 0, 0, 0, 0x80, 0x80},
          256, {0x63, 0x64, 0, 0, 0, 0, 0x80, 0x80}},  // 25,700 at 32,896 gives 25,699
+        // 16 bits: each column's premultiplied term is shifted before the terms are summed.
+        {"16 bits between two alphas", keFormatGreyA_u16, {0xE8, 0x03, 0x30, 0x75}, {0x50, 0xC3, 0x40, 0x9C}, 384,
+         {0x42, 0x71, 0xB8, 0x88}},  // (1,000 at 30,000 | 50,000 at 40,000) gives 28,994 at 35,000
         // Half-way between opaque red and transparent green the colour stays red.
         {"no colour from a transparent neighbour", keFormatBGRA, {0, 0, 255, 255}, {0, 255, 0, 0}, 384, {0, 0, 255, 127}},
         {"opaque", keFormatBGRA, {0, 0, 200, 255}, {0, 100, 0, 255}, 384, {0, 50, 100, 255}},
@@ -616,6 +632,12 @@ TEST(BicubicWarp, TilesAreHeldAndEnded) {
     const Block block = WarpBlock(tiled, keFormatBGR, positions, 26, 22, keEdgeMirror, 0);
     EXPECT_EQ(block.bytes, reference.bytes);
     EXPECT_TRUE(tiled.AllUnlocked());
+    // A neighbourhood one pixel across the held tile's left or top edge is not read from that tile.
+    const std::vector<FixedPoint> acrossTheEdge{{12 * 256, 12 * 256}, {8 * 256 + 128, 12 * 256}, {12 * 256, 12 * 256},
+                                                {12 * 256, 8 * 256 + 128}};
+    CGridSource held(pixels, keFormatBGR, 8, 8);
+    EXPECT_EQ(WarpBlock(held, keFormatBGR, acrossTheEdge, 4, 1, keEdgeTile, 0).bytes,
+              WarpBlock(whole, keFormatBGR, acrossTheEdge, 4, 1, keEdgeTile, 0).bytes);
     // Neighbourhoods inside one tile, one after another, lock it once.
     CGridSource inOneTile(pixels, keFormatBGR, 16, 16);
     std::vector<FixedPoint> inside;
