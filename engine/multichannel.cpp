@@ -22,9 +22,19 @@ struct plane_tables {
 };
 
 // Built while a graph is built and read while it runs; the engine runs one graph at a time.
+// What a set of plane tables was built from: the same inputs give the same tables, so a graph
+// built again (one for every tile of a threaded run) reuses them.
+struct table_key {
+    int type = -1;
+    int32_t strength = 0, levels = 0, mean_level = 0;
+    double a[kMaxLevels] = {}, b[kMaxLevels] = {};
+    bool operator==(const table_key&) const = default;
+};
+
 struct builder_state {
     noise_profile profile;
     plane_tables tables[kTableSets][kMaxLevels];
+    table_key built[kTableSets];
     int32_t blend_lin[512], blend_sqrt[512];
     int blending = -1;  // the value the blending tables were built for
 };
@@ -83,6 +93,18 @@ void intensity_table(int32_t* table, double sigma, int mean_level) {
 void build_tables(int type, const nr_params& params) {
     int ta = 0, tb = 0;
     rg_profile_triples(type, &ta, &tb);
+    table_key key;
+    key.type = type;
+    key.strength = params.strength;
+    key.levels = params.levels;
+    key.mean_level = g_state.profile.mean_level;
+    for (int level = 0; level < params.levels; ++level) {
+        key.a[level] = g_state.profile.measures[ta][level];
+        key.b[level] = g_state.profile.measures[tb][level];
+    }
+    table_key& built = g_state.built[table_set(type)];
+    if (built == key) return;
+    built = key;
     for (int level = 0; level < params.levels; ++level) {
         plane_tables& t = g_state.tables[table_set(type)][level];
         const double sigma_a = params.strength * g_state.profile.measures[ta][level] * 0.02;
