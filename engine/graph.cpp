@@ -779,18 +779,57 @@ void split(int size, int count, int reach, int index, int* first, int* last, int
     *last = std::min(size, *keep_last + reach);
 }
 
-// Tiles much smaller than their margins would repeat more work than the threads save; tiles much
-// wider than needed would hold more ring memory per thread.
-constexpr int kMinimumTileSide = 192;
-constexpr int kTileWidth = 640;
+// Ring memory of a graph by its shape: bytes per column of the tile (ring rows of pixels) and
+// bytes per row (the rings' row-pointer arrays), read off a prepared graph.
+struct ring_cost {
+    int64_t per_column = 0, per_row = 0;
+};
 
-void tile_grid(const rg_apply_args* args, int width, int height, int reach, int* columns, int* rows) {
+ring_cost ring_costs(rg_node* root) {
+    ring_cost cost;
+    for (rg_node* n : topological(root)) {
+        if (!n->ring) continue;
+        cost.per_column += int64_t(n->ring->physical_rows) * n->ring->bytes_per_sample;
+        cost.per_row += int64_t(sizeof(uint8_t*));
+    }
+    return cost;
+}
+
+// Tiles much smaller than their margins would repeat more work than the threads save.
+constexpr int kMinimumTileSide = 192;
+// The rings of the tiles that run at once stay within this, or within three times what one
+// thread's rings over the whole image take, whichever is more.
+constexpr int64_t kTileMemoryBudget = int64_t(32) << 20;
+
+// The grid whose tiles, grown by the reach on their inner sides, cost the least work in the
+// rounds the threads need, within the memory budget.
+void tile_grid(const rg_apply_args* args, int width, int height, int reach, const ring_cost& memory,
+               int* columns, int* rows) {
     const int threads = std::clamp(args->threads, 1, 64);
+    *columns = *rows = 1;
+    if (threads == 1) return;
     const int side = std::max(kMinimumTileSide, 3 * reach);
-    *columns = std::clamp(width / std::max(side, kTileWidth / 2), 1, std::max(1, (width + kTileWidth - 1) / kTileWidth));
-    const int wanted_rows = (2 * threads + *columns - 1) / *columns;  // a few tiles a thread balance the load
-    *rows = std::clamp(height / side, 1, wanted_rows);
-    if (threads == 1) *columns = *rows = 1;
+    const int64_t budget =
+        std::max(kTileMemoryBudget, 3 * (memory.per_column * int64_t(width) + memory.per_row * int64_t(height)));
+    double best = -1;
+    for (int c = 1; c <= 64 && c <= std::max(1, width / side); ++c) {
+        for (int r = 1; r <= 64 && r <= std::max(1, height / side); ++r) {
+            const int tiles = c * r;
+            if (tiles > 4 * threads) break;
+            const int64_t tw = (width + c - 1) / c + (c > 1 ? 2 * reach : 0);
+            const int64_t th = (height + r - 1) / r + (r > 1 ? 2 * reach : 0);
+            const int64_t concurrent = std::min(tiles, threads);
+            const int64_t bytes = concurrent * (memory.per_column * tw + memory.per_row * th);
+            if (bytes > budget && tiles > 1) continue;
+            const int64_t rounds = (tiles + threads - 1) / threads;
+            const double work = double(rounds) * double(tw) * double(th);
+            if (best < 0 || work < best) {
+                best = work;
+                *columns = c;
+                *rows = r;
+            }
+        }
+    }
 }
 
 int run_tiles(const apply_plan& plan, std::vector<std::unique_ptr<tile>>& tiles, int threads) {
@@ -872,7 +911,7 @@ int rg_apply(const rg_apply_args* args) {
             if (!rg_graph_first_error(probe.root)) {
                 std::vector<std::pair<rg_node*, int>> memo;
                 reach = (dependency_reach(probe.root, memo) + 3) & ~1;
-                tile_grid(args, width, height, reach, &columns, &rows);
+                tile_grid(args, width, height, reach, ring_costs(probe.root), &columns, &rows);
             }
         }
         // Every graph is built before any runs: building writes the engine's shared tables.
