@@ -85,6 +85,56 @@ int rg_edge_index(int mode, int index, int end, int start) {
     return end - 1 - (index - start) % n;
 }
 
+namespace {
+
+// Ring memory for the tiles that one worker thread runs one after another, reused from tile to
+// tile: a system heap may hand out fresh pages for every large block, and faulting them in again
+// for each tile costs more than the rings' arithmetic. Allocations come zeroed, as from calloc.
+class ring_arena {
+public:
+    void* take(size_t bytes) {
+        bytes = (bytes + 15) & ~size_t(15);
+        for (; current_ < chunks_.size(); ++current_) {
+            chunk& c = chunks_[current_];
+            if (c.size - c.used >= bytes) {
+                void* p = c.bytes.get() + c.used;
+                c.used += bytes;
+                std::memset(p, 0, bytes);
+                return p;
+            }
+        }
+        const size_t size = std::max(bytes, kChunkBytes);
+        chunk fresh{std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]()), size, bytes};
+        if (!fresh.bytes) return nullptr;
+        chunks_.push_back(std::move(fresh));
+        current_ = chunks_.size() - 1;
+        return chunks_.back().bytes.get();
+    }
+    // Every ring taken since the last reset is gone.
+    void reset() {
+        for (chunk& c : chunks_) c.used = 0;
+        current_ = 0;
+    }
+
+private:
+    static constexpr size_t kChunkBytes = size_t(1) << 20;
+    struct chunk {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t size, used;
+    };
+    std::vector<chunk> chunks_;
+    size_t current_ = 0;
+};
+
+thread_local ring_arena* t_ring_arena = nullptr;
+
+void* ring_bytes(size_t bytes, bool zero) {
+    if (t_ring_arena) return t_ring_arena->take(bytes);
+    return zero ? std::calloc(bytes, 1) : std::malloc(bytes);
+}
+
+}  // namespace
+
 rg_ring* rg_ring_new(int row_bytes, int height, int margin, int ring_rows, int bytes_per_sample,
                      int edge_mode) {
     auto* ring = static_cast<rg_ring*>(std::calloc(1, sizeof(rg_ring)));
@@ -97,8 +147,10 @@ rg_ring* rg_ring_new(int row_bytes, int height, int margin, int ring_rows, int b
     const int virtual_rows = height + 2 * margin;
     ring->physical_rows = std::max(1, std::min(virtual_rows, ring_rows));
     const size_t physical_bytes = size_t(row_bytes) + 2 * size_t(margin) * bytes_per_sample;
-    ring->storage = static_cast<uint8_t*>(std::calloc(size_t(ring->physical_rows) * physical_bytes + 8, 1));
-    ring->row_array = static_cast<uint8_t**>(std::malloc(size_t(std::max(virtual_rows, 1)) * sizeof(uint8_t*)));
+    ring->in_arena = t_ring_arena != nullptr;
+    ring->storage = static_cast<uint8_t*>(ring_bytes(size_t(ring->physical_rows) * physical_bytes + 8, true));
+    ring->row_array =
+        static_cast<uint8_t**>(ring_bytes(size_t(std::max(virtual_rows, 1)) * sizeof(uint8_t*), false));
     if (!ring->storage || !ring->row_array) {
         rg_ring_free(ring);
         return nullptr;
@@ -114,8 +166,10 @@ rg_ring* rg_ring_new(int row_bytes, int height, int margin, int ring_rows, int b
 
 void rg_ring_free(rg_ring* ring) {
     if (!ring) return;
-    std::free(ring->storage);
-    std::free(ring->row_array);
+    if (!ring->in_arena) {
+        std::free(ring->storage);
+        std::free(ring->row_array);
+    }
     std::free(ring);
 }
 
@@ -848,7 +902,13 @@ int run_tiles(const apply_plan& plan, std::vector<std::unique_ptr<tile>>& tiles,
     workers.reserve(size_t(threads));
     for (int i = 0; i < threads; ++i) {
         workers.emplace_back([&] {
-            for (size_t job; (job = next.fetch_add(1)) < tiles.size();) run_tile(*tiles[job], plan);
+            ring_arena arena;
+            t_ring_arena = &arena;
+            for (size_t job; (job = next.fetch_add(1)) < tiles.size();) {
+                run_tile(*tiles[job], plan);  // frees the tile's graph, and with it its rings
+                arena.reset();
+            }
+            t_ring_arena = nullptr;
             running.fetch_sub(1);
         });
     }

@@ -125,6 +125,7 @@ struct rg_ring {
     uint8_t** row_array;
     uint8_t* storage;
     size_t size;           // bytes held
+    bool in_arena;         // storage and row array belong to the running thread's tile arena
 };
 
 constexpr int RG_MAX_INPUTS = 16;

@@ -145,7 +145,8 @@ bool CNoiseFilterApp::RunWithoutDialog() {
     if (result.IsAllocated() && mask.IsAllocated() && working.IsAllocated()) {
         MergeResultUnderMask(working, result, mask);
     }
-    // The result becomes the working image: its storage moves, nothing is copied.
-    if (result.IsAllocated()) working.TakeFrom(result);
+    // The result becomes the working image: its storage moves, nothing is copied, and the
+    // original keeps the pixels as read.
+    if (result.IsAllocated()) set.ReplaceWorkingImage(result);
     return true;
 }

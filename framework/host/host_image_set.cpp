@@ -211,7 +211,7 @@ bool CHostImageSet::ReadFromHost() {
             std::memcpy(ImageRow(mask_, r), buffers.mask + std::ptrdiff_t(box.top + r) * buffers.maskRowBytes + box.left,
                         std::size_t(box.Width()));
     }
-    CopyImageDeep(working_, original_);
+    original_.Assign(working_);
     box_ = box;
     return true;
 }

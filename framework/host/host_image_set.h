@@ -41,9 +41,14 @@ public:
     CHostImageSet& operator=(const CHostImageSet&) = delete;
     virtual ~CHostImageSet() = default;
 
+    // The original shares the working image's pixels as they were read, which saves a copy of
+    // the whole box: change the working image only by replacing it (ReplaceWorkingImage), never
+    // by writing its pixels in place, or the original changes with it.
     virtual CImageBuffer* GetWorkingImage() { return &working_; }
     virtual CImageBuffer* GetMaskImage() { return &mask_; }
     virtual CImageBuffer* GetOriginalImage() { return &original_; }
+    // The working image takes over `image`'s storage; `image` is left empty.
+    void ReplaceWorkingImage(CImageBuffer& image) { working_.TakeFrom(image); }
 
     void SetRecord(void* record) { record_ = record; }
     void* Record() const { return record_; }

@@ -2,6 +2,8 @@
 // records the filter must refuse without reading them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "framework/host/host_image_set.h"
 #include "framework/host/image_copy.h"
 #include "tests/framework/fake_host.h"
@@ -153,6 +155,35 @@ TEST(HostSelection, FloatingSelectionUsesNoMask) {
     EXPECT_FALSE(set.HasMask());
     EXPECT_FALSE(set.GetMaskImage()->IsAllocated());
     EXPECT_EQ(set.Box(), (IntRect{0, 0, 4, 4}));
+}
+
+}  // namespace
+
+namespace {
+
+// The original holds the pixels as read, also after the working image is replaced by a result.
+TEST(HostImages, OriginalKeepsThePixelsAsRead) {
+    test::FakeHost host(6, 4, keModeRGB, 3);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+            for (int32_t p = 0; p < 3; ++p) host.Put(x, y, p, 20 * p + 3 * x + y);
+    CHostImageSet set;
+    set.SetRecord(host.record.data());
+    ASSERT_TRUE(set.ReadFromHost());
+    CImageBuffer result;
+    CopyImageDeep(*set.GetWorkingImage(), result);
+    for (int32_t y = 0; y < 4; ++y) std::memset(ImageRow(result, y), 250, 18);
+    set.ReplaceWorkingImage(result);
+    EXPECT_FALSE(result.IsAllocated());
+    for (int32_t y = 0; y < 4; ++y) {
+        const uint8_t* original = ImageRow(*set.GetOriginalImage(), y);
+        const uint8_t* working = ImageRow(*set.GetWorkingImage(), y);
+        for (int32_t x = 0; x < 6; ++x)
+            for (int32_t c = 0; c < 3; ++c) {
+                EXPECT_EQ(original[3 * x + c], 20 * (2 - c) + 3 * x + y);
+                EXPECT_EQ(working[3 * x + c], 250);
+            }
+    }
 }
 
 }  // namespace
