@@ -853,7 +853,7 @@ ring_cost ring_costs(rg_node* root) {
 constexpr int kMinimumTileSide = 192;
 // The rings of the tiles that run at once stay within this, or within three times what one
 // thread's rings over the whole image take, whichever is more.
-constexpr int64_t kTileMemoryBudget = int64_t(24) << 20;
+constexpr int64_t kTileMemoryBudget = int64_t(40) << 20;
 
 // The grid whose tiles, grown by the reach on their inner sides, cost the least work in the
 // rounds the threads need, within the memory budget.
