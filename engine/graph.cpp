@@ -498,7 +498,9 @@ bool inputs_are_wide_enough(const rg_node* node) {
     return true;
 }
 
-void prepare(rg_node* root) {
+// With allocate false the graph is only planned: the same schedule, and the ring each node would
+// get recorded in planned_ring_rows, but no ring allocated and no row attached (a probe).
+void prepare(rg_node* root, bool allocate = true) {
     for (bool again = true; again;) {
         again = false;
         for (rg_node* node : topological(root)) {
@@ -551,7 +553,12 @@ void prepare(rg_node* root) {
         const bool history = std::any_of(node->consumers.begin(), node->consumers.end(),
                                          [](const rg_node* c) { return c->extra_rows > 0; });
         const bool passes_a_ring = !node->row_fn && !node->producers.empty();
-        if (!node->consumers.empty() && (node->row_fn || node->lookahead != 1 || (history && passes_a_ring))) {
+        const bool gets_ring =
+            !node->consumers.empty() && (node->row_fn || node->lookahead != 1 || (history && passes_a_ring));
+        if (gets_ring && !allocate) {
+            const int m = node->lookahead - 1;
+            node->planned_ring_rows = std::max(1, std::min(node->height + 2 * m, node->ring_rows + 2 * m + 1));
+        } else if (gets_ring) {
             const int m = node->lookahead - 1;
             node->ring = rg_ring_new(node->width * node->output_bytes, node->height, m,
                                      node->ring_rows + 2 * m + 1, node->output_bytes, node->params.edge_mode);
@@ -562,8 +569,9 @@ void prepare(rg_node* root) {
             node->memory += int64_t(node->ring->size);
             rows = node->ring->rows;
         }
-        node->row_sample_bytes = node->ring || node->producers.empty() ? node->output_bytes
-                                                                        : node->producers[0]->row_sample_bytes;
+        node->row_sample_bytes = gets_ring || node->producers.empty() ? node->output_bytes
+                                                                       : node->producers[0]->row_sample_bytes;
+        if (!allocate) continue;
         for (rg_node* c : node->consumers) {
             for (size_t i = 0; i < c->producers.size(); ++i) {
                 if (c->producers[i] == node) {
@@ -834,7 +842,7 @@ void split(int size, int count, int reach, int index, int* first, int* last, int
 }
 
 // Ring memory of a graph by its shape: bytes per column of the tile (ring rows of pixels) and
-// bytes per row (the rings' row-pointer arrays), read off a prepared graph.
+// bytes per row (the rings' row-pointer arrays), read off a planned graph.
 struct ring_cost {
     int64_t per_column = 0, per_row = 0;
 };
@@ -842,8 +850,8 @@ struct ring_cost {
 ring_cost ring_costs(rg_node* root) {
     ring_cost cost;
     for (rg_node* n : topological(root)) {
-        if (!n->ring) continue;
-        cost.per_column += int64_t(n->ring->physical_rows) * n->ring->bytes_per_sample;
+        if (!n->planned_ring_rows) continue;
+        cost.per_column += int64_t(n->planned_ring_rows) * n->output_bytes;
         cost.per_row += int64_t(sizeof(uint8_t*));
     }
     return cost;
@@ -967,7 +975,7 @@ int rg_apply(const rg_apply_args* args) {
             probe.last = probe.keep_last = height;
             probe.right = probe.keep_right = width;
             if (!build_tile(plan, probe)) return RG_ERR_MEMORY;
-            if (probe.root->latency == 0 && probe.root->error == RG_OK) prepare(probe.root);
+            if (probe.root->latency == 0 && probe.root->error == RG_OK) prepare(probe.root, false);
             if (!rg_graph_first_error(probe.root)) {
                 std::vector<std::pair<rg_node*, int>> memo;
                 reach = (dependency_reach(probe.root, memo) + 3) & ~1;

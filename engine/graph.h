@@ -154,6 +154,7 @@ struct rg_node {
     int latency;                        // 0 while unprepared
     int lookahead;
     int ring_rows;
+    int planned_ring_rows;              // physical rows of the ring a planned (probe) graph would get
     int output_bytes;
     int row_sample_bytes;               // bytes per sample of the rows this node hands its consumers
     int error;
