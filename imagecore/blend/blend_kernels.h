@@ -10,6 +10,7 @@
 
 #include "imagecore/blend/blend_math.h"
 #include "imagecore/blend/blend_mode.h"
+#include "imagecore/rowops/row_samples.h"
 
 namespace blend {
 
@@ -41,24 +42,19 @@ template <> struct Layout<keFormatBGRA_u16> : LayoutTraits<3, true, true> {};
 template <class L>
 uint32_t Get(const uint8_t* row, int32_t i, int c) {
     const std::size_t at = static_cast<std::size_t>(i) * L::step + c;
-    if constexpr (L::wide) {
-        uint16_t v;
-        std::memcpy(&v, row + 2 * at, 2);
-        return v;
-    } else {
+    if constexpr (L::wide)
+        return LoadSample<uint16_t>(row, at);
+    else
         return row[at];
-    }
 }
 
 template <class L>
 void Put(uint8_t* row, int32_t i, int c, uint32_t value) {
     const std::size_t at = static_cast<std::size_t>(i) * L::step + c;
-    if constexpr (L::wide) {
-        const uint16_t v = static_cast<uint16_t>(value);
-        std::memcpy(row + 2 * at, &v, 2);
-    } else {
+    if constexpr (L::wide)
+        StoreSample<uint16_t>(row, at, value);
+    else
         row[at] = static_cast<uint8_t>(value);
-    }
 }
 
 // A side without alpha reads as full.

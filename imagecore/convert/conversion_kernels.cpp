@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "imagecore/colour/palette_match.h"
+#include "imagecore/rowops/row_samples.h"
 
 namespace {
 
@@ -47,19 +48,6 @@ constexpr uint32_t Depth(uint32_t v) {
     if constexpr (ToWide == FromWide) return v;
     else if constexpr (ToWide) return v * 257;
     else return v >> 8;
-}
-
-template <class T>
-T Load(const uint8_t* row, std::size_t element) {
-    T value;
-    std::memcpy(&value, row + element * sizeof(T), sizeof(T));
-    return value;
-}
-
-template <class T>
-void Store(uint8_t* row, std::size_t element, uint32_t value) {
-    const T narrow = static_cast<T>(value);
-    std::memcpy(row + element * sizeof(T), &narrow, sizeof(T));
 }
 
 // Pixel i of a 1-, 4- or 8-bit index row whose first pixel sits at position x.
@@ -152,12 +140,12 @@ Colour ReadColour(const RowOpSide<const uint8_t*>& source, int32_t i) {
         const uint32_t alpha = SF::alpha ? row[2 * i + 1] : 255;
         return {entry & 0xFF, (entry >> 8) & 0xFF, (entry >> 16) & 0xFF, alpha};
     } else if constexpr (SF::kind == EKind::Grey) {
-        const uint32_t grey = Load<T>(row, std::size_t(i) * SF::channels);
-        const uint32_t alpha = SF::alpha ? Load<T>(row, std::size_t(i) * SF::channels + 1) : SF::max;
+        const uint32_t grey = LoadSample<T>(row, std::size_t(i) * SF::channels);
+        const uint32_t alpha = SF::alpha ? LoadSample<T>(row, std::size_t(i) * SF::channels + 1) : SF::max;
         return {grey, grey, grey, alpha};
     } else {
         const std::size_t e = std::size_t(i) * SF::channels;
-        return {Load<T>(row, e), Load<T>(row, e + 1), Load<T>(row, e + 2), SF::alpha ? Load<T>(row, e + 3) : SF::max};
+        return {LoadSample<T>(row, e), LoadSample<T>(row, e + 1), LoadSample<T>(row, e + 2), SF::alpha ? LoadSample<T>(row, e + 3) : SF::max};
     }
 }
 
@@ -232,8 +220,8 @@ void ConvertPixels(const RowOpArgs& args) {
                 if constexpr (!SF::wide) grey = Depth<DF::wide, false>(luma >> 8);
                 else grey = DF::wide ? luma >> 8 : luma >> 16;
             }
-            Store<T>(row, e, grey);
-            if constexpr (DF::alpha) Store<T>(row, e + 1, SF::alpha ? Depth<DF::wide, SF::wide>(c.alpha) : DF::max);
+            StoreSample<T>(row, e, grey);
+            if constexpr (DF::alpha) StoreSample<T>(row, e + 1, SF::alpha ? Depth<DF::wide, SF::wide>(c.alpha) : DF::max);
         } else {
             constexpr bool fromIndex = SF::kind == EKind::Index;
             constexpr bool sourceWide = SF::wide && !fromIndex;
@@ -255,10 +243,10 @@ void ConvertPixels(const RowOpArgs& args) {
                 c = {Depth<DF::wide, sourceWide>(c.blue), Depth<DF::wide, sourceWide>(c.green),
                      Depth<DF::wide, sourceWide>(c.red), sourceAlpha ? Depth<DF::wide, sourceWide>(c.alpha) : DF::max};
             }
-            Store<T>(row, e, c.blue);
-            Store<T>(row, e + 1, c.green);
-            Store<T>(row, e + 2, c.red);
-            if constexpr (DF::alpha) Store<T>(row, e + 3, c.alpha);
+            StoreSample<T>(row, e, c.blue);
+            StoreSample<T>(row, e + 1, c.green);
+            StoreSample<T>(row, e + 2, c.red);
+            if constexpr (DF::alpha) StoreSample<T>(row, e + 3, c.alpha);
         }
     }
 }

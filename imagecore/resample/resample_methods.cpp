@@ -11,24 +11,12 @@
 #include "imagecore/imageop/row_helpers.h"
 #include "imagecore/kernels/channel_kernels.h"
 #include "imagecore/resample/source_row_cache.h"
+#include "imagecore/rowops/row_samples.h"
 
 namespace {
 
 constexpr double kEdge = kGeometryTolerance;
 constexpr int32_t kSourceSlots = 4;
-
-template <class T>
-T LoadSample(const uint8_t* row, std::size_t element) {
-    T v;
-    std::memcpy(&v, row + element * sizeof(T), sizeof(T));
-    return v;
-}
-
-template <class T>
-void StoreSample(uint8_t* row, std::size_t element, uint32_t value) {
-    const T v = static_cast<T>(value);
-    std::memcpy(row + element * sizeof(T), &v, sizeof(T));
-}
 
 // Calls f(sample type, channel count) for a format of 8- or 16-bit channels with 1 to 4 of them;
 // false for any other format.
