@@ -97,10 +97,10 @@ bool CSGraphCtrlSkin::LoadBuiltIn() {
 
 void RegisterSkinClasses() {
     static const bool registered = [] {
-        CFactory<ISkinComponent>::Register("CSCheckBoxCtrlSkin", [] { return std::make_unique<CSCheckBoxCtrlSkin>(); });
-        CFactory<ISkinComponent>::Register("CSSliderCtrlSkin", [] { return std::make_unique<CSSliderCtrlSkin>(); });
-        CFactory<ISkinComponent>::Register("CSGraphCtrlSkin", [] { return std::make_unique<CSGraphCtrlSkin>(); });
-        CFactory<ISkinIni>::Register("ISkinIni", [] { return std::make_unique<ISkinIni>(); });
+        platform::CFactory<ISkinComponent>::Register("CSCheckBoxCtrlSkin", [] { return std::make_unique<CSCheckBoxCtrlSkin>(); });
+        platform::CFactory<ISkinComponent>::Register("CSSliderCtrlSkin", [] { return std::make_unique<CSSliderCtrlSkin>(); });
+        platform::CFactory<ISkinComponent>::Register("CSGraphCtrlSkin", [] { return std::make_unique<CSGraphCtrlSkin>(); });
+        platform::CFactory<ISkinIni>::Register("ISkinIni", [] { return std::make_unique<ISkinIni>(); });
         return true;
     }();
     static_cast<void>(registered);

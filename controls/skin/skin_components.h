@@ -2,7 +2,7 @@
 // boxes and marks, the slider's tracks and thumbs, the graph's backgrounds. Built-in art comes from
 // the module's "RAW" resources (headerless RGBA rows, top to bottom, straight alpha, sizes fixed
 // per id); images point into the resource bytes and copy nothing. A resource shorter than its
-// image is treated as missing. Components are made by class name through CFactory<ISkinComponent>.
+// image is treated as missing. Components are made by class name through platform::CFactory<ISkinComponent>.
 #pragma once
 
 #include <array>

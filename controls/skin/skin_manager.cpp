@@ -26,12 +26,12 @@ CSkinManager::CSkinManager() { RegisterSkinClasses(); }
 
 CSkinManager::~CSkinManager() { DeleteComponents(); }
 
-void CSkinManager::SetIniClass(const std::string& className) { reader_ = CFactory<ISkinIni>::Create(className); }
+void CSkinManager::SetIniClass(const std::string& className) { reader_ = platform::CFactory<ISkinIni>::Create(className); }
 
 ISkinComponent* CSkinManager::GetComponent(const std::string& className) {
     const auto found = components_.find(className);
     if (found == components_.end()) return nullptr;
-    if (!found->second) found->second = CFactory<ISkinComponent>::Create(className);
+    if (!found->second) found->second = platform::CFactory<ISkinComponent>::Create(className);
     ISkinComponent* component = found->second.get();
     if (!component || component->IsLoaded()) return component;
     if (builtIn_) {

@@ -63,7 +63,7 @@ bool CControlGroup::AddControl(int32_t typeId, int32_t controlId) {
     }
     const std::string name = ControlClassName(typeId);
     if (name.empty()) return false;
-    std::unique_ptr<CSValueCtrl> member = CFactory<CSValueCtrl>::Create(name);
+    std::unique_ptr<CSValueCtrl> member = platform::CFactory<CSValueCtrl>::Create(name);
     if (!member || !member->Attach(controlId, this)) return false;
     members_.push_back(std::move(member));
     return true;

@@ -1,6 +1,6 @@
 // Several controls that show one setting: a control group owns one value model and its member
 // controls, copies a change made in one member to the others and tells the parent window. Members
-// are made by control type id through CFactory<CSValueCtrl> under their class names.
+// are made by control type id through platform::CFactory<CSValueCtrl> under their class names.
 // The members reach their windows only through the few operations below, so that the group's
 // rules hold without windows; the Windows member classes implement them on their own windows.
 // Everything runs on the thread that owns the dialog's windows.

@@ -41,9 +41,27 @@ velmora_wine_env() {
 # detached: started later by a test, they would hold CTest's output pipe open.
 velmora_wine_up() {
   velmora_wine_env
+  velmora_display_up
   wineserver -p 2>/dev/null || true  # already running is fine
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-  trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+  # Unmanaged top-level windows: with no window manager on the display, Wine otherwise waits two
+  # seconds for each shown window that hides or goes.
+  grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null ||
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
+  trap 'wineserver -k >/dev/null 2>&1 || true; [ -z "${velmora_xvfb_pid:-}" ] || kill "$velmora_xvfb_pid" 2>/dev/null || true' EXIT
+}
+
+# Windows programs that make real windows need a display: without one, an Xvfb of our own on a
+# display number it finds free itself, exported as DISPLAY and stopped with the Wine server.
+velmora_display_up() {
+  [ -n "${DISPLAY:-}" ] && return 0
+  local number_file tries=0
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" </dev/null >/dev/null 2>&1 &
+  velmora_xvfb_pid=$!
+  until [ -s "$number_file" ] || [ $tries -ge 100 ]; do sleep 0.1; tries=$((tries + 1)); done
+  [ -s "$number_file" ] && export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+  rm -f "$number_file"
 }
 
 # libpng's source, which Debian ships for MinGW only as a source package: fetched once with a private

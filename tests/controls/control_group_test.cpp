@@ -54,8 +54,8 @@ private:
 class ControlGroupTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        CFactory<CSValueCtrl>::Register("CSSliderCtrl", [] { return std::make_unique<FakeMember>(); });
-        CFactory<CSValueCtrl>::Register("CSEditCtrl", [] { return std::make_unique<FakeMember>(); });
+        platform::CFactory<CSValueCtrl>::Register("CSSliderCtrl", [] { return std::make_unique<FakeMember>(); });
+        platform::CFactory<CSValueCtrl>::Register("CSEditCtrl", [] { return std::make_unique<FakeMember>(); });
     }
 
     void SetUp() override { parent.items = {10, 11, 12}; }
