@@ -28,6 +28,8 @@ class IGroupParent {
 public:
     virtual ~IGroupParent() = default;
     virtual void SendCommand(int32_t controlId, uintptr_t window) = 0;
+    // The parent's own window, in which members replace their dialog items; 0 when it has none.
+    virtual uintptr_t ParentWindow() const { return 0; }
 };
 
 class CControlGroup;

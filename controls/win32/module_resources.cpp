@@ -4,26 +4,20 @@
 
 #include <string>
 
-namespace {
-
-// The module this code is linked into: the plug-in's DLL, or a test program.
-HMODULE OwnModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&OwnModule), &module);
-    return module;
-}
-
-}  // namespace
+#include "ui/module.h"
 
 ResourceBytes FindOwnModuleResource(std::string_view type, const ResourceName& name) {
-    const HMODULE module = OwnModule();
-    const std::string typeName(type);
-    const HRSRC found = name.name.empty()
-                            ? FindResourceA(module, MAKEINTRESOURCEA(name.id), typeName.c_str())
-                            : FindResourceA(module, name.name.c_str(), typeName.c_str());
-    if (!found) return {};
-    const HGLOBAL loaded = LoadResource(module, found);
+    const std::wstring wideType(type.begin(), type.end());
+    if (name.name.empty()) {
+        const std::span<const std::byte> bytes = ui::CModule::Resource(wideType.c_str(), name.id);
+        if (bytes.empty()) return {};
+        return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+    }
+    // Named resources (the slider's tick art is asked for by name).
+    const HMODULE module = ui::CModule::Instance();
+    const std::wstring wideName(name.name.begin(), name.name.end());
+    const HRSRC found = FindResourceW(module, wideName.c_str(), wideType.c_str());
+    const HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const void* data = loaded ? LockResource(loaded) : nullptr;
     if (!data) return {};
     return {static_cast<const uint8_t*>(data), static_cast<size_t>(SizeofResource(module, found))};

@@ -1,0 +1,13 @@
+// Drawing a CDib32 on a device context: the part of the buffer inside the context's clip box, at
+// the buffer's position, rows top-down.
+#pragma once
+
+#include <windows.h>
+
+#include "controls/draw/dib32.h"
+
+namespace controls {
+
+void DrawDib32(const CDib32& dib, HDC dc);
+
+}  // namespace controls

@@ -1,0 +1,290 @@
+// The skinned controls in a real dialog under Wine: a slider and an edit in one odd 1..21 group and
+// a check box outside it. A watcher thread drives them through their own messages and polls for
+// the states it expects; the dialog's thread answers its questions through private messages, so
+// that nothing is read across threads without the window system in between.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controls/edit/edit_text.h"
+#include "controls/slider/slider_geometry.h"
+#include "controls/win32/check_box_ctrl.h"
+#include "controls/win32/dib32_draw.h"
+#include "controls/win32/skin_ctrl.h"
+#include "controls/win32/slider_ctrl.h"
+#include "tests/controls/win32/skinned_controls_ids.h"
+#include "tests/ui/test_windows.h"
+#include "ui/dialog.h"
+
+namespace {
+
+constexpr UINT kAskSliderValue = WM_APP + 1;
+constexpr UINT kAskChecked = WM_APP + 2;
+constexpr UINT kAskSliderPixel = WM_APP + 3;  // wParam x, lParam y of the slider drawn off screen
+
+struct CommandSeen {
+    int id;
+    int code;
+};
+
+class CSkinnedDialog : public ui::CDialog {
+public:
+    CControlGroup group;
+    controls::CSCheckBoxCtrl check;
+    std::atomic<HWND> window{nullptr};
+    std::vector<CommandSeen> commands;  // read by the test once the dialog has ended
+
+    controls::CSSliderCtrl* Slider() const { return static_cast<controls::CSSliderCtrl*>(group.Member(0)); }
+
+protected:
+    bool OnInitDialog() override {
+        controls::RegisterSkinnedControls();
+        parent_.SetWindow(Handle());
+        group.GetModel().SetPrecision(3);
+        group.GetModel().SetParity(keParityOdd);
+        const int32_t types[] = {keCtrlTypeSlider, keCtrlTypeEdit};
+        const int32_t ids[] = {IDC_TEST_SLIDER, IDC_TEST_EDIT};
+        created_ = group.CreateControls(&parent_, 2, types, ids);
+        group.Load({1, 21, 5, 3});
+        checkCreated_ = check.CreateInDialog(Handle(), IDC_TEST_CHECK);
+        window = Handle();
+        return true;
+    }
+    bool OnCommand(UINT id, UINT code, HWND control) override {
+        if (id != IDOK) commands.push_back({static_cast<int>(id), static_cast<int>(code)});
+        return CDialog::OnCommand(id, code, control);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
+        switch (message) {
+            case kAskSliderValue: return static_cast<LRESULT>(Slider()->GetValue() * 1000 + 0.5);
+            case kAskChecked: return check.Checked() ? 1 : 0;
+            case kAskSliderPixel: return SliderPixel(static_cast<int>(wparam), static_cast<int>(lparam));
+            default: return CDialog::WindowProc(message, wparam, lparam);
+        }
+    }
+
+public:
+    bool created_ = false;
+    bool checkCreated_ = false;
+
+private:
+    // The slider drawn into a memory bitmap: the colour (0x00RRGGBB) at (x, y).
+    LRESULT SliderPixel(int x, int y) {
+        RECT client{};
+        GetClientRect(Slider()->Handle(), &client);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        Slider()->Draw(dc);
+        GdiFlush();
+        const uint32_t pixel = static_cast<const uint32_t*>(bits)[y * client.right + x] & 0x00FFFFFF;
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return static_cast<LRESULT>(pixel);
+    }
+
+    controls::CWindowParent parent_;
+};
+
+// Waits up to two seconds for `ready`.
+bool PollFor(const std::function<bool()>& ready) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ready();
+}
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[64] = {};
+    SendMessageW(window, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+double SliderValue(HWND dialog) { return SendMessageW(dialog, kAskSliderValue, 0, 0) / 1000.0; }
+
+// What the watcher saw, checked by the test's own thread.
+struct Seen {
+    bool dialogUp = false;
+    int sliderWidth = 0;
+    std::vector<std::wstring> dragTexts;
+    std::vector<double> dragValues;
+    std::wstring afterRelease;
+    std::wstring afterHome;
+    std::wstring typedTwo;
+    std::wstring typedTwelve;
+    std::wstring afterHoverTick;
+    double sliderBeforeCommit = 0;
+    bool committed = false;
+    std::wstring committedText;
+    double sliderAfterCommit = 0;
+    std::wstring afterPageDown;
+    bool checkedBySpace = false;
+    bool uncheckedBySpace = true;
+    bool cursorOverCheck = false;
+    bool checkedByClick = false;
+    bool checkedAfterReleaseOff = false;
+    LRESULT tabCode = 0;
+    LRESULT arrowCode = 0;
+    uint32_t trackPixel = 0;
+    uint32_t backgroundPixel = 0;
+    uint32_t trackPixelUnfocused = 0;
+};
+
+void Watch(CSkinnedDialog& dialog, Seen& seen) {
+    HWND window = nullptr;
+    seen.dialogUp = PollFor([&] { return (window = dialog.window.load()) != nullptr; });
+    if (!seen.dialogUp) return;
+    const HWND slider = GetDlgItem(window, IDC_TEST_SLIDER);
+    const HWND edit = GetDlgItem(window, IDC_TEST_EDIT);
+    const HWND check = GetDlgItem(window, IDC_TEST_CHECK);
+    RECT client{};
+    GetClientRect(slider, &client);
+    seen.sliderWidth = client.right;
+    const TrackSpan span = SliderTrackSpan(ComputeSliderMetrics(SliderStateArt{}), client.right);
+
+    // A drag from the left end to beyond the right end, in steps.
+    SendMessageW(slider, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(span.first, 5));
+    for (int x = span.first; x <= span.last + 30; x += 7) {
+        SendMessageW(slider, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, 5));
+        seen.dragTexts.push_back(TextOf(edit));
+        seen.dragValues.push_back(SliderValue(window));
+    }
+    SendMessageW(slider, WM_LBUTTONUP, 0, MAKELPARAM(span.last + 30, 5));
+    seen.afterRelease = TextOf(edit);
+    // The track's line is row 6 of the strip (which starts at y 0); the top rows are background.
+    seen.trackPixel = static_cast<uint32_t>(SendMessageW(window, kAskSliderPixel, 30, 6));
+    seen.backgroundPixel = static_cast<uint32_t>(SendMessageW(window, kAskSliderPixel, 30, 1));
+
+    // Home on the slider; then in the edit "2" and a hover tick, which leaves it as typed; then
+    // "12" (a refused letter between) and the commit after its delay.
+    SendMessageW(slider, WM_KEYDOWN, VK_HOME, 1);
+    seen.afterHome = TextOf(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, WM_CHAR, L'2', 1);
+    seen.typedTwo = TextOf(edit);
+    SendMessageW(edit, WM_TIMER, controls::kHoverTimer, 0);
+    seen.afterHoverTick = TextOf(edit);
+    SendMessageW(edit, WM_CHAR, kBackspace, 1);
+    for (wchar_t c : {L'1', L'x', L'2'}) SendMessageW(edit, WM_CHAR, c, 1);
+    seen.typedTwelve = TextOf(edit);
+    seen.sliderBeforeCommit = SliderValue(window);
+    seen.committed = PollFor([&] { return SliderValue(window) != seen.sliderBeforeCommit; });
+    seen.committedText = TextOf(edit);
+    seen.sliderAfterCommit = SliderValue(window);
+
+    // Page Down on the slider: 20 % of the range, kept odd; the edit follows.
+    SendMessageW(slider, WM_KEYDOWN, VK_NEXT, 1);
+    seen.afterPageDown = TextOf(edit);
+
+    SendMessageW(check, WM_KEYDOWN, VK_SPACE, 1);
+    seen.checkedBySpace = SendMessageW(window, kAskChecked, 0, 0) == 1;
+    SendMessageW(check, WM_KEYDOWN, VK_SPACE, 1);
+    seen.uncheckedBySpace = SendMessageW(window, kAskChecked, 0, 0) == 1;
+
+    // A click released over the check box toggles it; one released elsewhere does not.
+    RECT box{};
+    GetWindowRect(check, &box);
+    SetCursorPos((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    seen.cursorOverCheck = PollFor([&] { POINT p; return GetCursorPos(&p) && WindowFromPoint(p) == check; });
+    SendMessageW(check, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(check, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    seen.checkedByClick = SendMessageW(window, kAskChecked, 0, 0) == 1;
+    SendMessageW(check, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SetCursorPos(box.right + 200, box.bottom + 200);
+    PollFor([&] { POINT p; return GetCursorPos(&p) && WindowFromPoint(p) != check; });
+    SendMessageW(check, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    seen.checkedAfterReleaseOff = SendMessageW(window, kAskChecked, 0, 0) == 1;
+
+    MSG tab{slider, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    seen.tabCode = SendMessageW(slider, WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&tab));
+    MSG arrow{slider, WM_KEYDOWN, VK_LEFT, 0, 0, {}};
+    seen.arrowCode = SendMessageW(slider, WM_GETDLGCODE, VK_LEFT, reinterpret_cast<LPARAM>(&arrow));
+
+    // Once the check box has the focus, the slider's track is drawn with the normal art again.
+    seen.trackPixelUnfocused = static_cast<uint32_t>(SendMessageW(window, kAskSliderPixel, 30, 6));
+
+    // Enter is posted on to the dialog, whose default button ends it.
+    SendMessageW(slider, WM_KEYDOWN, VK_RETURN, 1);
+}
+
+TEST(SkinnedControls, SliderEditAndCheckBoxInADialog) {
+    ui_test::DrainQueue();
+    CSkinnedDialog dialog;
+    Seen seen;
+    std::thread watcher([&] { Watch(dialog, seen); });
+    const int result = dialog.DoModal(nullptr, IDD_SKINNED_TEST);
+    watcher.join();
+    ASSERT_EQ(result, IDOK);
+    ASSERT_TRUE(seen.dialogUp);
+    EXPECT_TRUE(dialog.created_);
+    EXPECT_TRUE(dialog.checkCreated_);
+    EXPECT_GT(seen.sliderWidth, 41);
+
+    // Dragging: odd values only, the edit showing each, the ends reached and held.
+    ASSERT_FALSE(seen.dragValues.empty());
+    for (size_t i = 0; i < seen.dragValues.size(); ++i) {
+        const int value = static_cast<int>(seen.dragValues[i]);
+        EXPECT_EQ(value % 2, 1) << i;
+        EXPECT_EQ(seen.dragTexts[i], std::to_wstring(value)) << i;
+    }
+    EXPECT_EQ(seen.dragValues.front(), 1);
+    EXPECT_EQ(seen.dragValues.back(), 21);
+    EXPECT_EQ(seen.afterRelease, L"21");
+
+    // The typed text stays as typed until the commit, hover ticks or not; the commit rounds it to
+    // the group's odd step and the slider follows.
+    EXPECT_EQ(seen.afterHome, L"1");
+    EXPECT_EQ(seen.typedTwo, L"2");
+    EXPECT_EQ(seen.afterHoverTick, L"2");
+    EXPECT_EQ(seen.typedTwelve, L"12");
+    EXPECT_EQ(seen.sliderBeforeCommit, 1);
+    EXPECT_TRUE(seen.committed);
+    EXPECT_EQ(seen.committedText, L"13");
+    EXPECT_EQ(seen.sliderAfterCommit, 13);
+
+    EXPECT_EQ(seen.afterPageDown, L"17");  // 13 + 20 % of 20
+    EXPECT_EQ(seen.checkedBySpace, true);
+    EXPECT_EQ(seen.uncheckedBySpace, false);
+    if (seen.cursorOverCheck) {
+        EXPECT_TRUE(seen.checkedByClick);
+        EXPECT_TRUE(seen.checkedAfterReleaseOff);
+    } else {
+        ADD_FAILURE() << "the cursor could not be put over the check box";
+    }
+    EXPECT_NE(seen.tabCode, DLGC_WANTALLKEYS);
+    EXPECT_EQ(seen.arrowCode, DLGC_WANTALLKEYS);
+    // The slider took the focus with the first press: its track is drawn with the highlighted art,
+    // whose line is the accent blue.
+    EXPECT_EQ(seen.trackPixel, 0x2A78BEu);
+    EXPECT_EQ(seen.trackPixelUnfocused, 0x3C3C3Cu);
+    EXPECT_EQ(seen.backgroundPixel, controls::BufferColour(GetSysColor(COLOR_BTNFACE)));
+
+    // The group told the dialog of changes once per member; the check box of its own.
+    bool sawSlider = false, sawEdit = false, sawCheck = false;
+    for (const CommandSeen& c : dialog.commands) {
+        if (c.code != 0) continue;
+        sawSlider |= c.id == IDC_TEST_SLIDER;
+        sawEdit |= c.id == IDC_TEST_EDIT;
+        sawCheck |= c.id == IDC_TEST_CHECK;
+    }
+    EXPECT_TRUE(sawSlider);
+    EXPECT_TRUE(sawEdit);
+    EXPECT_TRUE(sawCheck);
+}
+
+}  // namespace
