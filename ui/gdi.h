@@ -121,4 +121,21 @@ private:
     HDC m_dc;
 };
 
+// Fills `rect` with one colour without a brush of its own.
+inline void FillSolidRect(HDC dc, const RECT& rect, COLORREF colour) {
+    const COLORREF previous = SetBkColor(dc, colour);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
+    SetBkColor(dc, previous);
+}
+
+// A 1-pixel 3-D frame on the edge of `rect`: the top and left edges in `top_left`, the right and
+// bottom edges (which own the corners they share with them) in `bottom_right`.
+inline void Draw3dRect(HDC dc, const RECT& rect, COLORREF top_left, COLORREF bottom_right) {
+    const LONG l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
+    FillSolidRect(dc, RECT{l, t, r - 1, t + 1}, top_left);
+    FillSolidRect(dc, RECT{l, t, l + 1, b - 1}, top_left);
+    FillSolidRect(dc, RECT{r - 1, t, r, b}, bottom_right);
+    FillSolidRect(dc, RECT{l, b - 1, r, b}, bottom_right);
+}
+
 }  // namespace ui

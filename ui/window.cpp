@@ -59,7 +59,12 @@ CWindow* CWindow::FromHandle(HWND hwnd) {
 bool CWindow::RegisterWindowClass(const wchar_t* class_name, UINT class_style, HCURSOR cursor, HBRUSH background) {
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof(existing);
-    if (GetClassInfoExW(CModule::Instance(), class_name, &existing)) return existing.lpfnWndProc == &StaticWindowProc;
+    if (GetClassInfoExW(CModule::Instance(), class_name, &existing)) {
+        if (existing.lpfnWndProc == &StaticWindowProc) return true;
+        // Classes outlive the module that registered them: a host that unloads the module and loads it
+        // again finds the class of the earlier load, whose procedure is gone. It is made anew.
+        if (!UnregisterClassW(class_name, CModule::Instance())) return false;
+    }
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.style = class_style;

@@ -30,7 +30,8 @@ public:
     bool Create(const wchar_t* class_name, const wchar_t* title, DWORD style, DWORD ex_style, const RECT& rect,
                 HWND parent, UINT id_or_menu = 0);
     // Registers a window class of this module whose windows route to their objects; true when it
-    // is there, registered now or before.
+    // is there, registered now or before. A class of that name left by an earlier load of the module
+    // is replaced; false while windows of it still exist.
     static bool RegisterWindowClass(const wchar_t* class_name, UINT class_style = CS_DBLCLKS, HCURSOR cursor = nullptr,
                               HBRUSH background = nullptr);
 
