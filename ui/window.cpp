@@ -1,6 +1,7 @@
 #include "ui/window.h"
 
 #include <exception>
+#include <utility>
 
 #include "ui/module.h"
 
@@ -58,7 +59,12 @@ CWindow* CWindow::FromHandle(HWND hwnd) {
 bool CWindow::RegisterWindowClass(const wchar_t* class_name, UINT class_style, HCURSOR cursor, HBRUSH background) {
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof(existing);
-    if (GetClassInfoExW(CModule::Instance(), class_name, &existing)) return existing.lpfnWndProc == &StaticWindowProc;
+    if (GetClassInfoExW(CModule::Instance(), class_name, &existing)) {
+        if (existing.lpfnWndProc == &StaticWindowProc) return true;
+        // Classes outlive the module that registered them: a host that unloads the module and loads it
+        // again finds the class of the earlier load, whose procedure is gone. It is made anew.
+        if (!UnregisterClassW(class_name, CModule::Instance())) return false;
+    }
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.style = class_style;
@@ -86,6 +92,21 @@ bool CWindow::Create(const wchar_t* class_name, const wchar_t* title, DWORD styl
     if (!hwnd) return false;
     m_created = true;
     return m_hwnd == hwnd;
+}
+
+bool CWindow::CreateControl(const wchar_t* class_name, const wchar_t* title, DWORD style, DWORD ex_style,
+                            const RECT& rect, HWND parent, UINT id) {
+    if (m_hwnd) return false;
+    const HWND hwnd = CreateWindowExW(ex_style, class_name, title, style, rect.left, rect.top, rect.right - rect.left,
+                                      rect.bottom - rect.top, parent,
+                                      reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), CModule::Instance(), nullptr);
+    if (!hwnd) return false;
+    if (!Subclass(hwnd)) {
+        DestroyWindow(hwnd);
+        return false;
+    }
+    m_created = true;
+    return true;
 }
 
 bool CWindow::Bind(HWND hwnd, WNDPROC previous, bool dialog) {
@@ -121,7 +142,7 @@ void CWindow::Unbind() {
 void CWindow::Unsubclass() {
     if (!m_hwnd) return;
     const HWND hwnd = m_hwnd;
-    const bool ours = !m_created && !m_dialog;
+    const bool ours = !m_dialog && m_previous != nullptr;  // it replaced a procedure
     const WNDPROC previous = m_previous;
     Unbind();
     // Someone may have subclassed the window after us; then our procedure stays and forwards.
@@ -225,13 +246,14 @@ void CWindow::Finish() {
     }
 }
 
+CWindow* CWindow::BoundOrPending(HWND hwnd, CWindow*& pending, bool dialog) {
+    if (CWindow* bound = FromHandle(hwnd)) return bound;
+    CWindow* const window = std::exchange(pending, nullptr);
+    return window && window->Bind(hwnd, nullptr, dialog) ? window : nullptr;
+}
+
 LRESULT CALLBACK CWindow::StaticWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    CWindow* window = FromHandle(hwnd);
-    if (!window && t_pending_window) {
-        window = t_pending_window;
-        t_pending_window = nullptr;
-        if (!window->Bind(hwnd, nullptr, false)) window = nullptr;
-    }
+    CWindow* const window = BoundOrPending(hwnd, t_pending_window, false);
     if (!window) {
         // A subclassed window whose object let go: pass everything to the procedure it had.
         if (auto previous = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kPreviousProperty))) {
@@ -249,12 +271,7 @@ LRESULT CALLBACK CWindow::StaticWindowProc(HWND hwnd, UINT message, WPARAM wpara
 void CWindow::ExpectDialog(CWindow* dialog) { t_pending_dialog = dialog; }
 
 INT_PTR CALLBACK CWindow::StaticDialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    CWindow* window = FromHandle(hwnd);
-    if (!window && t_pending_dialog) {
-        window = t_pending_dialog;
-        t_pending_dialog = nullptr;
-        if (!window->Bind(hwnd, nullptr, true)) window = nullptr;
-    }
+    CWindow* const window = BoundOrPending(hwnd, t_pending_dialog, true);
     if (!window) return FALSE;
     bool defaulted = false;
     const LRESULT result = window->Route(message, wparam, lparam, defaulted);

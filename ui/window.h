@@ -30,9 +30,15 @@ public:
     bool Create(const wchar_t* class_name, const wchar_t* title, DWORD style, DWORD ex_style, const RECT& rect,
                 HWND parent, UINT id_or_menu = 0);
     // Registers a window class of this module whose windows route to their objects; true when it
-    // is there, registered now or before.
+    // is there, registered now or before. A class of that name left by an earlier load of the module
+    // is replaced; false while windows of it still exist.
     static bool RegisterWindowClass(const wchar_t* class_name, UINT class_style = CS_DBLCLKS, HCURSOR cursor = nullptr,
                               HBRUSH background = nullptr);
+
+    // Creates a window of a class that is not ours (a common control, "EDIT", ...) and subclasses
+    // it; the object owns it as one it created.
+    bool CreateControl(const wchar_t* class_name, const wchar_t* title, DWORD style, DWORD ex_style, const RECT& rect,
+                       HWND parent, UINT id = 0);
 
     // Binds the object to an existing window and routes its messages here; false when either is
     // already bound.
@@ -79,6 +85,9 @@ private:
 
     static LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     bool Bind(HWND hwnd, WNDPROC previous, bool dialog);
+    // The object bound to `hwnd`, or else `pending` (taken), bound now: the first message of a
+    // window this thread is creating.
+    static CWindow* BoundOrPending(HWND hwnd, CWindow*& pending, bool dialog);
     void Unbind();
     LRESULT Route(UINT message, WPARAM wparam, LPARAM lparam, bool& defaulted) noexcept;
     void Finish();

@@ -53,18 +53,7 @@ protected:
     }
 };
 
-// True when the thread's queue holds a WM_QUIT, whose code is then in `code`.
-bool TakeQuit(int& code) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            code = static_cast<int>(msg.wParam);
-            return true;
-        }
-        DispatchMessageW(&msg);
-    }
-    return false;
-}
+using ui_test::TakeQuit;
 
 class DialogTest : public ::testing::Test {
 protected:

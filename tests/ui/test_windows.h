@@ -48,4 +48,18 @@ inline void DrainQueue() {
     }
 }
 
+// True when the thread's queue holds a WM_QUIT, whose code is then in `code`; the rest is dispatched
+// (a WM_PAINT stays in the queue until it is).
+inline bool TakeQuit(int& code) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            code = static_cast<int>(msg.wParam);
+            return true;
+        }
+        DispatchMessageW(&msg);
+    }
+    return false;
+}
+
 }  // namespace ui_test

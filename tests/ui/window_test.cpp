@@ -228,6 +228,24 @@ TEST(WindowBinding, AnUnknownClassIsNotCreated) {
     EXPECT_FALSE(window);
 }
 
+TEST(WindowBinding, AClassLeftByAnEarlierLoadOfTheModuleIsMadeAnew) {
+    // What a host that unloads the module and loads it again at another address finds: the class
+    // is registered, but with a procedure that is not this load's.
+    constexpr wchar_t kStale[] = L"VelmoraTestStale";
+    WNDCLASSEXW stale{};
+    stale.cbSize = sizeof(stale);
+    stale.lpfnWndProc = &DefWindowProcW;
+    stale.hInstance = GetModuleHandleW(nullptr);
+    stale.lpszClassName = kStale;
+    ASSERT_NE(RegisterClassExW(&stale), 0);
+
+    ASSERT_TRUE(ui::CWindow::RegisterWindowClass(kStale));
+    CRecordingWindow window;
+    ASSERT_TRUE(window.Create(kStale, L"", WS_POPUP, 0, RECT{0, 0, 5, 5}, nullptr));
+    EXPECT_TRUE(window.Saw(WM_NCCREATE));
+    EXPECT_FALSE(UnregisterClassW(kStale, GetModuleHandleW(nullptr))) << "in use";
+}
+
 constexpr UINT kThrowStandard = WM_APP + 1;
 constexpr UINT kThrowOther = WM_APP + 2;
 
