@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "testhost/filter_host.h"
+#include "testhost/gallery/gallery_check.h"
 #include "testhost/image_file.h"
 
 namespace {
@@ -328,6 +329,8 @@ void PrintRecorded(const ScriptValues& values) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc >= 2 && std::wstring(argv[1]) == L"--gallery")
+        return gallery::GalleryMain(std::vector<std::wstring>(argv + 1, argv + argc));
     Arguments a;
     std::string error;
     if (!Parse(argc, argv, a, error)) return Fail(1, error);
