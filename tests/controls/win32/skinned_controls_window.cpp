@@ -28,6 +28,9 @@ namespace {
 constexpr UINT kAskSliderValue = WM_APP + 1;
 constexpr UINT kAskChecked = WM_APP + 2;
 constexpr UINT kAskSliderPixel = WM_APP + 3;  // wParam x, lParam y of the slider drawn off screen
+constexpr UINT kAskEditHot = WM_APP + 4;
+constexpr UINT kEnableGroup = WM_APP + 5;  // wParam: enable
+constexpr UINT kAskCursorOver = WM_APP + 6;  // wParam: the control id; as the control itself sees it
 
 struct CommandSeen {
     int id;
@@ -66,6 +69,14 @@ protected:
             case kAskSliderValue: return static_cast<LRESULT>(Slider()->GetValue() * 1000 + 0.5);
             case kAskChecked: return check.Checked() ? 1 : 0;
             case kAskSliderPixel: return SliderPixel(static_cast<int>(wparam), static_cast<int>(lparam));
+            case kAskEditHot: return static_cast<controls::CSSkinCtrl*>(group.Member(1))->IsHot() ? 1 : 0;
+            case kAskCursorOver: {
+                const auto* control = dynamic_cast<controls::CSSkinCtrl*>(ui::CWindow::FromHandle(GetDlgItem(Handle(), static_cast<int>(wparam))));
+                return control && control->IsCursorOver() ? 1 : 0;
+            }
+            case kEnableGroup:
+                group.EnableAll(wparam != 0);
+                return 0;
             default: return CDialog::WindowProc(message, wparam, lparam);
         }
     }
@@ -109,6 +120,16 @@ bool PollFor(const std::function<bool()>& ready) {
     return ready();
 }
 
+// Waits for `ready` to hold five polls in a row: a moved cursor can be seen at its old place once
+// more while the display's late motion events arrive.
+bool PollForSteady(const std::function<bool()>& ready) {
+    int inRow = 0;
+    return PollFor([&] {
+        inRow = ready() ? inRow + 1 : 0;
+        return inRow >= 5;
+    });
+}
+
 std::wstring TextOf(HWND window) {
     wchar_t text[64] = {};
     SendMessageW(window, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
@@ -136,6 +157,7 @@ struct Seen {
     bool checkedBySpace = false;
     bool uncheckedBySpace = true;
     bool cursorOverCheck = false;
+    bool cursorOffCheck = false;
     bool checkedByClick = false;
     bool checkedAfterReleaseOff = false;
     LRESULT tabCode = 0;
@@ -143,6 +165,12 @@ struct Seen {
     uint32_t trackPixel = 0;
     uint32_t backgroundPixel = 0;
     uint32_t trackPixelUnfocused = 0;
+    uint32_t trackPixelDisabled = 0;
+    bool editHot = false;
+    bool editCooled = false;
+    int sliderHeight = 0;
+    int checkWidth = 0;
+    bool tabOrderKept = false;
 };
 
 void Watch(CSkinnedDialog& dialog, Seen& seen) {
@@ -200,13 +228,13 @@ void Watch(CSkinnedDialog& dialog, Seen& seen) {
     RECT box{};
     GetWindowRect(check, &box);
     SetCursorPos((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-    seen.cursorOverCheck = PollFor([&] { POINT p; return GetCursorPos(&p) && WindowFromPoint(p) == check; });
+    seen.cursorOverCheck = PollForSteady([&] { return SendMessageW(window, kAskCursorOver, IDC_TEST_CHECK, 0) == 1; });
     SendMessageW(check, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     SendMessageW(check, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     seen.checkedByClick = SendMessageW(window, kAskChecked, 0, 0) == 1;
     SendMessageW(check, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     SetCursorPos(box.right + 200, box.bottom + 200);
-    PollFor([&] { POINT p; return GetCursorPos(&p) && WindowFromPoint(p) != check; });
+    seen.cursorOffCheck = PollForSteady([&] { return SendMessageW(window, kAskCursorOver, IDC_TEST_CHECK, 0) == 0; });
     SendMessageW(check, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     seen.checkedAfterReleaseOff = SendMessageW(window, kAskChecked, 0, 0) == 1;
 
@@ -215,8 +243,32 @@ void Watch(CSkinnedDialog& dialog, Seen& seen) {
     MSG arrow{slider, WM_KEYDOWN, VK_LEFT, 0, 0, {}};
     seen.arrowCode = SendMessageW(slider, WM_GETDLGCODE, VK_LEFT, reinterpret_cast<LPARAM>(&arrow));
 
-    // Once the check box has the focus, the slider's track is drawn with the normal art again.
+    // Once the check box has the focus, the slider's track is drawn with the normal art again, and
+    // disabled at 40 % opacity.
     seen.trackPixelUnfocused = static_cast<uint32_t>(SendMessageW(window, kAskSliderPixel, 30, 6));
+    SendMessageW(window, kEnableGroup, FALSE, 0);
+    seen.trackPixelDisabled = static_cast<uint32_t>(SendMessageW(window, kAskSliderPixel, 30, 6));
+    SendMessageW(window, kEnableGroup, TRUE, 0);
+
+    // The cursor resting on the edit makes it hot; moved away, the hover timer clears that.
+    RECT editRect{};
+    GetWindowRect(edit, &editRect);
+    SetCursorPos((editRect.left + editRect.right) / 2, (editRect.top + editRect.bottom) / 2);
+    PollFor([&] { return SendMessageW(window, kAskCursorOver, IDC_TEST_EDIT, 0) == 1; });
+    SendMessageW(edit, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+    seen.editHot = SendMessageW(window, kAskEditHot, 0, 0) == 1;
+    SetCursorPos(editRect.right + 300, editRect.bottom + 300);
+    seen.editCooled = PollFor([&] { return SendMessageW(window, kAskEditHot, 0, 0) == 0; });
+
+    // In place of the items: the slider at its preferred height, the check box at its preferred
+    // width, the tab order kept (slider, edit, check box, OK).
+    RECT sliderRect{}, checkRect{};
+    GetClientRect(slider, &sliderRect);
+    GetClientRect(check, &checkRect);
+    seen.sliderHeight = sliderRect.bottom;
+    seen.checkWidth = checkRect.right;
+    seen.tabOrderKept = GetWindow(slider, GW_HWNDNEXT) == edit && GetWindow(edit, GW_HWNDNEXT) == check &&
+                        GetWindow(check, GW_HWNDNEXT) == GetDlgItem(window, IDOK);
 
     // Enter is posted on to the dialog, whose default button ends it.
     SendMessageW(slider, WM_KEYDOWN, VK_RETURN, 1);
@@ -260,7 +312,7 @@ TEST(SkinnedControls, SliderEditAndCheckBoxInADialog) {
     EXPECT_EQ(seen.afterPageDown, L"17");  // 13 + 20 % of 20
     EXPECT_EQ(seen.checkedBySpace, true);
     EXPECT_EQ(seen.uncheckedBySpace, false);
-    if (seen.cursorOverCheck) {
+    if (seen.cursorOverCheck && seen.cursorOffCheck) {
         EXPECT_TRUE(seen.checkedByClick);
         EXPECT_TRUE(seen.checkedAfterReleaseOff);
     } else {
@@ -272,6 +324,15 @@ TEST(SkinnedControls, SliderEditAndCheckBoxInADialog) {
     // whose line is the accent blue.
     EXPECT_EQ(seen.trackPixel, 0x2A78BEu);
     EXPECT_EQ(seen.trackPixelUnfocused, 0x3C3C3Cu);
+    uint32_t faded = controls::BufferColour(GetSysColor(COLOR_BTNFACE));
+    CDib32::BlendPixel(faded, ((255u * 102 >> 8) << 24) | 0x3C3C3C);
+    EXPECT_EQ(seen.trackPixelDisabled, faded & 0x00FFFFFF);
+    EXPECT_TRUE(seen.editHot);
+    EXPECT_TRUE(seen.editCooled);
+    EXPECT_EQ(seen.sliderHeight, 20);
+    EXPECT_EQ(seen.checkWidth, dialog.check.GetPreferredSize().width);
+    EXPECT_GT(seen.checkWidth, 18);
+    EXPECT_TRUE(seen.tabOrderKept);
     EXPECT_EQ(seen.backgroundPixel, controls::BufferColour(GetSysColor(COLOR_BTNFACE)));
 
     // The group told the dialog of changes once per member; the check box of its own.
