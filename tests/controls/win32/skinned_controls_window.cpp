@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -30,6 +31,7 @@ constexpr UINT kAskChecked = WM_APP + 2;
 constexpr UINT kAskSliderPixel = WM_APP + 3;  // wParam x, lParam y of the slider drawn off screen
 constexpr UINT kAskEditHot = WM_APP + 4;
 constexpr UINT kEnableGroup = WM_APP + 5;  // wParam: enable
+constexpr UINT kAskGraphPixel = WM_APP + 7;  // as kAskSliderPixel, for the graph
 constexpr UINT kAskCursorOver = WM_APP + 6;  // wParam: the control id; as the control itself sees it
 
 struct CommandSeen {
@@ -40,6 +42,7 @@ struct CommandSeen {
 class CSkinnedDialog : public ui::CDialog {
 public:
     CControlGroup group;
+    CControlGroup graphGroup;
     controls::CSCheckBoxCtrl check;
     std::atomic<HWND> window{nullptr};
     std::vector<CommandSeen> commands;  // read by the test once the dialog has ended
@@ -57,6 +60,10 @@ protected:
         created_ = group.CreateControls(&parent_, 2, types, ids);
         group.Load({1, 21, 5, 3});
         checkCreated_ = check.CreateInDialog(Handle(), IDC_TEST_CHECK);
+        const int32_t graphType[] = {keCtrlTypeGraph};
+        const int32_t graphId[] = {IDC_TEST_GRAPH};
+        graphCreated_ = graphGroup.CreateControls(&parent_, 1, graphType, graphId);
+        graphGroup.Load({0, 100, 50, 3});
         window = Handle();
         return true;
     }
@@ -68,7 +75,10 @@ protected:
         switch (message) {
             case kAskSliderValue: return static_cast<LRESULT>(Slider()->GetValue() * 1000 + 0.5);
             case kAskChecked: return check.Checked() ? 1 : 0;
-            case kAskSliderPixel: return SliderPixel(static_cast<int>(wparam), static_cast<int>(lparam));
+            case kAskSliderPixel: return ControlPixel(*Slider(), static_cast<int>(wparam), static_cast<int>(lparam));
+            case kAskGraphPixel:
+                return ControlPixel(*static_cast<controls::CSSkinCtrl*>(graphGroup.Member(0)), static_cast<int>(wparam),
+                                    static_cast<int>(lparam));
             case kAskEditHot: return static_cast<controls::CSSkinCtrl*>(group.Member(1))->IsHot() ? 1 : 0;
             case kAskCursorOver: {
                 const auto* control = dynamic_cast<controls::CSSkinCtrl*>(ui::CWindow::FromHandle(GetDlgItem(Handle(), static_cast<int>(wparam))));
@@ -84,12 +94,13 @@ protected:
 public:
     bool created_ = false;
     bool checkCreated_ = false;
+    bool graphCreated_ = false;
 
 private:
-    // The slider drawn into a memory bitmap: the colour (0x00RRGGBB) at (x, y).
-    LRESULT SliderPixel(int x, int y) {
+    // The control drawn into a memory bitmap: the colour (0x00RRGGBB) at (x, y).
+    static LRESULT ControlPixel(controls::CSSkinCtrl& control, int x, int y) {
         RECT client{};
-        GetClientRect(Slider()->Handle(), &client);
+        GetClientRect(control.Handle(), &client);
         BITMAPINFO info{};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         void* bits = nullptr;
@@ -98,7 +109,7 @@ private:
         ReleaseDC(nullptr, screen);
         HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         HGDIOBJ old = SelectObject(dc, bitmap);
-        Slider()->Draw(dc);
+        control.Draw(dc);
         GdiFlush();
         const uint32_t pixel = static_cast<const uint32_t*>(bits)[y * client.right + x] & 0x00FFFFFF;
         SelectObject(dc, old);
@@ -153,6 +164,11 @@ struct Seen {
     bool committed = false;
     std::wstring committedText;
     double sliderAfterCommit = 0;
+    std::wstring afterEditDown;
+    double sliderAfterEditDown = 0;
+    std::wstring afterEditUps;
+    std::wstring afterWheel;
+    double sliderAfterWheel = 0;
     std::wstring afterPageDown;
     bool checkedBySpace = false;
     bool uncheckedBySpace = true;
@@ -171,6 +187,9 @@ struct Seen {
     int sliderHeight = 0;
     int checkWidth = 0;
     bool tabOrderKept = false;
+    SIZE graphSize{};
+    uint32_t graphFrame = 0;
+    uint32_t graphCurveRed = 255;
 };
 
 void Watch(CSkinnedDialog& dialog, Seen& seen) {
@@ -214,6 +233,18 @@ void Watch(CSkinnedDialog& dialog, Seen& seen) {
     seen.committed = PollFor([&] { return SliderValue(window) != seen.sliderBeforeCommit; });
     seen.committedText = TextOf(edit);
     seen.sliderAfterCommit = SliderValue(window);
+
+    // Down raises and Up lowers the edit by the group's odd step; the wheel raises for a positive
+    // delta. The slider follows each.
+    SendMessageW(edit, WM_KEYDOWN, VK_DOWN, 1);
+    seen.afterEditDown = TextOf(edit);
+    seen.sliderAfterEditDown = SliderValue(window);
+    SendMessageW(edit, WM_KEYDOWN, VK_UP, 1);
+    SendMessageW(edit, WM_KEYDOWN, VK_UP, 1);
+    seen.afterEditUps = TextOf(edit);
+    SendMessageW(edit, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    seen.afterWheel = TextOf(edit);
+    seen.sliderAfterWheel = SliderValue(window);
 
     // Page Down on the slider: 20 % of the range, kept odd; the edit follows.
     SendMessageW(slider, WM_KEYDOWN, VK_NEXT, 1);
@@ -270,6 +301,18 @@ void Watch(CSkinnedDialog& dialog, Seen& seen) {
     seen.tabOrderKept = GetWindow(slider, GW_HWNDNEXT) == edit && GetWindow(edit, GW_HWNDNEXT) == check &&
                         GetWindow(check, GW_HWNDNEXT) == GetDlgItem(window, IDOK);
 
+    // The graph: exactly its art's 48 x 48, the art's dark frame at the left edge, the curve
+    // crossing column 26 above the middle (the logistic curve at half the range).
+    const HWND graph = GetDlgItem(window, IDC_TEST_GRAPH);
+    RECT graphRect{};
+    GetClientRect(graph, &graphRect);
+    seen.graphSize = {graphRect.right, graphRect.bottom};
+    seen.graphFrame = static_cast<uint32_t>(SendMessageW(window, kAskGraphPixel, 0, 20));
+    for (int y = 8; y <= 20; ++y) {
+        const uint32_t red = (static_cast<uint32_t>(SendMessageW(window, kAskGraphPixel, 26, y)) >> 16) & 0xFF;
+        seen.graphCurveRed = std::min(seen.graphCurveRed, red);
+    }
+
     // Enter is posted on to the dialog, whose default button ends it.
     SendMessageW(slider, WM_KEYDOWN, VK_RETURN, 1);
 }
@@ -309,6 +352,11 @@ TEST(SkinnedControls, SliderEditAndCheckBoxInADialog) {
     EXPECT_EQ(seen.committedText, L"13");
     EXPECT_EQ(seen.sliderAfterCommit, 13);
 
+    EXPECT_EQ(seen.afterEditDown, L"15");
+    EXPECT_EQ(seen.sliderAfterEditDown, 15);
+    EXPECT_EQ(seen.afterEditUps, L"11");
+    EXPECT_EQ(seen.afterWheel, L"13");
+    EXPECT_EQ(seen.sliderAfterWheel, 13);
     EXPECT_EQ(seen.afterPageDown, L"17");  // 13 + 20 % of 20
     EXPECT_EQ(seen.checkedBySpace, true);
     EXPECT_EQ(seen.uncheckedBySpace, false);
@@ -333,6 +381,11 @@ TEST(SkinnedControls, SliderEditAndCheckBoxInADialog) {
     EXPECT_EQ(seen.checkWidth, dialog.check.GetPreferredSize().width);
     EXPECT_GT(seen.checkWidth, 18);
     EXPECT_TRUE(seen.tabOrderKept);
+    EXPECT_TRUE(dialog.graphCreated_);
+    EXPECT_EQ(seen.graphSize.cx, 48);
+    EXPECT_EQ(seen.graphSize.cy, 48);
+    EXPECT_EQ(seen.graphFrame, 0x3C3C3Cu);
+    EXPECT_LT(seen.graphCurveRed, 0xB0u);
     EXPECT_EQ(seen.backgroundPixel, controls::BufferColour(GetSysColor(COLOR_BTNFACE)));
 
     // The group told the dialog of changes once per member; the check box of its own.
