@@ -32,7 +32,8 @@ constexpr UINT kAskSliderPixel = WM_APP + 3;  // wParam x, lParam y of the slide
 constexpr UINT kAskEditHot = WM_APP + 4;
 constexpr UINT kEnableGroup = WM_APP + 5;  // wParam: enable
 constexpr UINT kAskGraphPixel = WM_APP + 7;  // as kAskSliderPixel, for the graph
-constexpr UINT kAskCursorOver = WM_APP + 6;  // wParam: the control id; as the control itself sees it
+constexpr UINT kAskCursorOver = WM_APP + 6;
+constexpr UINT kAskSliderState = WM_APP + 8;  // wParam: the control id; as the control itself sees it
 
 struct CommandSeen {
     int id;
@@ -75,6 +76,7 @@ protected:
         switch (message) {
             case kAskSliderValue: return static_cast<LRESULT>(Slider()->GetValue() * 1000 + 0.5);
             case kAskChecked: return check.Checked() ? 1 : 0;
+            case kAskSliderState: return Slider()->GetVisualState();
             case kAskSliderPixel: return ControlPixel(*Slider(), static_cast<int>(wparam), static_cast<int>(lparam));
             case kAskGraphPixel:
                 return ControlPixel(*static_cast<controls::CSSkinCtrl*>(graphGroup.Member(0)), static_cast<int>(wparam),
@@ -181,6 +183,8 @@ struct Seen {
     uint32_t trackPixel = 0;
     uint32_t backgroundPixel = 0;
     uint32_t trackPixelUnfocused = 0;
+    EVisualState sliderState = keVisualNormal;
+    EVisualState sliderStateLater = keVisualNormal;
     uint32_t trackPixelDisabled = 0;
     bool editHot = false;
     bool editCooled = false;
@@ -215,6 +219,7 @@ void Watch(CSkinnedDialog& dialog, Seen& seen) {
     seen.afterRelease = TextOf(edit);
     // The track's line is row 6 of the strip (which starts at y 0); the top rows are background.
     seen.trackPixel = static_cast<uint32_t>(SendMessageW(window, kAskSliderPixel, 30, 6));
+    seen.sliderState = static_cast<EVisualState>(SendMessageW(window, kAskSliderState, 0, 0));
     seen.backgroundPixel = static_cast<uint32_t>(SendMessageW(window, kAskSliderPixel, 30, 1));
 
     // Home on the slider; then in the edit "2" and a hover tick, which leaves it as typed; then
@@ -277,6 +282,7 @@ void Watch(CSkinnedDialog& dialog, Seen& seen) {
     // Once the check box has the focus, the slider's track is drawn with the normal art again, and
     // disabled at 40 % opacity.
     seen.trackPixelUnfocused = static_cast<uint32_t>(SendMessageW(window, kAskSliderPixel, 30, 6));
+    seen.sliderStateLater = static_cast<EVisualState>(SendMessageW(window, kAskSliderState, 0, 0));
     SendMessageW(window, kEnableGroup, FALSE, 0);
     seen.trackPixelDisabled = static_cast<uint32_t>(SendMessageW(window, kAskSliderPixel, 30, 6));
     SendMessageW(window, kEnableGroup, TRUE, 0);
@@ -368,10 +374,13 @@ TEST(SkinnedControls, SliderEditAndCheckBoxInADialog) {
     }
     EXPECT_NE(seen.tabCode, DLGC_WANTALLKEYS);
     EXPECT_EQ(seen.arrowCode, DLGC_WANTALLKEYS);
-    // The slider took the focus with the first press: its track is drawn with the highlighted art,
-    // whose line is the accent blue.
-    EXPECT_EQ(seen.trackPixel, 0x2A78BEu);
-    EXPECT_EQ(seen.trackPixelUnfocused, 0x3C3C3Cu);
+    // The track is drawn with the highlighted art (an accent-blue line) while the slider is focused
+    // or hot and with the normal art (dark grey) otherwise. The press gives it the focus when the
+    // dialog is the active window, which tests running beside it on the display can prevent.
+    const auto line = [](EVisualState state) { return UsesHighlightedArt(state) ? 0x2A78BEu : 0x3C3C3Cu; };
+    EXPECT_EQ(seen.trackPixel, line(seen.sliderState));
+    EXPECT_EQ(seen.trackPixelUnfocused, line(seen.sliderStateLater));
+    EXPECT_NE(seen.sliderStateLater, keVisualFocused);  // the check box took the focus since
     uint32_t faded = controls::BufferColour(GetSysColor(COLOR_BTNFACE));
     CDib32::BlendPixel(faded, ((255u * 102 >> 8) << 24) | 0x3C3C3C);
     EXPECT_EQ(seen.trackPixelDisabled, faded & 0x00FFFFFF);
