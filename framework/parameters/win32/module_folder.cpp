@@ -4,10 +4,10 @@
 
 #include <string>
 
-std::filesystem::path ModuleFolder() {
+std::filesystem::path ModuleFilePath() {
     HMODULE module = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&ModuleFolder), &module))
+                            reinterpret_cast<LPCWSTR>(&ModuleFilePath), &module))
         return {};
     // Long paths may pass MAX_PATH; grow until the name fits.
     std::wstring name(MAX_PATH, L'\0');
@@ -21,7 +21,12 @@ std::filesystem::path ModuleFolder() {
         if (name.size() >= 32768) return {};
         name.resize(name.size() * 2);
     }
-    return std::filesystem::path(name).parent_path();
+    return std::filesystem::path(name);
+}
+
+std::filesystem::path ModuleFolder() {
+    const std::filesystem::path file = ModuleFilePath();
+    return file.empty() ? file : file.parent_path();
 }
 
 std::filesystem::path ModulePresetsFolder() {
