@@ -10,37 +10,18 @@
 #include "framework/command/generic_command.h"
 #include "framework/host/image_copy.h"
 #include "imagecore/startup/core_startup.h"
+#include "tests/framework/gated_command.h"
 
 namespace {
 
-// Writes 200 into every result sample; waits first until released, polling the cancel flag.
-class SlowCommand : public CGenericCommand {
+// Writes 200 into every result sample once released.
+class SlowCommand : public GatedCommand {
 public:
-    int32_t Execute(CCommandRequest& request) override {
-        std::unique_lock lock(mutex_);
-        started_ = true;
-        changed_.notify_all();
-        while (!released_ && !IsCancelled()) changed_.wait_for(lock, std::chrono::milliseconds(5));
-        if (IsCancelled()) return keErrAborted;
+    int32_t Finish(CCommandRequest& request) override {
         for (int32_t y = 0; y < request.result->GetHeight(); ++y)
             std::memset(ImageRow(*request.result, y), 200, std::size_t(request.result->GetWidth()));
         return 0;
     }
-    void WaitStarted() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return started_; });
-    }
-    void Release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool started_ = false;
-    bool released_ = false;
 };
 
 struct Events : IProcessListener {

@@ -9,10 +9,23 @@
 
 #include "framework/dialogs/preset_row.h"
 #include "framework/parameters/typed_parameters.h"
+#include "imagecore/startup/core_startup.h"
+#include "tests/framework/gated_command.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Notes the Strength its run last saw, when the run ends.
+class WatchingCommand : public GatedCommand {
+public:
+    int32_t Execute(CCommandRequest& request) override {
+        const int32_t code = GatedCommand::Execute(request);
+        seen = Parameters().GetParameter(2)->GetInteger();
+        return code;
+    }
+    int32_t seen = -1;
+};
 
 class PresetRow : public ::testing::Test {
 protected:
@@ -41,7 +54,7 @@ protected:
     fs::path root_;
     std::vector<std::wstring> messages_;
     CPresetStore store_;
-    CGenericCommand command_;
+    WatchingCommand command_;
     CGenericParameter* strength_ = nullptr;
 };
 
@@ -95,6 +108,21 @@ TEST_F(PresetRow, ChoosingAnEntryLoadsResetsOrIsRefused) {
     EXPECT_EQ(messages_.back(), kCantLoadPresetText);
     EXPECT_EQ(store_.GetCurrentName(), L"Portrait.preset");
     EXPECT_EQ(store_.GetComboEntries().selected, portrait);
+}
+
+TEST_F(PresetRow, ARunningPreviewEndsBeforeThePresetIsRead) {
+    ASSERT_EQ(ImageCoreStartup(nullptr), 0);
+    Save(L"Portrait", 70);
+    strength_->SetInteger(10);
+    ASSERT_EQ(command_.Source().Create(8, 8, keFormatGrey).GetCode(), 0);
+    ASSERT_EQ(command_.StartProcessing().GetCode(), 0);
+    command_.WaitStarted();
+    // Execute reads the parameters on the worker: they change only once it has stopped.
+    EXPECT_EQ(ChoosePresetEntry(store_, command_, Entries(), IndexOf(L"Portrait"), false), EPresetChoice::Loaded);
+    EXPECT_FALSE(command_.IsWorkerRunning());
+    EXPECT_FALSE(command_.IsCancelled());
+    EXPECT_EQ(command_.seen, 10);
+    EXPECT_EQ(strength_->GetInteger(), 70);
 }
 
 TEST_F(PresetRow, DeleteRemovesOnlyTheSelectedPresetAfterYes) {

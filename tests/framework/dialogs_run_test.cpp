@@ -14,6 +14,7 @@
 #include "framework/dialogs/run_messages.h"
 #include "framework/host/image_copy.h"
 #include "imagecore/startup/core_startup.h"
+#include "tests/framework/gated_command.h"
 
 namespace {
 
@@ -43,34 +44,6 @@ TEST(EndMessages, ProgressBurstEndsAtTheLastValueAndCancelDependsOnTheThread) {
     EXPECT_EQ(DecideCancel(true), ECancelAction::StopRun);
     EXPECT_EQ(DecideCancel(false), ECancelAction::CloseDialog);
 }
-
-// Holds each run until released or cancelled; fails when cancelled.
-class GatedCommand : public CGenericCommand {
-public:
-    int32_t Execute(CCommandRequest& request) override {
-        std::unique_lock lock(mutex_);
-        ++started_;
-        changed_.notify_all();
-        while (!released_ && !IsCancelled()) changed_.wait_for(lock, std::chrono::milliseconds(5));
-        if (IsCancelled()) return keErrAborted;
-        return 0;
-    }
-    void WaitStarted(int runs) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return started_ >= runs; });
-    }
-    void Release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int started_ = 0;
-    bool released_ = false;
-};
 
 // The dialog's queue: the end messages in the order the workers posted them.
 struct Queue : IProcessListener {
