@@ -88,6 +88,16 @@ IntPoint AnchoredScrollPosition(const ViewGeometry& view, double newZoom, IntPoi
     return ClampScrollPosition(position, scrollSize, view.client);
 }
 
+ZoomChange PlanZoom(const ViewGeometry& view, double zoom, IntPoint anchor) {
+    return {view.zoom, zoom, ZoomedScrollSize(view.image, zoom), AnchoredScrollPosition(view, zoom, anchor)};
+}
+
+std::optional<ZoomChange> PlanZoomStep(const ViewGeometry& view, bool out, IntPoint anchor) {
+    const std::optional<double> next = NextZoomStep(view.zoom, out);
+    if (!next || *next == view.zoom) return std::nullopt;
+    return PlanZoom(view, *next, anchor);
+}
+
 IntPoint PanScrollPosition(const ViewGeometry& view, IntPoint previous, IntPoint current) {
     const IntSize zoomed{ToInt32(std::nearbyint(view.image.width * view.zoom)),
                          ToInt32(std::nearbyint(view.image.height * view.zoom))};

@@ -57,6 +57,18 @@ IntPoint ClampScrollPosition(IntPoint position, IntSize scrollSize, IntSize clie
 // the old one, limited to the new range.
 IntPoint AnchoredScrollPosition(const ViewGeometry& view, double newZoom, IntPoint anchor);
 
+// What a zoom change does to the view: the scroll view's new total size and position; the owner
+// then repaints and tells the listener (zoom, oldZoom).
+struct ZoomChange {
+    double oldZoom = 1.0;
+    double zoom = 1.0;
+    IntSize scrollSize;
+    IntPoint scroll;
+};
+ZoomChange PlanZoom(const ViewGeometry& view, double zoom, IntPoint anchor);
+// One step in or out of the table about `anchor`; nothing at the table's ends.
+std::optional<ZoomChange> PlanZoomStep(const ViewGeometry& view, bool out, IntPoint anchor);
+
 // The pan loop: the position moves by (previous - current) and stays between 0 and the zoomed image
 // size (rounded to the nearest) less the client size.
 IntPoint PanScrollPosition(const ViewGeometry& view, IntPoint previous, IntPoint current);

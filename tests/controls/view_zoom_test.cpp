@@ -116,6 +116,23 @@ TEST(ZoomGeometry, AnchoredZoomBringsThePointToTheCentre) {
     for (const Case& c : cases) EXPECT_EQ(AnchoredScrollPosition(c.view, c.newZoom, c.anchor), c.scroll) << c.what;
 }
 
+TEST(ZoomGeometry, AStepPlansTheScrollSizeAndPositionAndKeepsTheOldZoom) {
+    const ViewGeometry view = View({400, 300}, {1000, 600}, 0.37, {20, 0});
+    const std::optional<ZoomChange> out = PlanZoomStep(view, true, kNoZoomAnchor);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->oldZoom, 0.37);
+    EXPECT_EQ(out->zoom, 1.0 / 3);
+    EXPECT_EQ(out->scrollSize, (IntSize{333, 200}));
+    EXPECT_EQ(out->scroll, (IntPoint{0, 0}));  // nothing left to scroll at 333 x 200
+    const std::optional<ZoomChange> in = PlanZoomStep(view, false, IntPoint{200, 150});
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->zoom, 0.5);
+    EXPECT_EQ(in->scrollSize, (IntSize{500, 300}));
+    EXPECT_EQ(in->scroll, AnchoredScrollPosition(view, 0.5, IntPoint{200, 150}));
+    EXPECT_FALSE(PlanZoomStep(View({400, 300}, {1000, 600}, 10.0), false, kNoZoomAnchor));
+    EXPECT_FALSE(PlanZoomStep(View({400, 300}, {1000, 600}, 0.1), true, kNoZoomAnchor));
+}
+
 TEST(ZoomGeometry, PanStopsAtTheImageEdges) {
     // 1000 x 1000 at 1/3 is 333 x 333 (rounded) in a 200 x 100 client: limits 133 and 233.
     const ViewGeometry view = View({200, 100}, {1000, 1000}, 1.0 / 3, {50, 50});

@@ -12,6 +12,7 @@
 #include "framework/dialogs/final_pass.h"
 #include "framework/dialogs/preview_request.h"
 #include "framework/dialogs/run_messages.h"
+#include "framework/dialogs/tool_view_commands.h"
 #include "framework/host/image_copy.h"
 #include "imagecore/startup/core_startup.h"
 #include "tests/framework/gated_command.h"
@@ -182,6 +183,26 @@ TEST_F(Runs, PaintAsksForAPreviewOnlyOutsideTheProcessedArea) {
     MarkRunProcessed(command);
     EXPECT_EQ(OnViewPaint(command, second, false), EPreviewTimer::Leave);
     EXPECT_FALSE(command.NeedsProcessing({0, 0, 40, 30}));
+}
+
+TEST(ToolView, MouseActionsFollowTheTool) {
+    struct Case {
+        int32_t tool;
+        EViewMouseAction left, right;
+        int32_t cursor;
+    };
+    for (const Case c : {Case{kToolZoom, EViewMouseAction::ZoomInAtPoint, EViewMouseAction::ZoomOutAtPoint, 3007},
+                         Case{kToolPan, EViewMouseAction::ShowOriginalAndPan, EViewMouseAction::None, 3008},
+                         Case{32777, EViewMouseAction::None, EViewMouseAction::None, 3008}}) {
+        EXPECT_EQ(OnLeftButtonDown(c.tool), c.left) << c.tool;
+        EXPECT_EQ(OnRightButtonDown(c.tool), c.right) << c.tool;
+        EXPECT_EQ(ToolCursor(c.tool), c.cursor) << c.tool;
+    }
+    EXPECT_EQ(OnMouseWheel(-120), EViewMouseAction::ZoomOutAtPoint);
+    EXPECT_EQ(OnMouseWheel(120), EViewMouseAction::ZoomInAtPoint);
+    EXPECT_EQ(OnMouseWheel(0), EViewMouseAction::ZoomInAtPoint);
+    for (const int32_t id : {32776, 32778, 33776}) EXPECT_TRUE(IsToolCommand(id)) << id;
+    for (const int32_t id : {32773, 32775, 33777}) EXPECT_FALSE(IsToolCommand(id)) << id;
 }
 
 }  // namespace
