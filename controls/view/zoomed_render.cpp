@@ -52,10 +52,10 @@ public:
         : scaled_(std::max<int64_t>(1, static_cast<int64_t>(zoom * kFixedOne))), lastRow_(sourceHeight - 1) {
         columns_.reserve(static_cast<std::size_t>(destination.Width()));
         for (int32_t x = destination.left; x < destination.right; ++x)
-            columns_.push_back(static_cast<int32_t>(std::min<int64_t>(x * kFixedOne / scaled_, sourceWidth - 1)));
+            columns_.push_back(static_cast<int32_t>(std::clamp<int64_t>(x * kFixedOne / scaled_, 0, sourceWidth - 1)));
     }
     int32_t Column(int32_t index) const { return columns_[static_cast<std::size_t>(index)]; }
-    int32_t Row(int32_t y) const { return static_cast<int32_t>(std::min<int64_t>(y * kFixedOne / scaled_, lastRow_)); }
+    int32_t Row(int32_t y) const { return static_cast<int32_t>(std::clamp<int64_t>(y * kFixedOne / scaled_, 0, lastRow_)); }
 
 private:
     int64_t scaled_;

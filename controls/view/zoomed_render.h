@@ -38,8 +38,9 @@ bool RenderZoomed(CImageBuffer& source, const IntRect& sourceRect, const IntRect
                   CImageBuffer& destination, IntPoint& origin);
 
 // Any source the image core reads as BGRA. `mask` (8-bit grey, the source's size, 255 selected) and
-// `marker` (grey, grey-alpha, BGR or BGRA of the source's size) may be null or empty; pixels beyond a
-// smaller mask count as selected and beyond a smaller marker as unmarked. `destination` is BGR.
+// `marker` (grey, grey-alpha, BGR or BGRA of the source's size) may be null or empty; a mask of
+// another format is not used, pixels beyond a smaller mask count as selected and beyond a smaller
+// marker as unmarked. `destination` is BGR.
 bool RenderZoomedAlpha(CImageBuffer& source, CImageBuffer* mask, const IntRect& sourceRect, const IntRect& limit,
                        double zoom, CImageBuffer& destination, IntPoint& origin, const ZoomedAlphaStyle& style,
                        CImageBuffer* marker = nullptr);

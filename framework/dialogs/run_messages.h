@@ -27,7 +27,7 @@ int32_t LastProgress(int32_t first, Next&& next) {
 
 enum class ECancelAction {
     StopRun,      // cancel the run, wait for its thread and clear the progress; the dialog stays open
-    CloseDialog,  // clear the progress and end the dialog with Cancel
+    CloseDialog,  // join the ended worker's thread (CancelAndWait), clear the progress, end with Cancel
 };
 
 // Cancel while a worker thread exists (from the start until the thread has ended) only stops it.

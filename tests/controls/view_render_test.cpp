@@ -107,6 +107,14 @@ TEST_F(Render, DestinationRectangleAndBlocks) {
     // A limit that misses the image draws nothing.
     EXPECT_FALSE(RenderZoomed(image, {0, 0, 4, 4}, {50, 50, 60, 60}, 1.0, rendered, origin));
     EXPECT_FALSE(rendered.IsAllocated());
+    // A rectangle reaching outside the image repeats its edge pixels rather than reading past it.
+    ASSERT_TRUE(RenderZoomed(image, {-2, -2, 6, 6}, {-10, -10, 10, 10}, 1.0, rendered, origin));
+    EXPECT_EQ(origin, (IntPoint{-2, -2}));
+    {
+        CImageRow first(&rendered, 0), last(&rendered, 7);
+        EXPECT_EQ(std::string(first.Pixels(), first.Pixels() + 8), std::string("\0\0\0\1\2\3\3\3", 8));
+        EXPECT_EQ(std::string(last.Pixels(), last.Pixels() + 8), std::string("\14\14\14\15\16\17\17\17"));
+    }
     // 16-bit images are not drawn by the plain renderer.
     CImageBuffer wide;
     ASSERT_EQ(wide.Create(4, 4, keFormatGrey_u16).GetCode(), 0);
