@@ -84,6 +84,23 @@ IntSize MinimumTrackingSize(IntSize initialWindow, IntSize minimumWindow) {
     return {std::max(initialWindow.width, minimumWindow.width), std::max(initialWindow.height, minimumWindow.height)};
 }
 
+ViewMargins MeasureViewMargins(const IntRect& dialogWindow, const IntRect& placeholderWindow) {
+    return {dialogWindow.right - placeholderWindow.right, dialogWindow.bottom - placeholderWindow.bottom};
+}
+
+IntRect KeepViewMargins(const IntRect& viewWindow, const IntRect& dialogWindow, ViewMargins margins) {
+    return {viewWindow.left, viewWindow.top, dialogWindow.right - margins.right, dialogWindow.bottom - margins.bottom};
+}
+
+std::vector<IntRect> SizeGripRegionRows(IntSize grip) {
+    std::vector<IntRect> rows;
+    for (int32_t y = 0; y < grip.height; ++y) {
+        const int32_t left = std::max(0, grip.width - y);
+        if (left < grip.width) rows.push_back({left, y, grip.width, y + 1});
+    }
+    return rows;
+}
+
 void CreatePreferenceParameters(CParameterSet& set, IntSize screen, IntSize defaultWindow) {
     const int32_t left = std::max(0, (screen.width - defaultWindow.width) / 2);
     const int32_t top = std::max(0, (screen.height - defaultWindow.height) / 2);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "controls/view/zoom_steps.h"
 #include "framework/parameters/parameter_set.h"
@@ -75,6 +76,19 @@ PanelLayout PlacePanel(const IntRect& placeholder, IntSize templateClient, std::
 
 // WM_GETMINMAXINFO: the larger, per axis, of the window size the dialog opened with and the minimum.
 IntSize MinimumTrackingSize(IntSize initialWindow, IntSize minimumWindow);
+
+// The frame dialog's view keeps its distance to the dialog's right and bottom edges (measured on the
+// window rectangles when the view replaces its placeholder) and its top-left corner.
+struct ViewMargins {
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+ViewMargins MeasureViewMargins(const IntRect& dialogWindow, const IntRect& placeholderWindow);
+IntRect KeepViewMargins(const IntRect& viewWindow, const IntRect& dialogWindow, ViewMargins margins);
+
+// The size grip's window region: of each row y, what lies right of grip width - y, which leaves the
+// lower-right triangle; one rectangle a row, in the grip's coordinates.
+std::vector<IntRect> SizeGripRegionRows(IntSize grip);
 
 // The preference parameters of the dialog, by id.
 enum EDialogPreference : int32_t {

@@ -74,6 +74,19 @@ TEST(DialogLayout, PanelPlaceAndMinimumSize) {
     EXPECT_EQ(MinimumTrackingSize({900, 445}, {800, 600}), (IntSize{900, 600}));
 }
 
+TEST(DialogLayout, FrameViewKeepsItsMarginsAndTheGripIsATriangle) {
+    const ViewMargins margins = MeasureViewMargins({100, 100, 900, 700}, {130, 120, 780, 650});
+    EXPECT_EQ(margins.right, 120);
+    EXPECT_EQ(margins.bottom, 50);
+    EXPECT_EQ(KeepViewMargins({130, 120, 780, 650}, {100, 100, 1000, 750}, margins), (IntRect{130, 120, 880, 700}));
+    const std::vector<IntRect> rows = SizeGripRegionRows({4, 4});
+    // Row 0 keeps nothing (the whole width is removed), row 3 keeps columns 1 to 3.
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (IntRect{3, 1, 4, 2}));
+    EXPECT_EQ(rows[2], (IntRect{1, 3, 4, 4}));
+    EXPECT_TRUE(SizeGripRegionRows({0, 0}).empty());
+}
+
 class DialogPreferences : public ::testing::Test {
 protected:
     void SetUp() override { CreatePreferenceParameters(prefs, {1280, 1024}, {800, 600}); }
