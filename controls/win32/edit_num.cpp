@@ -1,6 +1,7 @@
 #include "controls/win32/edit_num.h"
 
 #include <windowsx.h>
+#include <commctrl.h>
 
 #include "controls/edit/edit_text.h"
 #include "controls/win32/visual_styles.h"
@@ -156,6 +157,11 @@ bool CEditNum::CreateFromItem(int item_id, HWND parent, double minimum, double m
     SetValue(value, true, notify);
     InvalidateRect(Handle(), nullptr, TRUE);
     if (with_button) m_popup_width = popup_width == -1 ? kNumEditDefaultPopupWidth : popup_width;
+    if (m_tooltips.Create(Handle(), [this](int) { return AskParentForTip(); })) {
+        m_tooltips.AddControl(Handle());
+        for (const HWND child : {m_edit->Handle(), m_button->Handle()})
+            if (child) m_tooltips.AddControl(child);
+    }
     m_edit->armed = true;
     return true;
 }
@@ -210,6 +216,28 @@ bool CEditNum::IsForeignWindow(HWND window) const {
 
 void CEditNum::Notify(int code) {
     SendMessageW(GetParent(Handle()), WM_COMMAND, MAKEWPARAM(m_id, code), reinterpret_cast<LPARAM>(Handle()));
+}
+
+std::wstring CEditNum::AskParentForTip() {
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = m_tooltips.Handle();
+    info.hdr.idFrom = static_cast<UINT_PTR>(m_id);
+    info.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(GetParent(Handle()), WM_NOTIFY, static_cast<WPARAM>(m_id), reinterpret_cast<LPARAM>(&info));
+    if (info.lpszText && IS_INTRESOURCE(info.lpszText)) {
+        if (!info.hinst) return {};
+        const wchar_t* text = nullptr;
+        const int length = LoadStringW(info.hinst, static_cast<UINT>(reinterpret_cast<UINT_PTR>(info.lpszText)),
+                                       reinterpret_cast<wchar_t*>(&text), 0);
+        return length > 0 ? std::wstring(text, static_cast<std::size_t>(length)) : std::wstring();
+    }
+    return info.lpszText ? std::wstring(info.lpszText) : std::wstring(info.szText);
+}
+
+LRESULT CEditNum::ForwardNotify(LPARAM lparam) {
+    auto* header = reinterpret_cast<NMHDR*>(lparam);
+    header->idFrom = reinterpret_cast<UINT_PTR>(Handle());
+    return SendMessageW(GetParent(Handle()), WM_NOTIFY, reinterpret_cast<WPARAM>(Handle()), lparam);
 }
 
 void CEditNum::Layout() {
@@ -282,6 +310,12 @@ LRESULT CEditNum::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_LBUTTONDOWN:
             if (m_with_button && IsWindowEnabled(Handle())) SetFocus(m_edit->Handle());
             return 0;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+            if (header->hwndFrom == m_tooltips.Handle() && (header->code == TTN_SHOW || header->code == TTN_POP))
+                return ForwardNotify(lparam);
+            return CWindow::WindowProc(message, wparam, lparam);
+        }
         default:
             return CWindow::WindowProc(message, wparam, lparam);
     }

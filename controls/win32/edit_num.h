@@ -13,6 +13,7 @@
 #include <string>
 
 #include "controls/numedit/number_edit_logic.h"
+#include "ui/tooltips.h"
 #include "ui/window.h"
 
 namespace controls {
@@ -120,6 +121,7 @@ public:
     int PopupWidth() const { return m_popup_width; }
     int CommitDelay() const { return m_commit_delay; }
     CEditNumButton& Button() { return *m_button; }
+    HWND ToolTipWindow() const { return m_tooltips.Handle(); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -127,6 +129,10 @@ protected:
 private:
     void Layout();
     void Paint();
+    // The tooltip's text for the control: the parent's answer to TTN_GETDISPINFO with the control's id.
+    std::wstring AskParentForTip();
+    // TTN_SHOW and TTN_POP go on to the parent with the control's window as the sender's id.
+    LRESULT ForwardNotify(LPARAM lparam);
 
     CNumberFormat m_format;
     double m_value = 0;
@@ -139,6 +145,7 @@ private:
     bool m_with_button = false;
     std::unique_ptr<CEditNumEdit> m_edit;
     std::unique_ptr<CEditNumButton> m_button;
+    ui::CToolTips m_tooltips;
 };
 
 // The process-wide theme flag of the number edits: set by each construction once UxTheme is

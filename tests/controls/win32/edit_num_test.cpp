@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <atomic>
 #include <chrono>
@@ -131,6 +132,53 @@ TEST(EditNum, LeavingWithTooLargeANumberClampsTheText) {
     ASSERT_FALSE(made.parent->commands.empty());
     EXPECT_EQ(made.parent->commands.front().code, EN_KILLFOCUS);
     EXPECT_GE(CountOf(*made.parent, EN_CHANGE), 1);
+    ui_test::DrainQueue();
+}
+
+// A parent that supplies the tip of item kItem and answers the tip's showing with 1.
+class CTipParent : public CCommandWindow {
+public:
+    std::vector<UINT_PTR> shown_ids;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
+        if (message == WM_NOTIFY) {
+            auto* header = reinterpret_cast<NMHDR*>(lparam);
+            if (header->code == TTN_GETDISPINFOW && header->idFrom == static_cast<UINT_PTR>(kItem)) {
+                reinterpret_cast<NMTTDISPINFOW*>(lparam)->lpszText = const_cast<wchar_t*>(L"Checker size");
+                return 0;
+            }
+            if (header->code == TTN_SHOW) {
+                shown_ids.push_back(header->idFrom);
+                return 1;
+            }
+        }
+        return CCommandWindow::WindowProc(message, wparam, lparam);
+    }
+};
+
+TEST(EditNum, ItsTooltipAsksTheParentByTheControlsId) {
+    ui::CWindow::RegisterWindowClass(ui_test::kPlainClass);
+    CTipParent parent;
+    ASSERT_TRUE(parent.Create(ui_test::kPlainClass, L"", WS_POPUP | WS_VISIBLE, 0, RECT{100, 100, 400, 200}, nullptr));
+    CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 80, 22, parent.Handle(),
+                    reinterpret_cast<HMENU>(kItem), nullptr, nullptr);
+    controls::CEditNum edit;
+    ASSERT_TRUE(edit.CreateFromItemInt(kItem, parent.Handle(), 4, 32, 16, 3, 0, -1, 500, true, false));
+    ASSERT_NE(edit.ToolTipWindow(), nullptr);
+
+    for (const HWND tool : {edit.Handle(), edit.EditWindow(), edit.ButtonWindow()}) {
+        NMTTDISPINFOW info{};
+        info.hdr = {edit.ToolTipWindow(), reinterpret_cast<UINT_PTR>(tool), TTN_GETDISPINFOW};
+        info.uFlags = TTF_IDISHWND;
+        SendMessageW(edit.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+        ASSERT_NE(info.lpszText, nullptr);
+        EXPECT_EQ(std::wstring(info.lpszText), L"Checker size");
+    }
+    NMHDR show{edit.ToolTipWindow(), 0, TTN_SHOW};
+    EXPECT_EQ(SendMessageW(edit.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&show)), 1) << "the parent's answer";
+    ASSERT_EQ(parent.shown_ids.size(), 1u);
+    EXPECT_EQ(parent.shown_ids[0], reinterpret_cast<UINT_PTR>(edit.Handle()));
     ui_test::DrainQueue();
 }
 
