@@ -23,6 +23,7 @@ CErrorResult CGenericCommand::StartProcessing() {
 
     CopyImageDeep(source_, result_);
     sourceView_.Free(), resultView_.Free(), maskView_.Free(), originalView_.Free();
+    started_ = {0, 0, source_.GetWidth(), source_.GetHeight()};
     if (requested_.IsEmpty()) {
         request_.source = &source_;
         request_.result = &result_;
@@ -32,6 +33,7 @@ CErrorResult CGenericCommand::StartProcessing() {
         IntRect rect;
         const IntRect whole{0, 0, source_.GetWidth(), source_.GetHeight()};
         if (!IntersectIntRects(rect, requested_, whole)) return CErrorResult(keErrBadArgument);
+        started_ = rect;
         sourceView_.CreateView(source_, rect);
         resultView_.CreateView(result_, rect);
         request_.source = &sourceView_;
@@ -55,8 +57,10 @@ int32_t CGenericCommand::StartWorkerThread(CCommandRequest& request) {
     if (running_) return kCommandBusy;
     WaitForWorker();
     running_ = true;
+    // Numbered before the thread exists, so that no end of this run can carry an older number.
+    const uint32_t run = ++run_;
     try {
-        worker_ = std::thread([this, &request] { WorkerMain(&request); });
+        worker_ = std::thread([this, &request, run] { WorkerMain(&request, run); });
     } catch (...) {
         running_ = false;
         throw;
@@ -86,15 +90,16 @@ int CGenericCommand::ReportProgress(CProgress& progress) {
     return IsCancelled() ? 1 : 0;
 }
 
-void CGenericCommand::Notify(void (IProcessListener::*event)(CGenericCommand&), CCommandRequest& request) noexcept {
+void CGenericCommand::Notify(void (IProcessListener::*event)(CGenericCommand&, uint32_t), CCommandRequest& request,
+                            uint32_t run) noexcept {
     if (!request.listener) return;
     try {
-        (request.listener->*event)(*this);
+        (request.listener->*event)(*this, run);
     } catch (...) {
     }
 }
 
-void CGenericCommand::WorkerMain(CCommandRequest* request) noexcept {
+void CGenericCommand::WorkerMain(CCommandRequest* request, uint32_t run) noexcept {
     bool done = false;
     try {
         std::unique_lock<std::mutex> held;
@@ -117,5 +122,5 @@ void CGenericCommand::WorkerMain(CCommandRequest* request) noexcept {
     busy_ = false;
     // Idle before the listener hears of the end, so that it may start the next run at once.
     running_ = false;
-    Notify(done ? &IProcessListener::OnDone : &IProcessListener::OnFailed, *request);
+    Notify(done ? &IProcessListener::OnDone : &IProcessListener::OnFailed, *request, run);
 }

@@ -2,7 +2,9 @@
 // a run works on, and at most one worker thread. A run from the dialog goes through StartProcessing:
 // the result becomes a copy of the whole source, the requested rectangle is processed in place
 // through views, then merged with the source under the selection mask, and the listener hears of
-// progress, the end and failures. A run without the dialog calls RunExecute on the caller's thread.
+// progress, the end and failures. Every run is numbered before its worker starts and its end carries
+// that number, so that the end of a run a newer one has overtaken can be told apart. A run without
+// the dialog calls RunExecute on the caller's thread.
 // Execute never runs on two threads at once, whichever road it is called from. No exception leaves
 // the worker.
 #pragma once
@@ -22,13 +24,14 @@
 
 class CGenericCommand;
 
-// Where a worker reports; the dialog posts these on as its private window messages.
+// Where a worker reports; the dialog posts these on as its private window messages. `run` is the
+// number the run got when it started (CGenericCommand::CurrentRun then).
 class IProcessListener {
 public:
     virtual ~IProcessListener() = default;
     virtual void OnProgress(CGenericCommand& command, int32_t percent) = 0;
-    virtual void OnDone(CGenericCommand& command) = 0;
-    virtual void OnFailed(CGenericCommand& command) = 0;
+    virtual void OnDone(CGenericCommand& command, uint32_t run) = 0;
+    virtual void OnFailed(CGenericCommand& command, uint32_t run) = 0;
 };
 
 // What Execute works on. The images belong to the caller.
@@ -65,10 +68,13 @@ public:
     // Execute on the caller's thread, after any other Execute of this command has ended.
     int32_t RunExecute(CCommandRequest& request);
 
-    // Starts a run on the worker: 101 when one still runs, else success.
+    // Starts a run on the worker: 101 when one still runs, else success. The run works on the
+    // requested rectangle clipped to the source, or on the whole source when it is empty; that
+    // area is StartedRect until the next start.
     CErrorResult StartProcessing();
-    // Starts the worker on `request`: 0, or 101 when one still runs.
+    // Starts the worker on `request` as a new run: 0, or 101 when one still runs.
     int32_t StartWorkerThread(CCommandRequest& request);
+    // Both wait for the worker thread itself to end (joined), not only for its end message.
     void WaitForWorker();
     void CancelAndWait();
     void Cancel() { cancel_ = true; }
@@ -80,6 +86,8 @@ public:
     bool IsCancelled() const { return cancel_; }
     bool IsBusy() const { return busy_; }
     bool IsWorkerRunning() const { return running_; }
+    // The number of the latest run started; 0 before the first.
+    uint32_t CurrentRun() const { return run_; }
 
     CParameterSet& Parameters() { return parameters_; }
     const CParameterSet& Parameters() const { return parameters_; }
@@ -92,17 +100,21 @@ public:
     const IntRect& RequestedRect() const { return requested_; }
     void SetProcessedRect(const IntRect& rect) { processed_ = rect; }
     const IntRect& ProcessedRect() const { return processed_; }
+    // The area the latest StartProcessing handed to the worker, in source coordinates.
+    const IntRect& StartedRect() const { return started_; }
 
 protected:
     CParameterSet parameters_;
 
 private:
-    void WorkerMain(CCommandRequest* request) noexcept;
-    void Notify(void (IProcessListener::*event)(CGenericCommand&), CCommandRequest& request) noexcept;
+    void WorkerMain(CCommandRequest* request, uint32_t run) noexcept;
+    void Notify(void (IProcessListener::*event)(CGenericCommand&, uint32_t), CCommandRequest& request,
+                uint32_t run) noexcept;
 
     std::atomic<bool> busy_{false};
     std::atomic<bool> cancel_{false};
     std::atomic<bool> running_{false};  // a worker thread exists and has not ended
+    std::atomic<uint32_t> run_{0};
     std::thread worker_;
     std::mutex executeMutex_;
     CProgress progress_;
@@ -110,4 +122,5 @@ private:
     CCommandRequest request_;
     IntRect requested_;
     IntRect processed_;
+    IntRect started_;
 };

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "controls/view/image_view_interfaces.h"
 #include "framework/host/host_records.h"
 #include "imagecore/geometry/rect.h"
 #include "imagecore/image/image_buffer.h"
@@ -34,19 +35,19 @@ inline uint8_t ReduceSample16(uint16_t v) {
 // An 8-bit value as a host 16-bit sample: 0 gives 0, 255 gives 32768.
 inline uint16_t ExpandSample8(uint8_t v) { return uint16_t((uint32_t(v) * 32896 + 128) >> 8); }
 
-class CHostImageSet {
+class CHostImageSet : public IImageSource {
 public:
     CHostImageSet() = default;
     CHostImageSet(const CHostImageSet&) = delete;
     CHostImageSet& operator=(const CHostImageSet&) = delete;
-    virtual ~CHostImageSet() = default;
+    ~CHostImageSet() override = default;
 
     // The original shares the working image's pixels as they were read, which saves a copy of
     // the whole box: change the working image only by replacing it (ReplaceWorkingImage), never
     // by writing its pixels in place, or the original changes with it.
-    virtual CImageBuffer* GetWorkingImage() { return &working_; }
-    virtual CImageBuffer* GetMaskImage() { return &mask_; }
-    virtual CImageBuffer* GetOriginalImage() { return &original_; }
+    CImageBuffer* GetWorkingImage() override { return &working_; }
+    CImageBuffer* GetMaskImage() override { return &mask_; }
+    CImageBuffer* GetOriginalImage() override { return &original_; }
     // The working image takes over `image`'s storage; `image` is left empty.
     void ReplaceWorkingImage(CImageBuffer& image) { working_.TakeFrom(image); }
 

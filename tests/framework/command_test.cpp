@@ -5,53 +5,37 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "framework/command/generic_command.h"
 #include "framework/host/image_copy.h"
 #include "imagecore/startup/core_startup.h"
+#include "tests/framework/gated_command.h"
 
 namespace {
 
-// Writes 200 into every result sample; waits first until released, polling the cancel flag.
-class SlowCommand : public CGenericCommand {
+// Writes 200 into every result sample once released.
+class SlowCommand : public GatedCommand {
 public:
-    int32_t Execute(CCommandRequest& request) override {
-        std::unique_lock lock(mutex_);
-        started_ = true;
-        changed_.notify_all();
-        while (!released_ && !IsCancelled()) changed_.wait_for(lock, std::chrono::milliseconds(5));
-        if (IsCancelled()) return keErrAborted;
+    int32_t Finish(CCommandRequest& request) override {
         for (int32_t y = 0; y < request.result->GetHeight(); ++y)
             std::memset(ImageRow(*request.result, y), 200, std::size_t(request.result->GetWidth()));
         return 0;
     }
-    void WaitStarted() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return started_; });
-    }
-    void Release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool started_ = false;
-    bool released_ = false;
 };
 
 struct Events : IProcessListener {
     std::mutex mutex;
     std::condition_variable ended;
     int done = 0, failed = 0;
+    std::vector<uint32_t> runs;  // the run number of every end, in order
     void OnProgress(CGenericCommand&, int32_t) override {}
-    void OnDone(CGenericCommand&) override { Count(done); }
-    void OnFailed(CGenericCommand&) override { Count(failed); }
-    void Count(int& counter) {
+    void OnDone(CGenericCommand&, uint32_t run) override { Count(done, run); }
+    void OnFailed(CGenericCommand&, uint32_t run) override { Count(failed, run); }
+    void Count(int& counter, uint32_t run) {
         std::lock_guard lock(mutex);
         ++counter;
+        runs.push_back(run);
         ended.notify_all();
     }
     void WaitEnd() {
@@ -80,6 +64,7 @@ TEST_F(Worker, MergesUnderTheMaskAndRefusesASecondStart) {
     ASSERT_EQ(command.StartProcessing().GetCode(), 0);
     command.WaitStarted();
     EXPECT_EQ(command.StartProcessing().GetCode(), kCommandBusy);
+    EXPECT_EQ(command.CurrentRun(), 1u);  // a refused start takes no number
     command.Release();
     events.WaitEnd();
     command.WaitForWorker();
@@ -105,13 +90,48 @@ TEST_F(Worker, CancelEndsWithFailureAndTheSource) {
     EXPECT_EQ(events.done, 1);
 }
 
+TEST_F(Worker, EveryRunIsNumberedAndItsEndCarriesTheNumber) {
+    EXPECT_EQ(command.CurrentRun(), 0u);
+    ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+    command.WaitStarted();
+    const uint32_t cancelled = command.CurrentRun();
+    command.CancelAndWait();  // returns once the thread itself has ended
+    EXPECT_FALSE(command.IsWorkerRunning());
+    command.Release();
+    ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+    const uint32_t finished = command.CurrentRun();
+    EXPECT_NE(finished, cancelled);
+    command.WaitForWorker();
+    std::lock_guard lock(events.mutex);
+    ASSERT_GE(events.runs.size(), 2u);
+    EXPECT_EQ(events.runs[0], cancelled);
+    EXPECT_EQ(events.runs[1], finished);
+    EXPECT_EQ(events.failed, 1);
+}
+
 TEST_F(Worker, RequestedRectangleLandsInPlace) {
     command.SetRequestedRect({1, 1, 3, 2});
     command.Release();
     ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+    // What the run was started on stays, whatever the next paint requests.
+    command.SetRequestedRect({0, 0, 1, 1});
+    EXPECT_EQ(command.StartedRect(), (IntRect{1, 1, 3, 2}));
     command.WaitForWorker();
     for (int32_t y = 0; y < 3; ++y)
         for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(ResultAt(x, y), y == 1 && x >= 1 && x < 3 ? 200 : 100) << x << y;
+}
+
+TEST_F(Worker, StartedRectangleIsTheClippedRequestOrTheWholeSource) {
+    command.Release();
+    struct Case {
+        IntRect requested, started;
+    };
+    for (const Case c : {Case{{}, {0, 0, 4, 3}}, Case{{2, 1, 9, 9}, {2, 1, 4, 3}}, Case{{0, 0, 4, 3}, {0, 0, 4, 3}}}) {
+        command.SetRequestedRect(c.requested);
+        ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+        command.WaitForWorker();
+        EXPECT_EQ(command.StartedRect(), c.started);
+    }
 }
 
 TEST(CommandRects, NeedsProcessingOutsideTheProcessedRectangle) {

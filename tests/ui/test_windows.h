@@ -32,6 +32,30 @@ protected:
     void OnFinalMessage() override { ++final_messages; }
 };
 
+// A window that records the commands that reach it (id and notification code).
+class CCommandWindow : public CRecordingWindow {
+public:
+    struct Command {
+        int id;
+        int code;
+    };
+    std::vector<Command> commands;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
+        if (message == WM_COMMAND) commands.push_back({LOWORD(wparam), HIWORD(wparam)});
+        return CRecordingWindow::WindowProc(message, wparam, lparam);
+    }
+};
+
+// A shown popup of the plain class at `rect` that records commands.
+inline std::unique_ptr<CCommandWindow> MakeCommandWindow(const RECT& rect) {
+    ui::CWindow::RegisterWindowClass(kPlainClass);
+    auto window = std::make_unique<CCommandWindow>();
+    window->Create(kPlainClass, L"commands", WS_POPUP | WS_VISIBLE, 0, rect, nullptr);
+    return window;
+}
+
 // A hidden top-level window of the plain class.
 inline std::unique_ptr<CRecordingWindow> MakeTopWindow(DWORD style = WS_OVERLAPPEDWINDOW) {
     ui::CWindow::RegisterWindowClass(kPlainClass);

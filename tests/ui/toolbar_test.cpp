@@ -17,24 +17,7 @@ constexpr int kZoom = 40001;
 constexpr int kPan = 40002;
 constexpr int kFit = 40003;
 
-// Records the commands that reach it.
-class CCommandSink : public ui_test::CRecordingWindow {
-public:
-    std::vector<int> commands;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
-        if (message == WM_COMMAND) commands.push_back(LOWORD(wparam));
-        return CRecordingWindow::WindowProc(message, wparam, lparam);
-    }
-};
-
-std::unique_ptr<CCommandSink> MakeSink() {
-    ui::CWindow::RegisterWindowClass(ui_test::kPlainClass);
-    auto sink = std::make_unique<CCommandSink>();
-    sink->Create(ui_test::kPlainClass, L"sink", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 300, 200}, nullptr);
-    return sink;
-}
+std::unique_ptr<ui_test::CCommandWindow> MakeSink() { return ui_test::MakeCommandWindow(RECT{0, 0, 300, 200}); }
 
 TEST(ToolBar, ButtonsFollowTheCommandListAndKeepTheirStates) {
     auto parent = MakeSink();
@@ -72,7 +55,7 @@ TEST(ToolBar, AClickReachesTheParentAsItsCommand) {
     SendMessageW(bar.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageW(bar.Handle(), WM_LBUTTONUP, 0, at);
     ASSERT_EQ(parent->commands.size(), 1u);
-    EXPECT_EQ(parent->commands[0], kPan);
+    EXPECT_EQ(parent->commands[0].id, kPan);
 
     bar.EnableButton(kPan, false);
     SendMessageW(bar.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);

@@ -3,7 +3,10 @@
 
 #include <filesystem>
 
-// The folder of the module (the .8bf, or the test program) holding this code; empty on failure.
+// The file of the module (the .8bf, or the test program) holding this code, named from its handle
+// so that no search path is asked; empty on failure.
+std::filesystem::path ModuleFilePath();
+// Its folder; empty on failure.
 std::filesystem::path ModuleFolder();
 // ModuleFolder() / "Presets": the folder of the module's presets.
 std::filesystem::path ModulePresetsFolder();

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -28,6 +29,11 @@ namespace {
 constexpr UINT kAskSliderValue = WM_APP + 1;
 constexpr UINT kAskChecked = WM_APP + 2;
 constexpr UINT kAskSliderPixel = WM_APP + 3;  // wParam x, lParam y of the slider drawn off screen
+constexpr UINT kAskEditHot = WM_APP + 4;
+constexpr UINT kEnableGroup = WM_APP + 5;  // wParam: enable
+constexpr UINT kAskGraphPixel = WM_APP + 7;  // as kAskSliderPixel, for the graph
+constexpr UINT kAskCursorOver = WM_APP + 6;
+constexpr UINT kAskSliderState = WM_APP + 8;  // wParam: the control id; as the control itself sees it
 
 struct CommandSeen {
     int id;
@@ -37,6 +43,7 @@ struct CommandSeen {
 class CSkinnedDialog : public ui::CDialog {
 public:
     CControlGroup group;
+    CControlGroup graphGroup;
     controls::CSCheckBoxCtrl check;
     std::atomic<HWND> window{nullptr};
     std::vector<CommandSeen> commands;  // read by the test once the dialog has ended
@@ -54,6 +61,10 @@ protected:
         created_ = group.CreateControls(&parent_, 2, types, ids);
         group.Load({1, 21, 5, 3});
         checkCreated_ = check.CreateInDialog(Handle(), IDC_TEST_CHECK);
+        const int32_t graphType[] = {keCtrlTypeGraph};
+        const int32_t graphId[] = {IDC_TEST_GRAPH};
+        graphCreated_ = graphGroup.CreateControls(&parent_, 1, graphType, graphId);
+        graphGroup.Load({0, 100, 50, 3});
         window = Handle();
         return true;
     }
@@ -65,7 +76,19 @@ protected:
         switch (message) {
             case kAskSliderValue: return static_cast<LRESULT>(Slider()->GetValue() * 1000 + 0.5);
             case kAskChecked: return check.Checked() ? 1 : 0;
-            case kAskSliderPixel: return SliderPixel(static_cast<int>(wparam), static_cast<int>(lparam));
+            case kAskSliderState: return Slider()->GetVisualState();
+            case kAskSliderPixel: return ControlPixel(*Slider(), static_cast<int>(wparam), static_cast<int>(lparam));
+            case kAskGraphPixel:
+                return ControlPixel(*static_cast<controls::CSSkinCtrl*>(graphGroup.Member(0)), static_cast<int>(wparam),
+                                    static_cast<int>(lparam));
+            case kAskEditHot: return static_cast<controls::CSSkinCtrl*>(group.Member(1))->IsHot() ? 1 : 0;
+            case kAskCursorOver: {
+                const auto* control = dynamic_cast<controls::CSSkinCtrl*>(ui::CWindow::FromHandle(GetDlgItem(Handle(), static_cast<int>(wparam))));
+                return control && control->IsCursorOver() ? 1 : 0;
+            }
+            case kEnableGroup:
+                group.EnableAll(wparam != 0);
+                return 0;
             default: return CDialog::WindowProc(message, wparam, lparam);
         }
     }
@@ -73,12 +96,13 @@ protected:
 public:
     bool created_ = false;
     bool checkCreated_ = false;
+    bool graphCreated_ = false;
 
 private:
-    // The slider drawn into a memory bitmap: the colour (0x00RRGGBB) at (x, y).
-    LRESULT SliderPixel(int x, int y) {
+    // The control drawn into a memory bitmap: the colour (0x00RRGGBB) at (x, y).
+    static LRESULT ControlPixel(controls::CSSkinCtrl& control, int x, int y) {
         RECT client{};
-        GetClientRect(Slider()->Handle(), &client);
+        GetClientRect(control.Handle(), &client);
         BITMAPINFO info{};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         void* bits = nullptr;
@@ -87,7 +111,7 @@ private:
         ReleaseDC(nullptr, screen);
         HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         HGDIOBJ old = SelectObject(dc, bitmap);
-        Slider()->Draw(dc);
+        control.Draw(dc);
         GdiFlush();
         const uint32_t pixel = static_cast<const uint32_t*>(bits)[y * client.right + x] & 0x00FFFFFF;
         SelectObject(dc, old);
@@ -107,6 +131,16 @@ bool PollFor(const std::function<bool()>& ready) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return ready();
+}
+
+// Waits for `ready` to hold five polls in a row: a moved cursor can be seen at its old place once
+// more while the display's late motion events arrive.
+bool PollForSteady(const std::function<bool()>& ready) {
+    int inRow = 0;
+    return PollFor([&] {
+        inRow = ready() ? inRow + 1 : 0;
+        return inRow >= 5;
+    });
 }
 
 std::wstring TextOf(HWND window) {
@@ -132,10 +166,16 @@ struct Seen {
     bool committed = false;
     std::wstring committedText;
     double sliderAfterCommit = 0;
+    std::wstring afterEditDown;
+    double sliderAfterEditDown = 0;
+    std::wstring afterEditUps;
+    std::wstring afterWheel;
+    double sliderAfterWheel = 0;
     std::wstring afterPageDown;
     bool checkedBySpace = false;
     bool uncheckedBySpace = true;
     bool cursorOverCheck = false;
+    bool cursorOffCheck = false;
     bool checkedByClick = false;
     bool checkedAfterReleaseOff = false;
     LRESULT tabCode = 0;
@@ -143,6 +183,17 @@ struct Seen {
     uint32_t trackPixel = 0;
     uint32_t backgroundPixel = 0;
     uint32_t trackPixelUnfocused = 0;
+    EVisualState sliderState = keVisualNormal;
+    EVisualState sliderStateLater = keVisualNormal;
+    uint32_t trackPixelDisabled = 0;
+    bool editHot = false;
+    bool editCooled = false;
+    int sliderHeight = 0;
+    int checkWidth = 0;
+    bool tabOrderKept = false;
+    SIZE graphSize{};
+    uint32_t graphFrame = 0;
+    uint32_t graphCurveRed = 255;
 };
 
 void Watch(CSkinnedDialog& dialog, Seen& seen) {
@@ -168,6 +219,7 @@ void Watch(CSkinnedDialog& dialog, Seen& seen) {
     seen.afterRelease = TextOf(edit);
     // The track's line is row 6 of the strip (which starts at y 0); the top rows are background.
     seen.trackPixel = static_cast<uint32_t>(SendMessageW(window, kAskSliderPixel, 30, 6));
+    seen.sliderState = static_cast<EVisualState>(SendMessageW(window, kAskSliderState, 0, 0));
     seen.backgroundPixel = static_cast<uint32_t>(SendMessageW(window, kAskSliderPixel, 30, 1));
 
     // Home on the slider; then in the edit "2" and a hover tick, which leaves it as typed; then
@@ -187,6 +239,18 @@ void Watch(CSkinnedDialog& dialog, Seen& seen) {
     seen.committedText = TextOf(edit);
     seen.sliderAfterCommit = SliderValue(window);
 
+    // Down raises and Up lowers the edit by the group's odd step; the wheel raises for a positive
+    // delta. The slider follows each.
+    SendMessageW(edit, WM_KEYDOWN, VK_DOWN, 1);
+    seen.afterEditDown = TextOf(edit);
+    seen.sliderAfterEditDown = SliderValue(window);
+    SendMessageW(edit, WM_KEYDOWN, VK_UP, 1);
+    SendMessageW(edit, WM_KEYDOWN, VK_UP, 1);
+    seen.afterEditUps = TextOf(edit);
+    SendMessageW(edit, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    seen.afterWheel = TextOf(edit);
+    seen.sliderAfterWheel = SliderValue(window);
+
     // Page Down on the slider: 20 % of the range, kept odd; the edit follows.
     SendMessageW(slider, WM_KEYDOWN, VK_NEXT, 1);
     seen.afterPageDown = TextOf(edit);
@@ -200,13 +264,13 @@ void Watch(CSkinnedDialog& dialog, Seen& seen) {
     RECT box{};
     GetWindowRect(check, &box);
     SetCursorPos((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-    seen.cursorOverCheck = PollFor([&] { POINT p; return GetCursorPos(&p) && WindowFromPoint(p) == check; });
+    seen.cursorOverCheck = PollForSteady([&] { return SendMessageW(window, kAskCursorOver, IDC_TEST_CHECK, 0) == 1; });
     SendMessageW(check, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     SendMessageW(check, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     seen.checkedByClick = SendMessageW(window, kAskChecked, 0, 0) == 1;
     SendMessageW(check, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     SetCursorPos(box.right + 200, box.bottom + 200);
-    PollFor([&] { POINT p; return GetCursorPos(&p) && WindowFromPoint(p) != check; });
+    seen.cursorOffCheck = PollForSteady([&] { return SendMessageW(window, kAskCursorOver, IDC_TEST_CHECK, 0) == 0; });
     SendMessageW(check, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     seen.checkedAfterReleaseOff = SendMessageW(window, kAskChecked, 0, 0) == 1;
 
@@ -215,8 +279,45 @@ void Watch(CSkinnedDialog& dialog, Seen& seen) {
     MSG arrow{slider, WM_KEYDOWN, VK_LEFT, 0, 0, {}};
     seen.arrowCode = SendMessageW(slider, WM_GETDLGCODE, VK_LEFT, reinterpret_cast<LPARAM>(&arrow));
 
-    // Once the check box has the focus, the slider's track is drawn with the normal art again.
+    // Once the check box has the focus, the slider's track is drawn with the normal art again, and
+    // disabled at 40 % opacity.
     seen.trackPixelUnfocused = static_cast<uint32_t>(SendMessageW(window, kAskSliderPixel, 30, 6));
+    seen.sliderStateLater = static_cast<EVisualState>(SendMessageW(window, kAskSliderState, 0, 0));
+    SendMessageW(window, kEnableGroup, FALSE, 0);
+    seen.trackPixelDisabled = static_cast<uint32_t>(SendMessageW(window, kAskSliderPixel, 30, 6));
+    SendMessageW(window, kEnableGroup, TRUE, 0);
+
+    // The cursor resting on the edit makes it hot; moved away, the hover timer clears that.
+    RECT editRect{};
+    GetWindowRect(edit, &editRect);
+    SetCursorPos((editRect.left + editRect.right) / 2, (editRect.top + editRect.bottom) / 2);
+    PollFor([&] { return SendMessageW(window, kAskCursorOver, IDC_TEST_EDIT, 0) == 1; });
+    SendMessageW(edit, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+    seen.editHot = SendMessageW(window, kAskEditHot, 0, 0) == 1;
+    SetCursorPos(editRect.right + 300, editRect.bottom + 300);
+    seen.editCooled = PollFor([&] { return SendMessageW(window, kAskEditHot, 0, 0) == 0; });
+
+    // In place of the items: the slider at its preferred height, the check box at its preferred
+    // width, the tab order kept (slider, edit, check box, OK).
+    RECT sliderRect{}, checkRect{};
+    GetClientRect(slider, &sliderRect);
+    GetClientRect(check, &checkRect);
+    seen.sliderHeight = sliderRect.bottom;
+    seen.checkWidth = checkRect.right;
+    seen.tabOrderKept = GetWindow(slider, GW_HWNDNEXT) == edit && GetWindow(edit, GW_HWNDNEXT) == check &&
+                        GetWindow(check, GW_HWNDNEXT) == GetDlgItem(window, IDOK);
+
+    // The graph: exactly its art's 48 x 48, the art's dark frame at the left edge, the curve
+    // crossing column 26 above the middle (the logistic curve at half the range).
+    const HWND graph = GetDlgItem(window, IDC_TEST_GRAPH);
+    RECT graphRect{};
+    GetClientRect(graph, &graphRect);
+    seen.graphSize = {graphRect.right, graphRect.bottom};
+    seen.graphFrame = static_cast<uint32_t>(SendMessageW(window, kAskGraphPixel, 0, 20));
+    for (int y = 8; y <= 20; ++y) {
+        const uint32_t red = (static_cast<uint32_t>(SendMessageW(window, kAskGraphPixel, 26, y)) >> 16) & 0xFF;
+        seen.graphCurveRed = std::min(seen.graphCurveRed, red);
+    }
 
     // Enter is posted on to the dialog, whose default button ends it.
     SendMessageW(slider, WM_KEYDOWN, VK_RETURN, 1);
@@ -257,10 +358,15 @@ TEST(SkinnedControls, SliderEditAndCheckBoxInADialog) {
     EXPECT_EQ(seen.committedText, L"13");
     EXPECT_EQ(seen.sliderAfterCommit, 13);
 
+    EXPECT_EQ(seen.afterEditDown, L"15");
+    EXPECT_EQ(seen.sliderAfterEditDown, 15);
+    EXPECT_EQ(seen.afterEditUps, L"11");
+    EXPECT_EQ(seen.afterWheel, L"13");
+    EXPECT_EQ(seen.sliderAfterWheel, 13);
     EXPECT_EQ(seen.afterPageDown, L"17");  // 13 + 20 % of 20
     EXPECT_EQ(seen.checkedBySpace, true);
     EXPECT_EQ(seen.uncheckedBySpace, false);
-    if (seen.cursorOverCheck) {
+    if (seen.cursorOverCheck && seen.cursorOffCheck) {
         EXPECT_TRUE(seen.checkedByClick);
         EXPECT_TRUE(seen.checkedAfterReleaseOff);
     } else {
@@ -268,10 +374,27 @@ TEST(SkinnedControls, SliderEditAndCheckBoxInADialog) {
     }
     EXPECT_NE(seen.tabCode, DLGC_WANTALLKEYS);
     EXPECT_EQ(seen.arrowCode, DLGC_WANTALLKEYS);
-    // The slider took the focus with the first press: its track is drawn with the highlighted art,
-    // whose line is the accent blue.
-    EXPECT_EQ(seen.trackPixel, 0x2A78BEu);
-    EXPECT_EQ(seen.trackPixelUnfocused, 0x3C3C3Cu);
+    // The track is drawn with the highlighted art (an accent-blue line) while the slider is focused
+    // or hot and with the normal art (dark grey) otherwise. The press gives it the focus when the
+    // dialog is the active window, which tests running beside it on the display can prevent.
+    const auto line = [](EVisualState state) { return UsesHighlightedArt(state) ? 0x2A78BEu : 0x3C3C3Cu; };
+    EXPECT_EQ(seen.trackPixel, line(seen.sliderState));
+    EXPECT_EQ(seen.trackPixelUnfocused, line(seen.sliderStateLater));
+    EXPECT_NE(seen.sliderStateLater, keVisualFocused);  // the check box took the focus since
+    uint32_t faded = controls::BufferColour(GetSysColor(COLOR_BTNFACE));
+    CDib32::BlendPixel(faded, ((255u * 102 >> 8) << 24) | 0x3C3C3C);
+    EXPECT_EQ(seen.trackPixelDisabled, faded & 0x00FFFFFF);
+    EXPECT_TRUE(seen.editHot);
+    EXPECT_TRUE(seen.editCooled);
+    EXPECT_EQ(seen.sliderHeight, 20);
+    EXPECT_EQ(seen.checkWidth, dialog.check.GetPreferredSize().width);
+    EXPECT_GT(seen.checkWidth, 18);
+    EXPECT_TRUE(seen.tabOrderKept);
+    EXPECT_TRUE(dialog.graphCreated_);
+    EXPECT_EQ(seen.graphSize.cx, 48);
+    EXPECT_EQ(seen.graphSize.cy, 48);
+    EXPECT_EQ(seen.graphFrame, 0x3C3C3Cu);
+    EXPECT_LT(seen.graphCurveRed, 0xB0u);
     EXPECT_EQ(seen.backgroundPixel, controls::BufferColour(GetSysColor(COLOR_BTNFACE)));
 
     // The group told the dialog of changes once per member; the check box of its own.

@@ -29,11 +29,11 @@ struct Window {
     HWND handle = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ~Window() { DestroyWindow(handle); }
     // The private messages that arrive until one of the two end messages.
-    std::vector<UINT> Collect() {
-        std::vector<UINT> seen;
+    std::vector<MSG> Collect() {
+        std::vector<MSG> seen;
         MSG message;
         while (GetMessageW(&message, handle, 0, 0) > 0) {
-            seen.push_back(message.message);
+            seen.push_back(message);
             if (message.message == WM_PROCESS_DONE || message.message == WM_PROCESS_FAILED) break;
         }
         return seen;
@@ -56,9 +56,11 @@ TEST(WorkerMessages, ProgressThenDoneOrFailed) {
     EXPECT_EQ(message.message, WM_PROCESS_PROGRESS);
     EXPECT_EQ(message.wParam, reinterpret_cast<WPARAM>(&command));
     command.release = true;
-    std::vector<UINT> seen = window.Collect();
+    std::vector<MSG> seen = window.Collect();
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back(), WM_PROCESS_DONE);
+    EXPECT_EQ(seen.back().message, WM_PROCESS_DONE);
+    EXPECT_EQ(seen.back().wParam, WPARAM(command.CurrentRun()));
+    const uint32_t first = command.CurrentRun();
     command.WaitForWorker();
 
     command.release = false;
@@ -67,7 +69,8 @@ TEST(WorkerMessages, ProgressThenDoneOrFailed) {
     command.Cancel();
     seen = window.Collect();
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back(), WM_PROCESS_FAILED);
+    EXPECT_EQ(seen.back().message, WM_PROCESS_FAILED);
+    EXPECT_EQ(seen.back().wParam, WPARAM(first + 1));
     command.WaitForWorker();
 }
 

@@ -1,0 +1,44 @@
+// A push button that draws itself: the themed or classic push-button face with its caption, hover
+// and press tracking with the mouse capture, and a toggle mode for items made as check boxes (or
+// default buttons: any item whose style has either of its two lowest bits set). It is attached to
+// an existing dialog item, which becomes owner-drawn. A release inside sends the parent WM_COMMAND
+// with the item's id (notification code 0); a release outside sends nothing and toggles nothing.
+#pragma once
+
+#include "controls/buttons/button_logic.h"
+#include "ui/window.h"
+
+namespace controls {
+
+class CFlatButton : public ui::CWindow {
+public:
+    bool Attach(HWND dialog, int id);
+
+    bool IsToggle() const { return m_toggle; }
+    bool IsChecked() const { return m_checked; }
+    bool IsPressed() const { return m_pressed; }
+    bool IsHover() const { return m_hover; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+    bool OnReflected(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
+    virtual void DrawItem(const DRAWITEMSTRUCT& item);
+    // The flags at rest, as a lost focus, a cancelled mode or disabling leaves them.
+    void ClearTracking();
+    void Repaint();
+    void OnMouseMove(WPARAM keys, POINT point);
+    // The flags as the face drawing reads them, with the item's own enabled and focus states.
+    ButtonFlags Flags(const DRAWITEMSTRUCT& item) const;
+
+    bool m_pressed = false;
+    bool m_armed = false;  // the press started on this button
+    bool m_hover = false;
+    bool m_toggle = false;
+    bool m_checked = false;
+
+private:
+    bool HoldsCapture() const { return GetCapture() == Handle(); }
+    void OnButtonUp(POINT point);
+};
+
+}  // namespace controls

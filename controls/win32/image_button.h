@@ -1,0 +1,49 @@
+// A flat button that shows a picture with alpha from the module's PNG art, laid over the button's
+// face (on the parent's real background) with an opacity that follows its state, and an optional
+// tooltip that shows 500 ms after the cursor comes in. Without a picture it draws as a flat button.
+#pragma once
+
+#include <string>
+
+#include "controls/win32/flat_button.h"
+#include "controls/win32/tooltip_wnd.h"
+#include "imagecore/image/image_buffer.h"
+
+namespace controls {
+
+inline constexpr UINT_PTR kToolTipTimer = 1;  // ID_TIMER_TOOLTIP
+inline constexpr UINT kToolTipDelay = 500;    // milliseconds
+
+class CImageButton : public CFlatButton {
+public:
+    CImageButton();
+
+    // 0, or 201 when the module has no such PNG (the picture is then empty), or the decoder's error.
+    int32_t LoadImage(uint32_t resource_id);
+    // Sizes the button to the picture plus the margins, keeping its top-left corner.
+    void SizeToImage();
+    void SetTooltip(const std::wstring& text);
+    void SetFrameStyle(int32_t style) { m_frame_style = style; }
+    const CImageBuffer& Picture() const { return m_picture; }
+    const CToolTipWnd& ToolTip() const { return m_tooltip; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+    void DrawItem(const DRAWITEMSTRUCT& item) override;
+
+private:
+    void OnToolTipTimer();
+    void DrawPicture(HDC dc, HBITMAP bitmap, const IntRect& client, EButtonState state);
+
+    CImageBuffer m_picture;
+    CImageBuffer m_alternate;
+    int m_margin_x = 4;
+    int m_margin_y = 4;
+    std::wstring m_tooltip_text;
+    bool m_tooltip_enabled = false;
+    bool m_timer_running = false;
+    CToolTipWnd m_tooltip;
+    int32_t m_frame_style = keFramePushButton;
+};
+
+}  // namespace controls

@@ -1,0 +1,93 @@
+#include "controls/win32/visual_styles.h"
+
+#include <utility>
+
+#include "controls/buttons/button_logic.h"
+#include "ui/gdi.h"
+
+namespace controls {
+
+namespace {
+
+using OpenThemeDataFn = void*(WINAPI*)(HWND, LPCWSTR);
+using CloseThemeDataFn = HRESULT(WINAPI*)(void*);
+using DrawThemeBackgroundFn = HRESULT(WINAPI*)(void*, HDC, int, int, const RECT*, const RECT*);
+
+constexpr int kPushButtonPart = 1;
+
+struct UxTheme {
+    HMODULE library = nullptr;
+    OpenThemeDataFn open = nullptr;
+    CloseThemeDataFn close = nullptr;
+    DrawThemeBackgroundFn draw = nullptr;
+    bool loaded = false;
+};
+
+// Loaded once and kept for the life of the process: the module never unloads the library itself.
+const UxTheme& Library() {
+    static const UxTheme theme = [] {
+        UxTheme t;
+        t.library = LoadLibraryW(L"UxTheme.dll");
+        if (!t.library) return t;
+        t.open = reinterpret_cast<OpenThemeDataFn>(reinterpret_cast<void*>(GetProcAddress(t.library, "OpenThemeData")));
+        t.close =
+            reinterpret_cast<CloseThemeDataFn>(reinterpret_cast<void*>(GetProcAddress(t.library, "CloseThemeData")));
+        t.draw = reinterpret_cast<DrawThemeBackgroundFn>(
+            reinterpret_cast<void*>(GetProcAddress(t.library, "DrawThemeBackground")));
+        t.loaded = t.open && t.close && t.draw;
+        return t;
+    }();
+    return theme;
+}
+
+bool g_use_button_themes = false;
+
+}  // namespace
+
+bool LoadUxTheme() { return Library().loaded; }
+
+void SetButtonThemeUse(bool use) { g_use_button_themes = use && LoadUxTheme(); }
+
+bool ButtonThemeUse() { return g_use_button_themes; }
+
+CThemeData::CThemeData(HWND window, const wchar_t* class_list) {
+    if (LoadUxTheme()) m_theme = Library().open(window, class_list);
+}
+
+CThemeData::~CThemeData() {
+    if (m_theme) Library().close(m_theme);
+}
+
+bool CThemeData::DrawBackground(HDC dc, int part, int state, const RECT& rect) const {
+    return m_theme && SUCCEEDED(Library().draw(m_theme, dc, part, state, &rect, nullptr));
+}
+
+void DrawClassicButtonFrame(HDC dc, const RECT& rect, bool sunken) {
+    COLORREF outer_light = GetSysColor(COLOR_3DHILIGHT), outer_dark = GetSysColor(COLOR_3DDKSHADOW);
+    COLORREF inner_light = GetSysColor(COLOR_3DLIGHT), inner_dark = GetSysColor(COLOR_BTNSHADOW);
+    if (sunken) {
+        std::swap(outer_light, outer_dark);
+        std::swap(inner_light, inner_dark);
+    }
+    ui::Draw3dRect(dc, rect, outer_light, outer_dark);
+    RECT inner = rect;
+    InflateRect(&inner, -1, -1);
+    ui::Draw3dRect(dc, inner, inner_light, inner_dark);
+}
+
+void DrawButtonBackground(HDC dc, int state, const RECT& rect, bool focused) {
+    if (g_use_button_themes) {
+        // The module has no main window of its own: the theme is opened for none.
+        const CThemeData theme(nullptr, L"BUTTON");
+        if (theme.DrawBackground(dc, kPushButtonPart, state, rect)) return;
+    }
+    FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
+    DrawClassicButtonFrame(dc, rect, state == keButtonPressed);
+    if (focused) {
+        RECT focus = rect;
+        InflateRect(&focus, -3, -3);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+}  // namespace controls

@@ -1,0 +1,23 @@
+#include "framework/dialogs/dialog_images.h"
+
+#include "framework/host/image_copy.h"
+
+void CDialogImages::Attach(CHostImageSet& set, CGenericCommand* command) {
+    sourceShare_.ShareFrom(*set.GetWorkingImage());
+    lastGood_.ShareFrom(sourceShare_);
+    if (!command) return;
+    command->Source().ShareFrom(sourceShare_);
+    command->Original().ShareFrom(*set.GetOriginalImage());
+    command->Mask().ShareFrom(*set.GetMaskImage());
+}
+
+void CDialogImages::PrepareStart(CHostImageSet& set, CGenericCommand& command) const {
+    command.Source().ShareFrom(sourceShare_);
+    command.Original().ShareFrom(*set.GetOriginalImage());
+}
+
+void CDialogImages::TakeResult(CHostImageSet& set, CGenericCommand& command) {
+    CImageBuffer copy;
+    CopyImageDeep(command.Result(), copy);
+    set.ReplaceWorkingImage(copy);
+}

@@ -1,0 +1,45 @@
+// The main dialog's OK and the final pass after it, as a small state machine. OK asks the panel
+// whether the result is complete (its CanClose). When it is, the dialog closes at once. When it is
+// not, the panel starts one last run over the whole image and marks the final pass pending; from
+// then on no other run may start (neither the panel's timer nor a preset choice) and a further OK
+// does nothing, until that pass ends: its end closes the dialog, its failure clears the mark and
+// leaves the dialog open. Dialog thread only.
+#pragma once
+
+#include <functional>
+
+enum class EOkAction {
+    Ignore,    // a run goes or the final pass is pending: the dialog closes when it ends
+    AskPanel,  // ask the panel's CanClose; true closes (after waiting for the worker's thread)
+};
+
+enum class ERunEndAction {
+    Close,     // the final pass is done: wait for the worker's thread and end the dialog with OK
+    Continue,  // a preview is done: keep it as the last good copy and tell the panel
+};
+
+class CFinalPass {
+public:
+    bool IsPending() const { return pending_; }
+
+    // OK pressed. While a worker runs, OK is disabled; a key that still reaches OnOK must not close
+    // the dialog over a half-made result.
+    EOkAction OnOk(bool workerRunning) const;
+
+    // The CanClose of a panel that previews parts of the image: true (close now) when the whole
+    // working area is processed with the current settings. Otherwise `startWholeImageRun` starts the
+    // pass (the requested rectangle emptied, the run started, OK disabled); when it started, the pass
+    // is pending. Answers false then, and when it could not start.
+    bool CanClose(bool wholeAreaNeedsProcessing, const std::function<bool()>& startWholeImageRun);
+
+    // Whether a run other than the final pass may start now.
+    bool MayStartRun() const { return !pending_; }
+
+    // A taken end message (see ClassifyEndMessage) of a successful run.
+    ERunEndAction OnRunDone() const;
+    // A taken end message of a failed or cancelled run: the pass is no longer pending.
+    void OnRunFailed() { pending_ = false; }
+
+private:
+    bool pending_ = false;
+};

@@ -1,0 +1,185 @@
+// The main dialog's geometry: the controls on resize, the panel's place and the minimum size, the
+// placement and size it remembers (not while minimised), the preference defaults, and the zoom and
+// tooltip texts.
+#include <gtest/gtest.h>
+
+#include "framework/dialogs/dialog_layout.h"
+#include "framework/dialogs/dialog_text.h"
+#include "framework/parameters/typed_parameters.h"
+
+namespace {
+
+constexpr FrameMetrics kFrame{3, 3, 1, 1, 19};  // 8 wide and 27 high around the client
+
+ControlRects TemplateRects() {
+    return {{keCtlView, {36, 11, 471, 385}},     {keCtlZoomText, {6, 388, 42, 406}},
+            {keCtlProgress, {48, 388, 138, 406}}, {keCtlToolHint, {141, 388, 471, 406}},
+            {keCtlOk, {498, 11, 573, 29}},       {keCtlCancel, {498, 31, 573, 49}},
+            {keCtlHelp, {498, 52, 573, 70}},     {keCtlPresetLabel, {477, 81, 540, 94}},
+            {keCtlPresetCombo, {477, 99, 561, 148}}, {keCtlSavePreset, {560, 97, 582, 120}},
+            {keCtlDeletePreset, {584, 97, 606, 120}}, {keCtlPreferences, {3, 354, 33, 385}},
+            {keCtlPanel, {477, 125, 607, 406}},  {keCtlToolbar, {6, 11, 26, 350}}};
+}
+
+TEST(DialogLayout, ResizeMovesEachControlByItsRule) {
+    const ControlRects before = TemplateRects();
+    const ControlRects after = LayoutControls(before, 100, 50);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [id, r] : before) {
+        const IntRect& moved = after.at(id);
+        IntRect expected = r;
+        switch (id) {
+        case keCtlView: expected = {r.left, r.top, r.right + 100, r.bottom + 50}; break;
+        case keCtlZoomText:
+        case keCtlProgress:
+        case keCtlPreferences: expected = {r.left, r.top + 50, r.right, r.bottom + 50}; break;
+        case keCtlToolHint: expected = {r.left, r.top + 50, r.right + 100, r.bottom + 50}; break;
+        case keCtlToolbar: break;  // not laid out
+        default: expected = {r.left + 100, r.top, r.right + 100, r.bottom}; break;
+        }
+        EXPECT_EQ(moved, expected) << id;
+    }
+    // Back to the base size, everything is where it was.
+    EXPECT_EQ(LayoutControls(before, 0, 0), before);
+    for (const int32_t id : kRememberedControls) EXPECT_NE(LayoutRuleOf(id), ELayoutRule::Stay) << id;
+}
+
+TEST(DialogLayout, PanelPlaceAndMinimumSize) {
+    const IntRect placeholder{477, 125, 607, 406};
+    const IntSize client{618, 418};
+    const IntSize defaultWindow{800, 600};
+    struct Case {
+        const char* what;
+        std::optional<IntSize> panel;
+        std::optional<int32_t> presetsTop;
+        IntRect placed;
+        IntSize base, minimum;
+    };
+    const Case cases[] = {
+        // A panel smaller than the placeholder takes the placeholder's size; the default size holds.
+        {"small", IntSize{100, 200}, std::nullopt, {477, 125, 607, 406}, {618, 418}, {800, 600}},
+        // A wider and taller one: the base widens, the minimum is the client it needs plus the frame.
+        {"large", IntSize{400, 600}, std::nullopt, {477, 125, 877, 725}, {888, 418}, {896, 764}},
+        // With the presets row off it moves up to the presets label.
+        {"no presets", IntSize{100, 200}, 81, {477, 81, 607, 362}, {618, 418}, {800, 600}},
+        {"no panel", std::nullopt, std::nullopt, placeholder, client, defaultWindow},
+    };
+    for (const Case& c : cases) {
+        const PanelLayout layout = PlacePanel(placeholder, client, c.panel, c.presetsTop, defaultWindow, kFrame);
+        EXPECT_EQ(layout.panel, c.placed) << c.what;
+        EXPECT_EQ(layout.base, c.base) << c.what;
+        EXPECT_EQ(layout.minimumWindow, c.minimum) << c.what;
+    }
+    EXPECT_EQ(MinimumTrackingSize({634, 445}, {800, 600}), (IntSize{800, 600}));
+    EXPECT_EQ(MinimumTrackingSize({900, 445}, {800, 600}), (IntSize{900, 600}));
+}
+
+TEST(DialogLayout, FrameViewKeepsItsMarginsAndTheGripIsATriangle) {
+    const ViewMargins margins = MeasureViewMargins({100, 100, 900, 700}, {130, 120, 780, 650});
+    EXPECT_EQ(margins.right, 120);
+    EXPECT_EQ(margins.bottom, 50);
+    EXPECT_EQ(KeepViewMargins({130, 120, 780, 650}, {100, 100, 1000, 750}, margins), (IntRect{130, 120, 880, 700}));
+    const std::vector<IntRect> rows = SizeGripRegionRows({4, 4});
+    // Row 0 keeps nothing (the whole width is removed), row 3 keeps columns 1 to 3.
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (IntRect{3, 1, 4, 2}));
+    EXPECT_EQ(rows[2], (IntRect{1, 3, 4, 4}));
+    EXPECT_TRUE(SizeGripRegionRows({0, 0}).empty());
+}
+
+class DialogPreferences : public ::testing::Test {
+protected:
+    void SetUp() override { CreatePreferenceParameters(prefs, {1280, 1024}, {800, 600}); }
+    int32_t Value(int32_t id) const { return prefs.GetParameter(id)->GetInteger(); }
+    CParameterSet prefs{"GenericCommand"};
+};
+
+TEST_F(DialogPreferences, DefaultsCentreTheDefaultSizeOnTheScreen) {
+    struct Case {
+        int32_t id;
+        const char* name;
+        uint32_t value;
+    };
+    for (const Case c : {Case{kePrefPlacementLeft, "DialogPlacementLeft", 240}, Case{kePrefPlacementTop, "DialogPlacementTop", 212},
+                         Case{kePrefDialogWidth, "DialogWidth", 800}, Case{kePrefDialogHeight, "DialogHeight", 600},
+                         Case{kePrefCheckerMatte1, "CheckerMatte1", 0xFFFFFF}, Case{kePrefCheckerMatte2, "CheckerMatte2", 0xC3CDD0},
+                         Case{kePrefSelectionMatte, "SelectionMatte", 0x800000FF}, Case{kePrefCheckerSize, "CheckerSize", 16},
+                         Case{kePrefCustomMatteColor, "CustomMatteColor", 0x8CA05A}}) {
+        const CGenericParameter* parameter = prefs.GetParameter(c.id);
+        ASSERT_NE(parameter, nullptr) << c.name;
+        EXPECT_EQ(parameter->GetName(), c.name);
+        const uint32_t value = parameter->GetKind() == keParamKindColor ? parameter->GetColor() : uint32_t(parameter->GetInteger());
+        EXPECT_EQ(value, c.value) << c.name;
+    }
+    // On a screen smaller than the default size the placement is 0, not negative.
+    CParameterSet small;
+    CreatePreferenceParameters(small, {640, 480}, {800, 600});
+    EXPECT_EQ(small.GetParameter(kePrefPlacementLeft)->GetInteger(), 0);
+    EXPECT_EQ(small.GetParameter(kePrefPlacementTop)->GetInteger(), 0);
+    // The cell size stays in 4..32.
+    prefs.GetParameter(kePrefCheckerSize)->SetInteger(2);
+    EXPECT_EQ(Value(kePrefCheckerSize), 4);
+}
+
+TEST_F(DialogPreferences, OpensAtTheStoredPlacementRaisedToTheMinimum) {
+    EXPECT_EQ(InitialWindowRect(prefs, {800, 600}), (IntRect{240, 212, 1040, 812}));  // first use
+    EXPECT_EQ(InitialWindowRect(prefs, {896, 764}), (IntRect{240, 212, 1136, 976}));  // a panel that needs more
+    prefs.GetParameter(kePrefPlacementLeft)->SetInteger(10);
+    prefs.GetParameter(kePrefDialogWidth)->SetInteger(500);  // smaller than the minimum
+    prefs.GetParameter(kePrefDialogHeight)->SetInteger(700);
+    EXPECT_EQ(InitialWindowRect(prefs, {800, 600}), (IntRect{10, 212, 810, 912}));
+}
+
+TEST_F(DialogPreferences, MoveAndSizeAreStoredExceptWhileMinimised) {
+    StorePlacement(prefs, {104, 127}, kFrame, false);
+    EXPECT_EQ(Value(kePrefPlacementLeft), 100);
+    EXPECT_EQ(Value(kePrefPlacementTop), 104);
+    StoreSize(prefs, {718, 468}, kFrame, false);  // the template's client grown by (100, 50)
+    EXPECT_EQ(Value(kePrefDialogWidth), 726);
+    EXPECT_EQ(Value(kePrefDialogHeight), 495);
+    // A minimised window moves far off and has no client area: nothing is stored.
+    StorePlacement(prefs, {-32000, -32000}, kFrame, true);
+    StoreSize(prefs, {0, 0}, kFrame, true);
+    EXPECT_EQ(Value(kePrefPlacementLeft), 100);
+    EXPECT_EQ(Value(kePrefPlacementTop), 104);
+    EXPECT_EQ(Value(kePrefDialogWidth), 726);
+    EXPECT_EQ(Value(kePrefDialogHeight), 495);
+}
+
+TEST(DialogText, ZoomTitleTruncatesThePercentage) {
+    struct Case {
+        double zoom;
+        const wchar_t* title;
+    };
+    for (const Case c : {Case{0.5, L"Velmora [50%]"}, Case{1.0 / 3, L"Velmora [33%]"}, Case{2.0 / 3, L"Velmora [66%]"},
+                         Case{0.1, L"Velmora [10%]"}, Case{1.5, L"Velmora [150%]"}, Case{10.0, L"Velmora [1000%]"},
+                         Case{0.37, L"Velmora [37%]"}})
+        EXPECT_EQ(ZoomTitleText(L"Velmora", c.zoom), c.title) << c.zoom;
+    EXPECT_EQ(ZoomPercentText(1.0 / 7), L"14%");
+}
+
+TEST(DialogText, TooltipCopyLeavesRoomForTheTerminator) {
+    struct Case {
+        std::size_t length;
+        std::size_t copied;
+    };
+    for (const Case c : {Case{0, 0}, Case{10, 10}, Case{79, 79}, Case{80, 79}, Case{200, 79}}) {
+        char narrow[kTooltipTextCapacity + 1];
+        wchar_t wide[kTooltipTextCapacity + 1];
+        std::fill(std::begin(narrow), std::end(narrow), '#');
+        std::fill(std::begin(wide), std::end(wide), L'#');
+        const std::string text(c.length, 'a');
+        const std::wstring wideText(c.length, L'a');
+        EXPECT_EQ(CopyTooltipText(std::string_view(text), narrow, kTooltipTextCapacity), c.copied);
+        EXPECT_EQ(CopyTooltipText(std::wstring_view(wideText), wide, kTooltipTextCapacity), c.copied);
+        EXPECT_EQ(std::string(narrow), text.substr(0, c.copied));
+        EXPECT_EQ(std::wstring(wide), wideText.substr(0, c.copied));
+        EXPECT_EQ(narrow[kTooltipTextCapacity], '#');  // nothing past the buffer
+        EXPECT_EQ(wide[kTooltipTextCapacity], L'#');
+    }
+    char none = '#';
+    EXPECT_EQ(CopyTooltipText(std::string_view("abc"), &none, 0), 0u);
+    EXPECT_EQ(none, '#');
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// The preview dialog's decisions about runs: which end messages are taken (a cancelled run's end
+// that arrives after the next start is dropped), the progress burst, Cancel, OK and the final pass,
+// and the tool view's preview timer with the processed area the finished run leaves.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include "framework/dialogs/final_pass.h"
+#include "framework/dialogs/preview_request.h"
+#include "framework/dialogs/run_messages.h"
+#include "framework/dialogs/tool_view_commands.h"
+#include "framework/host/image_copy.h"
+#include "imagecore/startup/core_startup.h"
+#include "tests/framework/gated_command.h"
+
+namespace {
+
+TEST(EndMessages, OnlyTheLatestRunsEndIsTaken) {
+    struct Case {
+        uint32_t message, current;
+        bool busy;
+        EEndMessage expected;
+    };
+    for (const Case c : {Case{3, 3, false, EEndMessage::Take}, Case{2, 3, false, EEndMessage::Drop},
+                         Case{3, 3, true, EEndMessage::Drop}, Case{2, 3, true, EEndMessage::Drop},
+                         Case{0, 0, false, EEndMessage::Take}, Case{4, 3, false, EEndMessage::Drop}})
+        EXPECT_EQ(ClassifyEndMessage(c.message, c.current, c.busy), c.expected) << c.message << " of " << c.current;
+}
+
+TEST(EndMessages, ProgressBurstEndsAtTheLastValueAndCancelDependsOnTheThread) {
+    std::deque<int32_t> queued{12, 40, 37};
+    const auto next = [&]() -> std::optional<int32_t> {
+        if (queued.empty()) return std::nullopt;
+        const int32_t value = queued.front();
+        queued.pop_front();
+        return value;
+    };
+    EXPECT_EQ(LastProgress(5, next), 37);
+    EXPECT_TRUE(queued.empty());
+    EXPECT_EQ(LastProgress(5, next), 5);
+    EXPECT_EQ(DecideCancel(true), ECancelAction::StopRun);
+    EXPECT_EQ(DecideCancel(false), ECancelAction::CloseDialog);
+}
+
+// The dialog's queue: the end messages in the order the workers posted them.
+struct Queue : IProcessListener {
+    struct End {
+        bool done;
+        uint32_t run;
+    };
+    std::mutex mutex;
+    std::deque<End> ends;
+    void OnProgress(CGenericCommand&, int32_t) override {}
+    void OnDone(CGenericCommand&, uint32_t run) override { Push({true, run}); }
+    void OnFailed(CGenericCommand&, uint32_t run) override { Push({false, run}); }
+    void Push(End end) {
+        std::lock_guard lock(mutex);
+        ends.push_back(end);
+    }
+};
+
+class Runs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(ImageCoreStartup(nullptr), 0);
+        ASSERT_EQ(command.Source().Create(40, 30, keFormatGrey).GetCode(), 0);
+        command.Request().listener = &queue;
+    }
+    GatedCommand command;
+    Queue queue;
+};
+
+TEST_F(Runs, CancelledRunsEndIsDroppedWhenTheNextRunHasStartedOrEnded) {
+    // The dialog's start: cancel and wait for the old run, then start the new one.
+    ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+    command.WaitStarted(1);
+    command.CancelAndWait();
+    command.Release();
+    ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+    command.WaitForWorker();
+    // Both ends are queued only now; the first is the cancelled run's failure. A busy test alone
+    // would take it for the second run, which is idle by now.
+    ASSERT_EQ(queue.ends.size(), 2u);
+    EXPECT_FALSE(queue.ends[0].done);
+    EXPECT_EQ(ClassifyEndMessage(queue.ends[0].run, command.CurrentRun(), command.IsBusy()), EEndMessage::Drop);
+    EXPECT_TRUE(queue.ends[1].done);
+    EXPECT_EQ(ClassifyEndMessage(queue.ends[1].run, command.CurrentRun(), command.IsBusy()), EEndMessage::Take);
+}
+
+TEST(FinalPass, OkClosesAtOnceOrAfterTheFinalPass) {
+    struct Case {
+        const char* what;
+        bool needsProcessing;
+        bool starts;
+        bool closesNow;
+        bool pending;
+    };
+    for (const Case c : {Case{"whole image processed", false, true, true, false},
+                         Case{"part unprocessed", true, true, false, true},
+                         Case{"the pass cannot start", true, false, false, false}}) {
+        CFinalPass pass;
+        ASSERT_EQ(pass.OnOk(false), EOkAction::AskPanel) << c.what;
+        int started = 0;
+        EXPECT_EQ(pass.CanClose(c.needsProcessing, [&] { return ++started, c.starts; }), c.closesNow) << c.what;
+        EXPECT_EQ(started, c.needsProcessing ? 1 : 0) << c.what;
+        EXPECT_EQ(pass.IsPending(), c.pending) << c.what;
+        EXPECT_EQ(pass.MayStartRun(), !c.pending) << c.what;
+    }
+}
+
+TEST(FinalPass, NothingElseStartsAndOkWaitsWhileThePassIsPending) {
+    CFinalPass pass;
+    EXPECT_EQ(pass.OnOk(true), EOkAction::Ignore);  // OK is disabled while a preview runs
+    EXPECT_EQ(pass.OnRunDone(), ERunEndAction::Continue);
+    ASSERT_FALSE(pass.CanClose(true, [] { return true; }));
+    // Pending: a second OK, the panel's timer and a preset choice start nothing.
+    EXPECT_EQ(pass.OnOk(false), EOkAction::Ignore);
+    EXPECT_FALSE(pass.MayStartRun());
+    int started = 0;
+    EXPECT_FALSE(pass.CanClose(true, [&] { return ++started, true; }));
+    EXPECT_EQ(started, 0);
+    // Its end closes the dialog.
+    EXPECT_EQ(pass.OnRunDone(), ERunEndAction::Close);
+
+    // A failed (or cancelled) pass leaves the dialog open, and the next OK asks again.
+    CFinalPass failing;
+    ASSERT_FALSE(failing.CanClose(true, [] { return true; }));
+    failing.OnRunFailed();
+    EXPECT_FALSE(failing.IsPending());
+    EXPECT_TRUE(failing.MayStartRun());
+    EXPECT_EQ(failing.OnRunDone(), ERunEndAction::Continue);
+    EXPECT_EQ(failing.OnOk(false), EOkAction::AskPanel);
+}
+
+ViewGeometry View(IntPoint scroll) {
+    ViewGeometry view;
+    view.client = {20, 10};
+    view.image = {40, 30};
+    view.zoom = 1.0;
+    view.scroll = scroll;
+    return view;
+}
+
+TEST_F(Runs, VisibleAreaIsGrownByOnePixelAndClipped) {
+    EXPECT_EQ(VisibleImageArea(View({0, 0})), (IntRect{0, 0, 21, 11}));
+    EXPECT_EQ(VisibleImageArea(View({10, 5})), (IntRect{9, 4, 31, 16}));
+    EXPECT_EQ(VisibleImageArea(View({20, 20})), (IntRect{19, 19, 40, 30}));
+    ViewGeometry none = View({0, 0});
+    none.image = {};
+    EXPECT_TRUE(VisibleImageArea(none).IsEmpty());
+}
+
+TEST_F(Runs, PaintAsksForAPreviewOnlyOutsideTheProcessedArea) {
+    const IntRect first = VisibleImageArea(View({0, 0}));
+    const IntRect second = VisibleImageArea(View({10, 5}));
+    // Nothing processed yet.
+    EXPECT_EQ(OnViewPaint(command, first, false), EPreviewTimer::Arm);
+    EXPECT_EQ(command.RequestedRect(), first);
+    // A run on that area goes; painting the same area again asks for nothing, another area does.
+    ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+    EXPECT_EQ(OnViewPaint(command, first, false), EPreviewTimer::Leave);
+    EXPECT_EQ(OnViewPaint(command, second, false), EPreviewTimer::Arm);
+    EXPECT_EQ(command.RequestedRect(), second);
+    // The run ends after a later paint moved the requested rectangle: the processed area is still
+    // the one the run was started on.
+    command.Release();
+    command.WaitForWorker();
+    MarkRunProcessed(command);
+    EXPECT_EQ(command.ProcessedRect(), first);
+    EXPECT_EQ(OnViewPaint(command, second, false), EPreviewTimer::Arm);
+    EXPECT_EQ(OnViewPaint(command, IntRect{2, 2, 10, 8}, false), EPreviewTimer::Leave);
+    // While the final pass is pending, painting never arms the timer.
+    EXPECT_EQ(OnViewPaint(command, second, true), EPreviewTimer::Kill);
+    EXPECT_EQ(OnViewPaint(command, first, true), EPreviewTimer::Kill);
+    // A whole-image run processes the whole image.
+    command.SetRequestedRect({});
+    ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+    command.WaitForWorker();
+    MarkRunProcessed(command);
+    EXPECT_EQ(OnViewPaint(command, second, false), EPreviewTimer::Leave);
+    EXPECT_FALSE(command.NeedsProcessing({0, 0, 40, 30}));
+}
+
+TEST(ToolView, MouseActionsFollowTheTool) {
+    struct Case {
+        int32_t tool;
+        EViewMouseAction left, right;
+        int32_t cursor;
+    };
+    for (const Case c : {Case{kToolZoom, EViewMouseAction::ZoomInAtPoint, EViewMouseAction::ZoomOutAtPoint, 3007},
+                         Case{kToolPan, EViewMouseAction::ShowOriginalAndPan, EViewMouseAction::None, 3008},
+                         Case{32777, EViewMouseAction::None, EViewMouseAction::None, 3008}}) {
+        EXPECT_EQ(OnLeftButtonDown(c.tool), c.left) << c.tool;
+        EXPECT_EQ(OnRightButtonDown(c.tool), c.right) << c.tool;
+        EXPECT_EQ(ToolCursor(c.tool), c.cursor) << c.tool;
+    }
+    EXPECT_EQ(OnMouseWheel(-120), EViewMouseAction::ZoomOutAtPoint);
+    EXPECT_EQ(OnMouseWheel(120), EViewMouseAction::ZoomInAtPoint);
+    EXPECT_EQ(OnMouseWheel(0), EViewMouseAction::ZoomInAtPoint);
+    for (const int32_t id : {32776, 32778, 33776}) EXPECT_TRUE(IsToolCommand(id)) << id;
+    for (const int32_t id : {32773, 32775, 33777}) EXPECT_FALSE(IsToolCommand(id)) << id;
+}
+
+}  // namespace
