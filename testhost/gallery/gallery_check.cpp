@@ -44,6 +44,8 @@ public:
         TypedValue();
         OddPair();
         CheckBox();
+        ButtonTooltip();
+        NumberPopup();
         PostMessageW(dialog_, WM_COMMAND, IDOK, 0);
     }
 
@@ -161,6 +163,109 @@ private:
         Expect(Query(keQueryChecked) == 0, "Space unchecks it");
         Expect(drive::WaitUntil([&] { return InkPixels(drive::Capture(dialog_), mark) == 0; }),
                "the mark goes again");
+    }
+
+    // Resting the cursor on the image button shows its tooltip, in the tooltip colours, about half a
+    // second later; a click is reported; the tooltip goes when the cursor leaves.
+    void ButtonTooltip() {
+        const HWND button = Item(IDC_GALLERY_BUTTON);
+        if (!button) return Fail("the image button was not made");
+        RECT client{};
+        GetClientRect(button, &client);
+        Expect(client.right == 24 && client.bottom == 24, "the image button is sized to its 20 x 20 picture and margins");
+        const drive::Shot resting = drive::Capture(dialog_);
+        drive::Hover(button, drive::Centre(client));
+        HWND tip = nullptr;
+        Expect(drive::WaitUntil([&] { return (tip = drive::FindOwnWindowOfClass(L"VelmoraToolTipWnd")) != nullptr; }, 3000),
+               "the tooltip shows while the cursor rests on the button");
+        if (tip) {
+            Expect(drive::Text(tip).empty() || drive::Text(tip) == L"CToolTipWnd", "the tooltip window is the button's");
+            RECT tipRect{};
+            GetClientRect(tip, &tipRect);
+            const drive::Shot shot = drive::CaptureClientRect(tip, tipRect);
+            const int area = tipRect.right * tipRect.bottom;
+            Expect(area > 0 && drive::CountNear(shot, {0, 0, shot.width, shot.height},
+                                                drive::FromColorRef(GetSysColor(COLOR_INFOBK))) > area / 2,
+                   "the tooltip is filled with the tooltip colour");
+            RECT tipWindow{}, buttonWindow{};
+            GetWindowRect(tip, &tipWindow);
+            GetWindowRect(button, &buttonWindow);
+            Expect(tipWindow.left >= buttonWindow.left && tipWindow.top >= buttonWindow.top,
+                   "the tooltip appears below and right of the cursor");
+        }
+        const drive::Shot hovered = Shoot("4-button-tooltip");
+        Expect(drive::MeanDifference(resting, hovered, InShot(button)) > 0.5, "a hovered button draws its picture brighter");
+        const LRESULT clicks = Query(keQueryButtonClicks);
+        drive::Click(button, drive::Centre(client));
+        Expect(drive::WaitUntil([&] { return Query(keQueryButtonClicks) == clicks + 1; }, 2000), "a click is reported");
+        drive::Hover(dialog_, {4, 4});
+        Expect(drive::WaitUntil([&] { return drive::FindOwnWindowOfClass(L"VelmoraToolTipWnd") == nullptr; }, 3000),
+               "the tooltip goes when the cursor leaves");
+    }
+
+    // Pressing the number edit's drop button opens a slider popup under it; dragging along it sets
+    // the value, and letting go closes it.
+    void NumberPopup() {
+        const HWND number = Item(IDC_GALLERY_NUMBER);
+        const HWND drop = number ? GetDlgItem(number, 1031) : nullptr;
+        if (!drop) return Fail("the number edit and its drop button were not made");
+        Expect(Query(keQueryNumber) == 1600, "the number edit starts at 16");
+        RECT client{};
+        GetClientRect(drop, &client);
+        drive::RealMove(drop, drive::Centre(client));
+        drive::WaitUntil([&] {
+            POINT p{};
+            GetCursorPos(&p);
+            return WindowFromPoint(p) == drop;
+        });
+        drive::RealButton(true);
+        HWND popup = nullptr;
+        const bool opened = drive::WaitUntil([&] { return (popup = FindPopup()) != nullptr; }, 3000);
+        Expect(opened, "pressing the drop button opens the popup slider");
+        if (opened) {
+            RECT popupRect{}, numberRect{};
+            GetWindowRect(popup, &popupRect);
+            GetWindowRect(number, &numberRect);
+            Expect(popupRect.top >= numberRect.bottom, "the popup opens under the control");
+            // The popup's track and thumb are drawn in the 3-D shadow colours.
+            Expect(drive::WaitUntil([&] {
+                       const drive::Shot shot = drive::Capture(popup);
+                       return InkPixels(shot, {0, 0, shot.width, shot.height}) > 10;
+                   }),
+                   "the popup draws its track and thumb");
+            Shoot("5-number-popup");
+            if (!drive::SavePng(drive::Capture(popup), shots_ / "gallery-5-popup.png")) Fail("cannot save a screenshot");
+            RECT inside{};
+            GetClientRect(popup, &inside);
+            drive::RealMove(popup, {inside.right - 4, inside.bottom / 2});
+            Expect(drive::WaitUntil([&] { return Query(keQueryNumber) == 3200; }, 3000),
+                   "dragging to the popup's right end sets the maximum (value " +
+                       std::to_string(Query(keQueryNumber) / 100) + ")");
+            Expect(drive::Text(GetDlgItem(number, 1029)) == L"32", "the edit shows the dragged value");
+        }
+        drive::RealButton(false);
+        Expect(drive::WaitUntil([&] { return FindPopup() == nullptr; }, 3000), "letting go closes the popup");
+    }
+
+    // The number edit's popup: a visible, captionless popup window of this process.
+    static HWND FindPopup() {
+        HWND found = nullptr;
+        EnumWindows(
+            [](HWND window, LPARAM param) -> BOOL {
+                DWORD process = 0;
+                GetWindowThreadProcessId(window, &process);
+                wchar_t name[16] = {};
+                GetClassNameW(window, name, 16);
+                const LONG style = GetWindowLongW(window, GWL_STYLE);
+                if (process == GetCurrentProcessId() && IsWindowVisible(window) && std::wstring(name) == L"Static" &&
+                    (style & WS_POPUP)) {
+                    *reinterpret_cast<HWND*>(param) = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
     }
 
     // Pixels of the art's ink: its dark grey lines and its blue accents (at least one channel low),

@@ -4,9 +4,14 @@
 
 #include "controls/value/control_group.h"
 #include "controls/win32/check_box_ctrl.h"
+#include "controls/win32/edit_num.h"
+#include "controls/win32/group_frame.h"
+#include "controls/win32/image_button.h"
 #include "controls/win32/skin_ctrl.h"
+#include "imagecore/startup/core_startup.h"
 #include "testhost/gallery/gallery_ids.h"
 #include "ui/dialog.h"
+#include "ui/module.h"
 
 namespace gallery {
 
@@ -26,6 +31,14 @@ protected:
         odd_.GetModel().SetParity(1);
         odd_.Load({1, 21, 3, 3});
         check_.CreateInDialog(Handle(), IDC_GALLERY_CHECK);
+        frame_.Attach(Handle(), IDC_GALLERY_FRAME);
+        if (button_.Attach(Handle(), IDC_GALLERY_BUTTON)) {
+            button_.LoadImage(104);
+            button_.SizeToImage();
+            button_.SetTooltip(ui::CModule::String(IDS_GALLERY_BUTTON_TIP));
+        }
+        // As the preference pages use it: 4..32, whole numbers, linear, with its drop button.
+        number_.CreateFromItemInt(IDC_GALLERY_NUMBER, Handle(), 4, 32, 16, 3, 0, -1, 500, true, false);
         return true;
     }
 
@@ -47,6 +60,7 @@ private:
         case keQueryChecked: return check_.Checked() ? 1 : 0;
         case keQueryCommands: return commands_[static_cast<UINT>(argument)];
         case keQueryButtonClicks: return commands_[IDC_GALLERY_BUTTON];
+        case keQueryNumber: return static_cast<LRESULT>(number_.GetValue() * 100);
         }
         return -1;
     }
@@ -55,12 +69,17 @@ private:
     CControlGroup group_;
     CControlGroup odd_;
     controls::CSCheckBoxCtrl check_;
+    controls::CGroupFrame frame_;
+    controls::CImageButton button_;
+    controls::CEditNum number_;
     std::map<UINT, LRESULT> commands_;
 };
 
 }  // namespace
 
 int RunGallery(HWND owner) {
+    // The image button's disabled look blends through the image core's tables.
+    ImageCoreStartup(nullptr);
     CGalleryDialog dialog;
     return dialog.DoModal(owner, IDD_GALLERY);
 }

@@ -17,6 +17,7 @@ enum EQuery : WPARAM {
     keQueryChecked,       // the check box: 1 checked, 0 not
     keQueryCommands,      // how many WM_COMMAND the dialog had from control lParam
     keQueryButtonClicks,  // how many clicks the image button reported
+    keQueryNumber,        // the number edit's value times 100
 };
 
 // Runs the gallery modally over `owner`; the code it ended with (IDOK when closed).
