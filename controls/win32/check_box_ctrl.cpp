@@ -44,8 +44,8 @@ void CSCheckBoxCtrl::Draw(HDC dc) {
     GetClipBox(dc, &clip);
     const CheckBoxLayout layout = LayoutCheckBox({client.left, client.top, client.right, client.bottom}, CaptionExtent());
     focusRect_ = {layout.focus.left, layout.focus.top, layout.focus.right, layout.focus.bottom};
-    const UniqueBrush background(CreateSolidBrush(Background()));
-    FillRect(dc, &client, background.get());
+    const ui::CBrush background(CreateSolidBrush(Background()));
+    FillRect(dc, &client, background.Get());
 
     const EVisualState state = GetVisualState();
     if (const CSCheckBoxCtrlSkin* skin = Skin()) {
@@ -68,7 +68,7 @@ void CSCheckBoxCtrl::Draw(HDC dc) {
         DrawDib32(buffers.composition, dc);
     }
 
-    CSelectObject font(dc, CaptionFont());
+    ui::CSelection font(dc, CaptionFont());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, state == keVisualDisabled ? GetSysColor(COLOR_BTNSHADOW) : RGB(0, 0, 0));
     TextOutW(dc, layout.caption.left, layout.caption.top, Caption().c_str(), static_cast<int>(Caption().size()));

@@ -1,6 +1,6 @@
 #include "controls/win32/dib32_draw.h"
 
-#include "controls/win32/gdi_objects.h"
+#include "controls/win32/caption_font.h"
 
 namespace controls {
 

@@ -80,11 +80,11 @@ void CSEditCtrl::DrawFrame() {
     }
     HDC dc = GetWindowDC(Handle());
     if (!dc) return;
-    const UniqueBrush face(CreateSolidBrush(face_));
-    FrameRect(dc, &frame, face.get());
+    const ui::CBrush face(CreateSolidBrush(face_));
+    FrameRect(dc, &frame, face.Get());
     InflateRect(&frame, -1, -1);
-    const UniqueBrush state(CreateSolidBrush(EditFrameColour(frame_, GetVisualState())));
-    FrameRect(dc, &frame, state.get());
+    const ui::CBrush state(CreateSolidBrush(EditFrameColour(frame_, GetVisualState())));
+    FrameRect(dc, &frame, state.Get());
     ReleaseDC(Handle(), dc);
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controls/win32/gdi_objects.h"
+#include "controls/win32/caption_font.h"
 #include "ui/gdi.h"
 
 namespace controls {
@@ -22,8 +22,8 @@ GroupFrameStyle DefaultGroupFrameStyle() {
 
 void PaintGroupFrame(HDC dc, const IntRect& client, const GroupFrameStyle& style, const std::wstring& caption) {
     const bool vertical = style.orientation == keCaptionLeftBottom || style.orientation == keCaptionLeftTop;
-    const UniqueFont font = MakeCaptionFont(vertical ? kVerticalEscapement : 0);
-    ui::CSelection selected_font(dc, font.get());
+    const ui::CFont font = MakeCaptionFont(vertical ? kVerticalEscapement : 0);
+    ui::CSelection selected_font(dc, font.Get());
     SIZE extent{};
     GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
     const GroupFrameDrawing drawing =

@@ -30,7 +30,7 @@ void CSSkinCtrl::MeasureCaption(HWND item) {
     font_ = MakeCaptionFont();
     SIZE extent{};
     if (HDC dc = GetDC(item)) {
-        CSelectObject select(dc, font_.get());
+        ui::CSelection select(dc, font_.Get());
         GetTextExtentPoint32W(dc, caption_.c_str(), static_cast<int>(caption_.size()), &extent);
         ReleaseDC(item, dc);
     }

@@ -12,7 +12,7 @@
 
 #include "controls/skin/visual_state.h"
 #include "controls/value/control_group.h"
-#include "controls/win32/gdi_objects.h"
+#include "controls/win32/caption_font.h"
 #include "ui/window.h"
 
 namespace controls {
@@ -75,7 +75,7 @@ protected:
     void MeasureCaption(HWND item);
     void StartHover();
 
-    HFONT CaptionFont() const { return font_.get(); }
+    HFONT CaptionFont() const { return font_.Get(); }
     ControlSize CaptionExtent() const { return captionExtent_; }
     COLORREF Background() const { return background_; }
 
@@ -92,7 +92,7 @@ private:
     bool focused_ = false;
     std::wstring caption_;
     ControlSize captionExtent_{};
-    UniqueFont font_;
+    ui::CFont font_;
     COLORREF background_ = GetSysColor(COLOR_BTNFACE);
     EVisualState state_ = keVisualNormal;
     mutable CWindowParent windowParent_;

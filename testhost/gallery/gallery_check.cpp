@@ -201,6 +201,22 @@ private:
         drive::Hover(dialog_, {4, 4});
         Expect(drive::WaitUntil([&] { return drive::FindOwnWindowOfClass(L"VelmoraToolTipWnd") == nullptr; }, 3000),
                "the tooltip goes when the cursor leaves");
+        // Disabled, the picture stays, paler: its ink fades but does not vanish.
+        const RECT picture = InShot(button);
+        const int restingInk = InkPixels(drive::Capture(dialog_), picture);
+        Query(keSetButtonEnabled, 0);
+        int disabledInk = 0;
+        Expect(drive::WaitUntil([&] {
+                   disabledInk = InkPixels(drive::Capture(dialog_), picture);
+                   return disabledInk != restingInk;
+               }),
+               "a disabled button is drawn differently");
+        Shoot("4-button-disabled");
+        const drive::Shot disabled = drive::Capture(dialog_);
+        Expect(drive::MeanDifference(disabled, resting, picture) < 40 &&
+                   drive::MeanColour(disabled, picture) != drive::FromColorRef(GetSysColor(COLOR_BTNFACE)),
+               "a disabled button still shows its picture");
+        Query(keSetButtonEnabled, 1);
     }
 
     // Pressing the number edit's drop button opens a slider popup under it; dragging along it sets

@@ -61,6 +61,7 @@ private:
         case keQueryCommands: return commands_[static_cast<UINT>(argument)];
         case keQueryButtonClicks: return commands_[IDC_GALLERY_BUTTON];
         case keQueryNumber: return static_cast<LRESULT>(number_.GetValue() * 100);
+        case keSetButtonEnabled: EnableWindow(button_.Handle(), argument != 0); return 1;
         }
         return -1;
     }

@@ -18,6 +18,7 @@ enum EQuery : WPARAM {
     keQueryCommands,      // how many WM_COMMAND the dialog had from control lParam
     keQueryButtonClicks,  // how many clicks the image button reported
     keQueryNumber,        // the number edit's value times 100
+    keSetButtonEnabled,   // enables (lParam 1) or disables (0) the image button; answers 1
 };
 
 // Runs the gallery modally over `owner`; the code it ended with (IDOK when closed).

@@ -9,7 +9,7 @@
 
 #include "controls/buttons/group_frame_geometry.h"
 #include "controls/win32/flat_button.h"
-#include "controls/win32/gdi_objects.h"
+#include "controls/win32/caption_font.h"
 #include "controls/win32/group_frame.h"
 #include "controls/win32/tooltip_wnd.h"
 #include "controls/win32/visual_styles.h"
@@ -168,8 +168,8 @@ TEST(GroupFrame, PaintsTheComputedCornersAndLinesAndTakesTheItemsCaption) {
     SIZE extent{};
     {
         // The same measure the painting made, so that the expected drawing matches.
-        const controls::UniqueFont font = controls::MakeCaptionFont(0);
-        ui::CSelection f(dc.Get(), font.get());
+        const ui::CFont font = controls::MakeCaptionFont(0);
+        ui::CSelection f(dc.Get(), font.Get());
         GetTextExtentPoint32W(dc.Get(), L"Noise", 5, &extent);
     }
     const GroupFrameDrawing expected =
