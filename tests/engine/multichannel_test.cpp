@@ -212,6 +212,27 @@ TEST(EngineMultichannel, DetailModesChangeTheResult) {
 
 namespace {
 
+// The graph over tiles on up to `threads` threads; the progress callback checks that rows come in
+// order on this thread and counts them in *rows.
+int denoise_threaded(const rg_image& source, rg_image& destination, const nr_params* params, int threads,
+                     int* rows) {
+    rg_apply_args args{};
+    args.source = source;
+    args.destination = destination;
+    args.params = rg_params_default();
+    args.params.luma_chroma = 1;
+    args.params.user = const_cast<nr_params*>(params);
+    args.kind = RG_KIND_MULTICHANNEL;
+    args.threads = threads;
+    args.progress = [](void* counter, int row) {
+        EXPECT_EQ(row, *static_cast<int*>(counter));
+        ++*static_cast<int*>(counter);
+        return 1;
+    };
+    args.progress_argument = rows;
+    return rg_apply(&args);
+}
+
 // Tiles on threads give the single-threaded bytes: every tile carries the margins its graph
 // depends on, and starts on the image's own row and column parity.
 TEST(EngineThreads, TilesGiveTheSameBytes) {
@@ -236,22 +257,8 @@ TEST(EngineThreads, TilesGiveTheSameBytes) {
         ASSERT_EQ(denoise(*in, *single, &c.params), RG_OK);
         test::image_ptr striped = test::make_image(c.width, c.height, c.format);
         std::memcpy(striped->pixels, in->pixels, bytes);
-        rg_apply_args args{};
-        args.source = *in;
-        args.destination = *striped;
-        args.params = rg_params_default();
-        args.params.luma_chroma = 1;
-        args.params.user = const_cast<nr_params*>(&c.params);
-        args.kind = RG_KIND_MULTICHANNEL;
-        args.threads = c.threads;
         int rows = 0;
-        args.progress = [](void* counter, int row) {
-            EXPECT_EQ(row, *static_cast<int*>(counter));  // in order, on this thread
-            ++*static_cast<int*>(counter);
-            return 1;
-        };
-        args.progress_argument = &rows;
-        ASSERT_EQ(rg_apply(&args), RG_OK);
+        ASSERT_EQ(denoise_threaded(*in, *striped, &c.params, c.threads, &rows), RG_OK);
         EXPECT_EQ(rows, c.height);
         EXPECT_EQ(test::count_differences(*striped, *single), 0);
     }
@@ -318,25 +325,10 @@ TEST(EngineThreads, FailedStartsAndFailingWorkers) {
         SCOPED_TRACE(c.name);
         test::image_ptr out = test::make_image(kWidth, kHeight, RG_FMT_BGR);
         std::memcpy(out->pixels, in->pixels, bytes);
-        rg_apply_args args{};
-        args.source = *in;
-        args.destination = *out;
-        args.params = rg_params_default();
-        args.params.luma_chroma = 1;
-        args.params.user = const_cast<nr_params*>(&params);
-        args.kind = RG_KIND_MULTICHANNEL;
-        args.threads = 6;
-        int rows = 0;
-        args.progress = [](void* counter, int row) {
-            EXPECT_EQ(row, *static_cast<int*>(counter));
-            ++*static_cast<int*>(counter);
-            return 1;
-        };
-        args.progress_argument = &rows;
-        int result = -1;
+        int rows = 0, result = -1;
         {
             const thread_hook_scope hook(c.faults);
-            result = rg_apply(&args);
+            result = denoise_threaded(*in, *out, &params, 6, &rows);
             if (c.started >= 0) {
                 EXPECT_EQ(g_faults.starts, c.started);
             }
