@@ -25,6 +25,9 @@ velmora_install_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Debian's wine32 is there: the 32-bit loader that its wrapper `wine` prefers.
+velmora_wine32_present() { [ -x /usr/lib/wine/wine ]; }
+
 # 32-bit Windows programs: Debian's wine32 runs them beside 64-bit ones, but only where the kernel
 # runs 32-bit programs; on a kernel that cannot, wine32 breaks Wine for 64-bit programs too. So a
 # 32-bit program that needs no Wine (libc6:i386's loader) is tried first, and wine32 installed only
@@ -32,19 +35,20 @@ velmora_install_packages() {
 velmora_setup_32bit() {
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  if ! velmora_installed libc6:i386; then
-    echo "trying 32-bit programs: installing libc6:i386"
-    "${sudo[@]}" dpkg --add-architecture i386
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends libc6:i386 >/dev/null ||
-      return 1
-  fi
-  /lib/ld-linux.so.2 --version >/dev/null 2>&1 || return 1
-  if ! velmora_installed wine32:i386; then
+  if ! velmora_wine32_present; then
+    if ! velmora_installed libc6:i386; then
+      echo "trying 32-bit programs: installing libc6:i386"
+      "${sudo[@]}" dpkg --add-architecture i386
+      "${sudo[@]}" apt-get update -qq
+      DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends libc6:i386 \
+        >/dev/null || return 1
+    fi
+    /lib/ld-linux.so.2 --version >/dev/null 2>&1 || return 1
     echo "32-bit programs run here: installing wine32"
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends wine32:i386 >/dev/null ||
-      return 1
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends wine32:i386 \
+      >/dev/null || return 1
   fi
+  /lib/ld-linux.so.2 --version >/dev/null 2>&1 && velmora_wine32_present
 }
 
 # A Wine prefix of our own, outside the source tree, made on first use. A marker in it records
@@ -57,9 +61,9 @@ velmora_wine_env() {
   export WINEARCH=win64
   case "$WINEPREFIX" in "$velmora_root"/*|/) echo "the Wine prefix must lie outside the tree" >&2; return 1 ;; esac
   local wine32=no marker=$WINEPREFIX/.velmora-wine32
-  velmora_installed wine32:i386 && wine32=yes
-  if [ -f "$WINEPREFIX/system.reg" ] && [ "$(cat "$marker" 2>/dev/null || echo no)" != "$wine32" ]; then
-    echo "remaking the Wine prefix $WINEPREFIX: it was made $([ $wine32 = yes ] && echo before || echo with) wine32" >&2
+  velmora_wine32_present && wine32=yes
+  if [ $wine32 = yes ] && [ -f "$WINEPREFIX/system.reg" ] && [ "$(cat "$marker" 2>/dev/null)" != yes ]; then
+    echo "making the Wine prefix $WINEPREFIX again: it was made before wine32 was installed" >&2
     wineserver -k >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
   fi
