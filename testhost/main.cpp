@@ -31,12 +31,6 @@ namespace {
 // A path for messages, as it was typed.
 std::string Shown(const std::filesystem::path& path) { return Utf8(path.wstring()); }
 
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out += c < 128 ? char(c) : '?';
-    return out;
-}
-
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "testhost: %s\n", message.c_str());
     return code;
@@ -62,7 +56,7 @@ private:
         wchar_t caption[256] = {}, text[1024] = {};
         GetWindowTextW(window, caption, 256);
         GetDlgItemTextW(window, 0xFFFF, text, 1024);
-        std::fprintf(stderr, "message box: %s: %s\n", Narrow(caption).c_str(), Narrow(text).c_str());
+        std::fprintf(stderr, "message box: %s: %s\n", Utf8(caption).c_str(), Utf8(text).c_str());
         PostMessageW(window, WM_COMMAND, IDOK, 0);
         return TRUE;
     }
