@@ -16,6 +16,7 @@
 
 #include "engine/multichannel.h"
 #include "engine/sample_finder.h"
+#include "testhost/netpbm.h"
 
 namespace {
 
@@ -25,19 +26,13 @@ struct photo {
 };
 
 bool read_ppm(const char* path, photo& out) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    char magic[3] = {};
-    int maximum = 0;
-    bool ok = std::fscanf(file, "%2s %d %d %d", magic, &out.width, &out.height, &maximum) == 4 &&
-              std::string(magic) == "P6" && maximum == 255 && std::fgetc(file) != EOF;
-    if (ok) {
-        out.bgr.resize(size_t(out.width) * out.height * 3);
-        ok = std::fread(out.bgr.data(), 1, out.bgr.size(), file) == out.bgr.size();
-        for (size_t i = 0; ok && i < out.bgr.size(); i += 3) std::swap(out.bgr[i], out.bgr[i + 2]);
-    }
-    std::fclose(file);
-    return ok;
+    netpbm::image file;
+    std::string error;
+    if (!netpbm::read(path, file, error) || file.channels != 3) return false;
+    out.width = file.width, out.height = file.height;
+    out.bgr = std::move(file.samples);
+    for (size_t i = 0; i < out.bgr.size(); i += 3) std::swap(out.bgr[i], out.bgr[i + 2]);
+    return true;
 }
 
 // Peak resident memory so far, in bytes (Linux); 0 where unknown.

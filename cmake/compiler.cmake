@@ -5,7 +5,9 @@ if(VELMORA_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${VELMORA_CCACHE})
 endif()
 
-add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# A new warning in the project's own code fails the build; libraries built from others' sources
+# (GoogleTest, libpng) are compiled with their warnings off (velmora_quiet_targets).
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -Werror)
 
 if(VELMORA_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
@@ -48,4 +50,13 @@ function(velmora_room_sources var)
     list(FILTER sources EXCLUDE REGEX "/win32/")
   endif()
   set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# velmora_quiet_targets(TARGET ...): targets built from others' sources; their warnings are not ours.
+function(velmora_quiet_targets)
+  foreach(target IN LISTS ARGN)
+    if(TARGET ${target})
+      target_compile_options(${target} PRIVATE -w)
+    endif()
+  endforeach()
 endfunction()

@@ -17,6 +17,7 @@ set(PNG_TOOLS OFF CACHE BOOL "" FORCE)
 set(SKIP_INSTALL_ALL ON CACHE BOOL "" FORCE)
 # Its own warnings are not ours to mend.
 add_subdirectory("${VELMORA_LIBPNG_SOURCE}" "${PROJECT_BINARY_DIR}/libpng" EXCLUDE_FROM_ALL SYSTEM)
+velmora_quiet_targets(png_static)
 add_library(velmora_png INTERFACE)
 target_link_libraries(velmora_png INTERFACE png_static ZLIB::ZLIB)
 target_include_directories(velmora_png SYSTEM INTERFACE "${VELMORA_LIBPNG_SOURCE}" "${PROJECT_BINARY_DIR}/libpng")

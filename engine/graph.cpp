@@ -894,32 +894,83 @@ void tile_grid(const rg_apply_args* args, int width, int height, int reach, cons
     }
 }
 
+std::atomic<rg_thread_hook> g_thread_hook{nullptr};
+
+void thread_event(rg_thread_event event, int index) {
+    if (const rg_thread_hook hook = g_thread_hook.load()) hook(event, index);
+}
+
+// The worker threads of one run; every one started is joined on every way out.
+class worker_threads {
+public:
+    worker_threads() = default;
+    worker_threads(const worker_threads&) = delete;
+    worker_threads& operator=(const worker_threads&) = delete;
+    ~worker_threads() { join(); }
+
+    // False when the system cannot start another thread; the ones started run on.
+    template <class Body>
+    bool start(Body body) {
+        try {
+            thread_event(RG_WORKER_STARTING, int(threads_.size()));
+            threads_.emplace_back(body);
+            return true;
+        } catch (const std::exception&) {  // std::system_error, or no room in the vector
+            return false;
+        }
+    }
+    void join() {
+        for (std::thread& t : threads_)
+            if (t.joinable()) t.join();
+    }
+    size_t count() const { return threads_.size(); }
+
+private:
+    std::vector<std::thread> threads_;
+};
+
 int run_tiles(const apply_plan& plan, std::vector<std::unique_ptr<tile>>& tiles, int threads) {
     const rg_apply_args* args = plan.args;
     const int64_t row_pixels = plan.area.right - plan.area.left;
     std::atomic<int64_t> pixels_done{0};
     std::atomic<bool> cancel{false};
     std::atomic<size_t> next{0};
-    std::atomic<int> running{threads};
     for (auto& t : tiles) {
         t->pixels_done = &pixels_done;
         t->cancel = &cancel;
         rg_node_set_progress(t->root, tile_progress, t.get());
     }
-    std::vector<std::thread> workers;
-    workers.reserve(size_t(threads));
-    for (int i = 0; i < threads; ++i) {
-        workers.emplace_back([&] {
-            ring_arena arena;
-            t_ring_arena = &arena;
-            for (size_t job; (job = next.fetch_add(1)) < tiles.size();) {
-                run_tile(*tiles[job], plan);  // frees the tile's graph, and with it its rings
-                arena.reset();
-            }
-            t_ring_arena = nullptr;
-            running.fetch_sub(1);
-        });
-    }
+    // Runs the next tile not yet taken; false when none is left. A tile that fails by an
+    // exception keeps its error and stops the others.
+    auto run_next = [&]() -> bool {
+        const size_t job = next.fetch_add(1);
+        if (job >= tiles.size()) return false;
+        tile& t = *tiles[job];
+        try {
+            thread_event(RG_TILE_STARTING, int(job));
+            run_tile(t, plan);  // frees the tile's graph, and with it its rings
+        } catch (const std::bad_alloc&) {
+            t.error = RG_ERR_MEMORY;
+        } catch (...) {
+            t.error = RG_ERR_CONFIGURATION;
+        }
+        if (t.root) {  // left by an exception: its rings lie in the running thread's arena
+            rg_node_free(t.root);
+            t.root = nullptr;
+            cancel = true;
+        }
+        if (t_ring_arena) t_ring_arena->reset();
+        return true;
+    };
+    std::atomic<int> running{0};
+    auto work = [&] {
+        ring_arena arena;
+        t_ring_arena = &arena;
+        while (run_next()) {
+        }
+        t_ring_arena = nullptr;
+        running.fetch_sub(1);
+    };
     // The caller's callback runs on the caller's thread, once per row's worth of pixels, in order.
     int reported = 0;
     auto report = [&] {
@@ -927,11 +978,27 @@ int run_tiles(const apply_plan& plan, std::vector<std::unique_ptr<tile>>& tiles,
         for (; reported < done && !cancel.load(); ++reported)
             if (args->progress && !args->progress(args->progress_argument, reported)) cancel = true;
     };
-    while (running.load() > 0) {
-        report();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    {
+        worker_threads workers;
+        for (int i = 0; i < threads; ++i) {
+            running.fetch_add(1);
+            if (!workers.start(work)) {
+                running.fetch_sub(1);
+                break;
+            }
+        }
+        if (workers.count() == 0) {
+            // Not one thread could be started: the caller's thread runs the tiles in turn.
+            ring_arena arena;
+            t_ring_arena = &arena;
+            while (run_next()) report();
+            t_ring_arena = nullptr;
+        }
+        while (running.load() > 0) {
+            report();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
-    for (auto& w : workers) w.join();
     report();
     int result = RG_OK;
     for (auto& t : tiles)
@@ -1011,5 +1078,9 @@ int rg_apply(const rg_apply_args* args) {
         return result;
     } catch (const std::bad_alloc&) {
         return RG_ERR_MEMORY;
+    } catch (...) {
+        return RG_ERR_CONFIGURATION;
     }
 }
+
+void rg_set_thread_hook(rg_thread_hook hook) { g_thread_hook = hook; }

@@ -221,4 +221,16 @@ struct rg_apply_args {
     void* observer_argument;    // needs no storage
 };
 
+// No exception leaves rg_apply. A worker thread that cannot be started leaves its share to the
+// others (or to the caller's thread when none started), with the same bytes; an allocation that
+// fails on a worker ends the run with RG_ERR_MEMORY, any other exception with
+// RG_ERR_CONFIGURATION. Every thread started is joined before it returns.
 int rg_apply(const rg_apply_args* args);
+
+// For tests: called before each worker thread of a threaded run starts (RG_WORKER_STARTING, with
+// the worker's index) and before a worker runs each tile (RG_TILE_STARTING, with the tile's
+// index). What the hook throws stands for what the system would throw there: std::system_error for
+// a thread that cannot be started, std::bad_alloc for memory a worker cannot get. Null: no hook.
+enum rg_thread_event : int { RG_WORKER_STARTING = 0, RG_TILE_STARTING = 1 };
+using rg_thread_hook = void (*)(rg_thread_event event, int index);
+void rg_set_thread_hook(rg_thread_hook hook);

@@ -65,7 +65,7 @@ const noise_profile& default_profile() {
 }
 
 // Falls from 32 far above the noise level sigma to 0 at it.
-void weight_table(int32_t* table, double sigma, int level) {
+void rg_weight_tables_build2(int32_t* table, double sigma, int level) {
     static const double a_by_level[] = {4, 5, 6};
     static const double b_by_level[] = {0.5, 0.3, 0.2};
     const double a = a_by_level[level], b = b_by_level[level];
@@ -80,7 +80,7 @@ void weight_table(int32_t* table, double sigma, int level) {
 }
 
 // Scales the noise level by brightness: 1.7 at black, 0 at the profile's mean level.
-void intensity_table(int32_t* table, double sigma, int mean_level) {
+void rg_weight_tables_build(int32_t* table, double sigma, int mean_level) {
     const double m = std::max(mean_level, 1);  // an empty or black profile must not divide by 0
     const double p = std::pow(3.999999999999999, 1.2);
     const double k = (std::pow(m, 1.2) + p) / m;
@@ -109,14 +109,14 @@ void build_tables(int type, const nr_params& params) {
         plane_tables& t = g_state.tables[table_set(type)][level];
         const double sigma_a = params.strength * g_state.profile.measures[ta][level] * 0.02;
         const double sigma_b = params.strength * g_state.profile.measures[tb][level] * 0.02;
-        weight_table(t.w_a, sigma_a, level);
-        weight_table(t.w_b, sigma_b, level);
-        intensity_table(t.lut_a, sigma_a, g_state.profile.mean_level);
-        intensity_table(t.lut_b, sigma_b, g_state.profile.mean_level);
+        rg_weight_tables_build2(t.w_a, sigma_a, level);
+        rg_weight_tables_build2(t.w_b, sigma_b, level);
+        rg_weight_tables_build(t.lut_a, sigma_a, g_state.profile.mean_level);
+        rg_weight_tables_build(t.lut_b, sigma_b, g_state.profile.mean_level);
     }
 }
 
-void build_blending(int blending) {
+void rg_blending_curve_init(int blending) {
     if (blending == g_state.blending) return;
     g_state.blending = blending;
     const double root = std::sqrt(blending / 100.0);
@@ -358,7 +358,7 @@ void rg_build_multichannel(rg_node* node) {
         node->error = RG_ERR_PARAMETER;
         return;
     }
-    build_blending(b.params.blending);
+    rg_blending_curve_init(b.params.blending);
     const int detail = rg_detail_byte(b.params.detail_mode);
     rg_node* entry = rg_node_new(RG_KIND_NONE, node->width, node->height, nullptr, nullptr);
     if (!entry) return;

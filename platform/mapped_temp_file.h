@@ -50,7 +50,7 @@ private:
     std::string path_;
     std::uint64_t mappingSize_ = 0;
     std::intptr_t file_ = -1;    // Windows: file handle; POSIX: descriptor
-    std::intptr_t mapping_ = 0;  // Windows: mapping handle; unused on POSIX
+    [[maybe_unused]] std::intptr_t mapping_ = 0;  // Windows: mapping handle; unused on POSIX
 };
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "testhost/netpbm.h"
+
 namespace {
 
 struct FileCloser {
@@ -26,30 +28,23 @@ bool IsNetpbm(const std::filesystem::path& path) {
 }
 
 bool ReadNetpbm(FILE* file, TestImage& image, std::string& error) {
-    char magic[3] = {};
-    int width = 0, height = 0, maximum = 0;
-    if (std::fscanf(file, "%2s %d %d %d", magic, &width, &height, &maximum) != 4 || std::fgetc(file) == EOF ||
-        (std::string(magic) != "P5" && std::string(magic) != "P6") || maximum != 255 || width < 1 ||
-        height < 1) {
-        error = "not a binary 8-bit PGM or PPM file";
-        return false;
-    }
-    image.width = width, image.height = height, image.depth = 8;
-    image.channels = std::string(magic) == "P6" ? 3 : 1;
-    std::vector<uint8_t> bytes(std::size_t(width) * height * image.channels);
-    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-        error = "the file ends before its pixels do";
-        return false;
-    }
-    image.samples.assign(bytes.begin(), bytes.end());
+    netpbm::image read;
+    if (!netpbm::read(file, read, error)) return false;
+    image.width = read.width, image.height = read.height, image.depth = 8, image.channels = read.channels;
+    image.samples.assign(read.samples.begin(), read.samples.end());
     return true;
 }
 
-bool WriteNetpbm(FILE* file, const TestImage& image, std::string& error) {
+bool NetpbmCanHold(const TestImage& image, std::string& error) {
     if ((image.channels != 1 && image.channels != 3) || image.depth != 8) {
         error = "PGM and PPM hold only 8-bit grey or RGB";
         return false;
     }
+    return true;
+}
+
+bool WriteNetpbm(FILE* file, const TestImage& image, std::string& error) {
+    if (!NetpbmCanHold(image, error)) return false;
     std::fprintf(file, "%s\n%d %d\n255\n", image.channels == 3 ? "P6" : "P5", image.width, image.height);
     std::vector<uint8_t> bytes(image.samples.begin(), image.samples.end());
     return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -66,6 +61,23 @@ struct PngWriter {
     png_infop info = nullptr;
     ~PngWriter() { png_destroy_write_struct(&png, &info); }
 };
+
+// libpng's message in words a user understands; libpng's own words follow where they tell more.
+std::string DescribePngError(const std::string& message) {
+    static const struct {
+        const char* part;
+        const char* words;
+    } kKnown[] = {
+        {"Read Error", "the file ends before its image does: it is cut short or damaged"},
+        {"Not enough image data", "the file is damaged: it holds less image data than its size needs"},
+        {"CRC error", "the file is damaged: a block's checksum does not match its contents"},
+        {"IHDR", "the file is damaged: its header does not describe an image"},
+        {"IDAT", "the file is damaged: its image data cannot be decompressed"},
+    };
+    for (const auto& known : kKnown)
+        if (message.find(known.part) != std::string::npos) return known.words;
+    return "the file is damaged (" + message + ")";
+}
 
 void OnPngError(png_structp png, png_const_charp message) {
     *static_cast<std::string*>(png_get_error_ptr(png)) = message;
@@ -87,7 +99,10 @@ bool ReadPng(FILE* file, TestImage& image, std::string& error) {
     }
     std::vector<uint8_t> bytes;
     std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(reader.png))) return false;
+    if (setjmp(png_jmpbuf(reader.png))) {
+        error = DescribePngError(error);
+        return false;
+    }
     png_init_io(reader.png, file);
     png_set_sig_bytes(reader.png, 8);
     png_read_info(reader.png, reader.info);
@@ -171,4 +186,19 @@ bool WriteImageFile(const std::filesystem::path& path, const TestImage& image, s
     }
     if (!written && error.empty()) error = "cannot write the file";
     return written;
+}
+
+bool CheckImageFileWritable(const std::filesystem::path& path, const TestImage& image, std::string& error) {
+    std::error_code failed;
+    const std::filesystem::path folder = path.parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, failed)) {
+        error = "the folder " + std::string(reinterpret_cast<const char*>(folder.u8string().c_str())) +
+                " does not exist";
+        return false;
+    }
+    if (std::filesystem::is_directory(path, failed)) {
+        error = "is a folder, not a file";
+        return false;
+    }
+    return !IsNetpbm(path) || NetpbmCanHold(image, error);
 }

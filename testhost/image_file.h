@@ -19,6 +19,11 @@ struct TestImage {
     }
 };
 
-// False with a message when the file is missing, unreadable or of another kind.
+// False with a message for the user when the file is missing, unreadable, of another kind, cut
+// short or damaged.
 bool ReadImageFile(const std::filesystem::path& path, TestImage& image, std::string& error);
 bool WriteImageFile(const std::filesystem::path& path, const TestImage& image, std::string& error);
+
+// False with a message when WriteImageFile could not write `image` there: the folder is missing,
+// or the file's kind (by its extension) cannot hold the image. Creates nothing.
+bool CheckImageFileWritable(const std::filesystem::path& path, const TestImage& image, std::string& error);

@@ -1,9 +1,6 @@
 // testhost: filters an image file through a filter module the way an editor does, prints the
 // host's result and the time taken, and writes the result.
-//   testhost IN OUT [--strength N] [--blending N] [--sharpen | --soften] [--speckles N]
-//            [--mask MASK] [--module PATH] [--runs N] [--replay] [--keys S,B,A,M,R,C] [--floating]
-//            [--dialog] [--no-descriptors] [--mode N] [--flat-alpha] [--row-padding N]
-//            [--expect FILE] [--print-recorded] [--passthrough] [--memory] [--cycles N]
+//   testhost IN OUT [options]   (the options, their ranges and defaults: command_line.cpp)
 // The settings not given go to the filter at their defaults, so that a run is repeatable whatever
 // the module's stored settings are. Message boxes the module shows are answered with OK and
 // printed. --passthrough runs a filter of the host's own that copies its input (the floor of any
@@ -25,22 +22,15 @@
 #include <thread>
 #include <vector>
 
+#include "testhost/command_line.h"
 #include "testhost/filter_host.h"
 #include "testhost/gallery/gallery_check.h"
 #include "testhost/image_file.h"
 
 namespace {
 
-constexpr uint32_t Key(const char (&code)[5]) {
-    return uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 | uint32_t(uint8_t(code[2])) << 8 |
-           uint32_t(uint8_t(code[3]));
-}
-
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out += c < 128 ? char(c) : '?';
-    return out;
-}
+// A path for messages, as it was typed.
+std::string Shown(const std::filesystem::path& path) { return Utf8(path.wstring()); }
 
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "testhost: %s\n", message.c_str());
@@ -67,7 +57,7 @@ private:
         wchar_t caption[256] = {}, text[1024] = {};
         GetWindowTextW(window, caption, 256);
         GetDlgItemTextW(window, 0xFFFF, text, 1024);
-        std::fprintf(stderr, "message box: %s: %s\n", Narrow(caption).c_str(), Narrow(text).c_str());
+        std::fprintf(stderr, "message box: %s: %s\n", Utf8(caption).c_str(), Utf8(text).c_str());
         PostMessageW(window, WM_COMMAND, IDOK, 0);
         return TRUE;
     }
@@ -80,117 +70,6 @@ private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
-
-struct Arguments {
-    std::filesystem::path in, out, mask, module, expect;
-    ScriptValues settings;
-    std::string keys = "SBAMRC";
-    int runs = 1;
-    int cycles = 0;
-    bool replay = false;
-    bool printRecorded = false;
-    bool passThrough = false;
-    bool memory = false;
-    HostOptions host;
-};
-
-bool ParseNumber(const wchar_t* text, int& value) {
-    wchar_t* end = nullptr;
-    const long parsed = std::wcstol(text, &end, 10);
-    if (!end || *end || end == text || parsed < -1000000 || parsed > 1000000) return false;
-    value = int(parsed);
-    return true;
-}
-
-bool Parse(int argc, wchar_t** argv, Arguments& a, std::string& error) {
-    a.settings = {{Key("keyS"), {false, 50}}, {Key("keyB"), {false, 50}}, {Key("keyA"), {true, 0}},
-                  {Key("keyM"), {false, 0}},  {Key("keyR"), {true, 0}},   {Key("keyC"), {false, 3}}};
-    std::vector<std::wstring> positional;
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring arg = argv[i];
-        auto number = [&](int& into) {
-            if (i + 1 >= argc || !ParseNumber(argv[++i], into)) {
-                error = Narrow(arg) + " needs a number";
-                return false;
-            }
-            return true;
-        };
-        auto path = [&](std::filesystem::path& into) {
-            if (i + 1 >= argc) {
-                error = Narrow(arg) + " needs a file";
-                return false;
-            }
-            into = argv[++i];
-            return true;
-        };
-        int n = 0;
-        if (arg == L"--strength") {
-            if (!number(n)) return false;
-            a.settings[Key("keyS")].value = n;
-        } else if (arg == L"--blending") {
-            if (!number(n)) return false;
-            a.settings[Key("keyB")].value = n;
-        } else if (arg == L"--sharpen" || arg == L"--soften") {
-            a.settings[Key("keyA")].value = 1;
-            a.settings[Key("keyM")].value = arg == L"--soften" ? 1 : 0;
-        } else if (arg == L"--speckles") {
-            if (!number(n)) return false;
-            a.settings[Key("keyR")].value = 1;
-            a.settings[Key("keyC")].value = n;
-        } else if (arg == L"--mask") {
-            if (!path(a.mask)) return false;
-        } else if (arg == L"--module") {
-            if (!path(a.module)) return false;
-        } else if (arg == L"--expect") {
-            if (!path(a.expect)) return false;
-        } else if (arg == L"--runs") {
-            if (!number(a.runs) || a.runs < 1) return error = "--runs needs a count", false;
-        } else if (arg == L"--cycles") {
-            if (!number(a.cycles) || a.cycles < 1) return error = "--cycles needs a count", false;
-        } else if (arg == L"--mode") {
-            if (!number(n)) return false;
-            a.host.imageMode = int16_t(n);
-        } else if (arg == L"--row-padding") {
-            if (!number(a.host.rowPadding) || a.host.rowPadding < 0) return error = "bad padding", false;
-        } else if (arg == L"--keys") {
-            if (i + 1 >= argc) return error = "--keys needs a list", false;
-            a.keys = Narrow(argv[++i]);
-        } else if (arg == L"--replay") {
-            a.replay = true;
-        } else if (arg == L"--floating") {
-            a.host.floating = true;
-        } else if (arg == L"--dialog") {
-            a.host.playInfo = 1;
-        } else if (arg == L"--no-descriptors") {
-            a.host.descriptors = false;
-        } else if (arg == L"--flat-alpha") {
-            a.host.flatAlpha = true;
-        } else if (arg == L"--passthrough") {
-            a.passThrough = true;
-        } else if (arg == L"--memory") {
-            a.memory = true;
-        } else if (arg == L"--print-recorded") {
-            a.printRecorded = true;
-        } else if (arg.starts_with(L"--")) {
-            error = "unknown option " + Narrow(arg);
-            return false;
-        } else {
-            positional.push_back(arg);
-        }
-    }
-    if (positional.size() != 2) {
-        error = "usage: testhost IN OUT [--strength N --blending N --sharpen|--soften --speckles N --mask MASK]";
-        return false;
-    }
-    a.in = positional[0];
-    a.out = positional[1];
-    // Only the keys asked for go to the filter.
-    for (auto it = a.settings.begin(); it != a.settings.end();) {
-        const char letter = char(it->first & 0xFF);
-        it = a.keys.find(letter) == std::string::npos ? a.settings.erase(it) : std::next(it);
-    }
-    return true;
-}
 
 std::filesystem::path ModuleBesideHost() {
     wchar_t self[MAX_PATH] = {};
@@ -289,11 +168,11 @@ int RunCycles(const Arguments& a, const std::filesystem::path& modulePath, const
     std::size_t warmWorkingSet = 0;
     for (int cycle = 0; cycle < a.cycles; ++cycle) {
         HMODULE module = LoadLibraryW(modulePath.wstring().c_str());
-        if (!module) return Fail(2, "cannot load " + Narrow(modulePath.wstring()));
+        if (!module) return Fail(2, "cannot load " + Shown(modulePath));
         auto entry = reinterpret_cast<FilterEntry>(reinterpret_cast<void*>(GetProcAddress(module, "ENTRYPOINT")));
         if (!entry) {
             FreeLibrary(module);
-            return Fail(2, Narrow(modulePath.wstring()) + " has no ENTRYPOINT");
+            return Fail(2, Shown(modulePath) + " has no ENTRYPOINT");
         }
         TestImage filtered = image;
         const HostRun run = RunFilter(entry, dataSlot, filtered, mask, a.settings, a.host);
@@ -333,18 +212,20 @@ int wmain(int argc, wchar_t** argv) {
         return gallery::GalleryMain(std::vector<std::wstring>(argv + 1, argv + argc));
     Arguments a;
     std::string error;
-    if (!Parse(argc, argv, a, error)) return Fail(1, error);
+    if (!ParseCommandLine(std::vector<std::wstring>(argv + 1, argv + argc), a, error)) return Fail(1, error);
     TestImage image, mask, expected;
-    if (!ReadImageFile(a.in, image, error)) return Fail(1, Narrow(a.in.wstring()) + ": " + error);
+    if (!ReadImageFile(a.in, image, error)) return Fail(1, Shown(a.in) + ": " + error);
+    // A result that cannot be written is found before the filter runs.
+    if (!CheckImageFileWritable(a.out, image, error)) return Fail(1, Shown(a.out) + ": " + error);
     if (!a.mask.empty()) {
-        if (!ReadImageFile(a.mask, mask, error)) return Fail(1, Narrow(a.mask.wstring()) + ": " + error);
+        if (!ReadImageFile(a.mask, mask, error)) return Fail(1, Shown(a.mask) + ": " + error);
         if (mask.width != image.width || mask.height != image.height)
             return Fail(1, "the mask's size differs from the image's");
         if (mask.depth == 16)
             for (auto& v : mask.samples) v = uint16_t((uint32_t(v) + 128) / 257);
     }
     if (!a.expect.empty() && !ReadImageFile(a.expect, expected, error))
-        return Fail(1, Narrow(a.expect.wstring()) + ": " + error);
+        return Fail(1, Shown(a.expect) + ": " + error);
 
     const std::filesystem::path modulePath = a.module.empty() ? ModuleBesideHost() : a.module;
     if (a.cycles > 0) {
@@ -355,11 +236,11 @@ int wmain(int argc, wchar_t** argv) {
     FilterEntry entry = PassThroughEntry;
     if (!a.passThrough) {
         module = LoadLibraryW(modulePath.wstring().c_str());
-        if (!module) return Fail(2, "cannot load " + Narrow(modulePath.wstring()));
+        if (!module) return Fail(2, "cannot load " + Shown(modulePath));
         entry = reinterpret_cast<FilterEntry>(reinterpret_cast<void*>(GetProcAddress(module, "ENTRYPOINT")));
         if (!entry) {
             FreeLibrary(module);
-            return Fail(2, Narrow(modulePath.wstring()) + " has no ENTRYPOINT");
+            return Fail(2, Shown(modulePath) + " has no ENTRYPOINT");
         }
     }
 
@@ -396,7 +277,7 @@ int wmain(int argc, wchar_t** argv) {
     if (a.printRecorded) PrintRecorded(run.recorded);
     if (run.result != 0) return Fail(3, "the filter answered " + std::to_string(run.result) + " to selector " +
                                             std::to_string(run.failedSelector));
-    if (!WriteImageFile(a.out, image, error)) return Fail(1, Narrow(a.out.wstring()) + ": " + error);
+    if (!WriteImageFile(a.out, image, error)) return Fail(1, Shown(a.out) + ": " + error);
     if (!a.expect.empty()) {
         const long long differences = CountDifferences(image, expected);
         if (differences != 0) return Fail(4, "the result differs from the expected image in " +

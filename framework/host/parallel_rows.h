@@ -1,11 +1,13 @@
 // Splits a run of independent rows over the processors: the host exchange moves every row of
 // images of many megapixels, and each row stands alone. Exceptions thrown on a helper thread are
-// passed on to the caller; every thread is joined before the call returns.
+// passed on to the caller; slices whose thread cannot be started run on the caller's thread; every
+// thread is joined before the call returns.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -30,8 +32,24 @@ void ForRowSlices(int32_t count, std::size_t rowBytes, Body body) {
             failures[std::size_t(i)] = std::current_exception();
         }
     };
-    for (int32_t i = 1; i < slices; ++i) threads.emplace_back(slice, i);
+    // Joins the helpers on every way out, a thread that cannot be started included.
+    struct Joiner {
+        std::vector<std::thread>& threads;
+        ~Joiner() {
+            for (auto& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } joiner{threads};
+    int32_t started = 1;
+    for (; started < slices; ++started) {
+        try {
+            threads.emplace_back(slice, started);
+        } catch (const std::system_error&) {
+            break;  // the slices not started run on this thread below
+        }
+    }
     slice(0);
+    for (int32_t i = started; i < slices; ++i) slice(i);
     for (auto& t : threads) t.join();
     for (auto& failure : failures)
         if (failure) std::rethrow_exception(failure);

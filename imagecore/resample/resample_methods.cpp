@@ -81,9 +81,12 @@ struct AxisStep {
     int32_t phase;
 };
 
+// The phase is the low five bits: a negative step (a source narrower than one pixel spread over
+// more) reaches positions just below 0, where `c % 32` would be negative and index before the tables.
 AxisStep PhaseAt(double start, int32_t i, double step) {
+    static_assert((kResamplePhases & (kResamplePhases - 1)) == 0, "phases are the low bits of a position");
     const int32_t c = Trunc((start + i * step) * kResamplePhases);
-    return {c / kResamplePhases, c % kResamplePhases};
+    return {c / kResamplePhases, c & (kResamplePhases - 1)};
 }
 
 double InterpolationStep(double sourceLength, int32_t destinationLength) {

@@ -9,11 +9,13 @@ velmora_packages=(
   wine wine64 xvfb xauth xdotool imagemagick fonts-wine fonts-liberation dpkg-dev
 )
 
+velmora_installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
 # Installs whatever of the list is missing; does nothing when all is present.
 velmora_install_packages() {
   local missing=() pkg
   for pkg in "${velmora_packages[@]}" "$@"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    velmora_installed "$pkg" || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "installing: ${missing[*]}"
@@ -23,17 +25,53 @@ velmora_install_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# A Wine prefix of our own, outside the source tree, made on first use.
+# Debian's wine32 is there: the 32-bit loader that its wrapper `wine` prefers.
+velmora_wine32_present() { [ -x /usr/lib/wine/wine ]; }
+
+# 32-bit Windows programs: Debian's wine32 runs them beside 64-bit ones, but only where the kernel
+# runs 32-bit programs; on a kernel that cannot, wine32 breaks Wine for 64-bit programs too. So a
+# 32-bit program that needs no Wine (libc6:i386's loader) is tried first, and wine32 installed only
+# where it runs. True when 32-bit Windows programs can run here.
+velmora_setup_32bit() {
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  if ! velmora_wine32_present; then
+    if ! velmora_installed libc6:i386; then
+      echo "trying 32-bit programs: installing libc6:i386"
+      "${sudo[@]}" dpkg --add-architecture i386
+      "${sudo[@]}" apt-get update -qq
+      DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends libc6:i386 \
+        >/dev/null || return 1
+    fi
+    /lib/ld-linux.so.2 --version >/dev/null 2>&1 || return 1
+    echo "32-bit programs run here: installing wine32"
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends wine32:i386 \
+      >/dev/null || return 1
+  fi
+  /lib/ld-linux.so.2 --version >/dev/null 2>&1 && velmora_wine32_present
+}
+
+# A Wine prefix of our own, outside the source tree, made on first use. A marker in it records
+# whether wine32 was there when it was made: a prefix made before wine32 was installed cannot load
+# 32-bit programs ("could not load kernel32.dll") and is made again.
 velmora_wine_env() {
   export WINEPREFIX=${VELMORA_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/velmora/wine64}
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEARCH=win64
-  case "$WINEPREFIX" in "$velmora_root"/*) echo "the Wine prefix must lie outside the tree" >&2; return 1 ;; esac
+  case "$WINEPREFIX" in "$velmora_root"/*|/) echo "the Wine prefix must lie outside the tree" >&2; return 1 ;; esac
+  local wine32=no marker=$WINEPREFIX/.velmora-wine32
+  velmora_wine32_present && wine32=yes
+  if [ $wine32 = yes ] && [ -f "$WINEPREFIX/system.reg" ] && [ "$(cat "$marker" 2>/dev/null)" != yes ]; then
+    echo "making the Wine prefix $WINEPREFIX again: it was made before wine32 was installed" >&2
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
     wineboot -i </dev/null >/dev/null 2>&1 || true
     wineserver -w
+    echo "$wine32" >"$marker"
   fi
 }
 
@@ -91,12 +129,13 @@ velmora_fetch_libpng() {
   return 1
 }
 
-# Configures and builds one preset, with libpng's source for the Windows ones.
+# Configures and builds one preset, with libpng's source for the Windows ones; further arguments
+# go to CMake's configure step.
 velmora_build_preset() {
   local preset=$1
   local extra=()
   case "$preset" in win*) velmora_fetch_libpng >/dev/null && extra=(-DVELMORA_LIBPNG_SOURCE="$velmora_libpng_dir") ;; esac
-  cmake --preset "$preset" "${extra[@]}" >/dev/null
+  cmake --preset "$preset" "${extra[@]}" "${@:2}" >/dev/null
   cmake --build --preset "$preset"
 }
 

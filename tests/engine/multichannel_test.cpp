@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include "engine/kernels.h"
 #include "engine/multichannel.h"
@@ -209,6 +212,27 @@ TEST(EngineMultichannel, DetailModesChangeTheResult) {
 
 namespace {
 
+// The graph over tiles on up to `threads` threads; the progress callback checks that rows come in
+// order on this thread and counts them in *rows.
+int denoise_threaded(const rg_image& source, rg_image& destination, const nr_params* params, int threads,
+                     int* rows) {
+    rg_apply_args args{};
+    args.source = source;
+    args.destination = destination;
+    args.params = rg_params_default();
+    args.params.luma_chroma = 1;
+    args.params.user = const_cast<nr_params*>(params);
+    args.kind = RG_KIND_MULTICHANNEL;
+    args.threads = threads;
+    args.progress = [](void* counter, int row) {
+        EXPECT_EQ(row, *static_cast<int*>(counter));
+        ++*static_cast<int*>(counter);
+        return 1;
+    };
+    args.progress_argument = rows;
+    return rg_apply(&args);
+}
+
 // Tiles on threads give the single-threaded bytes: every tile carries the margins its graph
 // depends on, and starts on the image's own row and column parity.
 TEST(EngineThreads, TilesGiveTheSameBytes) {
@@ -233,26 +257,89 @@ TEST(EngineThreads, TilesGiveTheSameBytes) {
         ASSERT_EQ(denoise(*in, *single, &c.params), RG_OK);
         test::image_ptr striped = test::make_image(c.width, c.height, c.format);
         std::memcpy(striped->pixels, in->pixels, bytes);
-        rg_apply_args args{};
-        args.source = *in;
-        args.destination = *striped;
-        args.params = rg_params_default();
-        args.params.luma_chroma = 1;
-        args.params.user = const_cast<nr_params*>(&c.params);
-        args.kind = RG_KIND_MULTICHANNEL;
-        args.threads = c.threads;
         int rows = 0;
-        args.progress = [](void* counter, int row) {
-            EXPECT_EQ(row, *static_cast<int*>(counter));  // in order, on this thread
-            ++*static_cast<int*>(counter);
-            return 1;
-        };
-        args.progress_argument = &rows;
-        ASSERT_EQ(rg_apply(&args), RG_OK);
+        ASSERT_EQ(denoise_threaded(*in, *striped, &c.params, c.threads, &rows), RG_OK);
         EXPECT_EQ(rows, c.height);
         EXPECT_EQ(test::count_differences(*striped, *single), 0);
     }
     EXPECT_EQ(rg_lut_references(), 0);
+}
+
+// What the thread hook makes fail: starts of workers from this index on, and the tile of this
+// index, by throwing what the system would.
+struct injected_faults {
+    int failing_starts_from = 1 << 30;
+    int failing_tile = -1;
+    bool tile_throws_bad_alloc = true;
+    int starts = 0;
+};
+injected_faults g_faults;
+
+void inject(rg_thread_event event, int index) {
+    if (event == RG_WORKER_STARTING) {
+        if (index >= g_faults.failing_starts_from)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        ++g_faults.starts;
+    } else if (index == g_faults.failing_tile) {
+        if (g_faults.tile_throws_bad_alloc) throw std::bad_alloc();
+        throw std::runtime_error("injected");
+    }
+}
+
+struct thread_hook_scope {
+    explicit thread_hook_scope(const injected_faults& faults) {
+        g_faults = faults;
+        rg_set_thread_hook(inject);
+    }
+    ~thread_hook_scope() { rg_set_thread_hook(nullptr); }
+};
+
+// Threads that cannot be started leave their tiles to the others, or to the caller's thread, with
+// the same bytes and every row reported in order; a worker that fails by an exception ends the run
+// with an error, and the process lives on.
+TEST(EngineThreads, FailedStartsAndFailingWorkers) {
+    const noise_profile profile = strong_profile();
+    const nr_params params{3, 60, 70, 3, &profile, 1, 3};
+    constexpr int kWidth = 400, kHeight = 640;
+    test::image_ptr in = noisy_image(kWidth, kHeight, RG_FMT_BGR, 7);
+    const size_t bytes = rg_image_stride(kWidth, RG_FMT_BGR) * kHeight;
+    test::image_ptr single = test::make_image(kWidth, kHeight, RG_FMT_BGR);
+    std::memcpy(single->pixels, in->pixels, bytes);
+    ASSERT_EQ(denoise(*in, *single, &params), RG_OK);
+
+    struct fault_case {
+        const char* name;
+        injected_faults faults;
+        int result;
+        int started;  // workers the run started; -1: as many as it has tiles for
+    };
+    const fault_case cases[] = {
+        {"no thread starts", {0, -1, true}, RG_OK, 0},
+        {"only the first starts", {1, -1, true}, RG_OK, 1},
+        {"the fourth does not start", {3, -1, true}, RG_OK, 3},
+        {"a worker runs out of memory", {1 << 30, 1, true}, RG_ERR_MEMORY, -1},
+        {"a worker throws", {1 << 30, 0, false}, RG_ERR_CONFIGURATION, -1},
+        {"the caller's thread runs out of memory", {0, 2, true}, RG_ERR_MEMORY, 0},
+    };
+    for (const fault_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::image_ptr out = test::make_image(kWidth, kHeight, RG_FMT_BGR);
+        std::memcpy(out->pixels, in->pixels, bytes);
+        int rows = 0, result = -1;
+        {
+            const thread_hook_scope hook(c.faults);
+            result = denoise_threaded(*in, *out, &params, 6, &rows);
+            if (c.started >= 0) {
+                EXPECT_EQ(g_faults.starts, c.started);
+            }
+        }
+        EXPECT_EQ(result, c.result);
+        if (c.result == RG_OK) {
+            EXPECT_EQ(rows, kHeight);
+            EXPECT_EQ(test::count_differences(*out, *single), 0);
+        }
+        EXPECT_EQ(rg_lut_references(), 0);
+    }
 }
 
 TEST(EngineThreads, CancelStopsEveryTile) {

@@ -2,12 +2,12 @@
 // engine's colour format is B, G, R.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/image.h"
+#include "testhost/netpbm.h"
 
 namespace test {
 
@@ -24,37 +24,24 @@ inline std::string data_path(const std::string& name) { return std::string(VELMO
 
 // Null when the file is missing or not a binary 8-bit PNM.
 inline image_ptr read_pnm(const std::string& name) {
-    FILE* file = std::fopen(data_path(name).c_str(), "rb");
-    if (!file) return nullptr;
-    char magic[3] = {};
-    int width = 0, height = 0, maximum = 0;
-    image_ptr image;
-    if (std::fscanf(file, "%2s %d %d %d", magic, &width, &height, &maximum) == 4 && maximum == 255 &&
-        std::fgetc(file) != EOF) {
-        const bool colour = std::string(magic) == "P6";
-        if (colour || std::string(magic) == "P5") {
-            image = make_image(width, height, colour ? RG_FMT_BGR : RG_FMT_GREY);
-            const int bpp = colour ? 3 : 1;
-            std::vector<uint8_t> row(size_t(width) * bpp);
-            for (int y = 0; image && y < height; ++y) {
-                if (std::fread(row.data(), 1, row.size(), file) != row.size()) {
-                    image.reset();
-                    break;
-                }
-                uint8_t* out = rg_image_row(image.get(), y);
-                for (int x = 0; x < width; ++x) {
-                    if (colour) {
-                        out[3 * x] = row[3 * x + 2];
-                        out[3 * x + 1] = row[3 * x + 1];
-                        out[3 * x + 2] = row[3 * x];
-                    } else {
-                        out[x] = row[x];
-                    }
-                }
+    netpbm::image file;
+    std::string error;
+    if (!netpbm::read(data_path(name).c_str(), file, error)) return nullptr;
+    const bool colour = file.channels == 3;
+    image_ptr image = make_image(file.width, file.height, colour ? RG_FMT_BGR : RG_FMT_GREY);
+    for (int y = 0; image && y < file.height; ++y) {
+        const uint8_t* in = file.samples.data() + size_t(y) * file.width * file.channels;
+        uint8_t* out = rg_image_row(image.get(), y);
+        for (int x = 0; x < file.width; ++x) {
+            if (colour) {
+                out[3 * x] = in[3 * x + 2];
+                out[3 * x + 1] = in[3 * x + 1];
+                out[3 * x + 2] = in[3 * x];
+            } else {
+                out[x] = in[x];
             }
         }
     }
-    std::fclose(file);
     return image;
 }
 

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -97,7 +98,8 @@ TEST_F(MemoryTest, AutomaticPlacementMapsAFileFrom16MiB) {
 }
 
 TEST_F(MemoryTest, AFailedMappedAllocationLeavesNoFile) {
-    const std::size_t impossible = std::size_t{1} << 62;
+    // Three quarters of the address space: more than any system gives one block, in 32 bits too.
+    const std::size_t impossible = std::numeric_limits<std::size_t>::max() / 4 * 3;
     EXPECT_EQ(manager_.Allocate(impossible, true, keMemoryAutomatic), nullptr);
     EXPECT_EQ(TempFileCount(), 0);
     EXPECT_THROW(PageStore().Create(impossible, true, keMemoryMappedFile), CJException);

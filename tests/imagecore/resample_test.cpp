@@ -249,3 +249,116 @@ TEST(ResampleOp, RefusedPairsAndStops) {
         EXPECT_EQ(RowOf(destination, 2)[0], 0) << method;
     }
 }
+
+namespace {
+
+// Bilinear and bicubic written out for 8-bit grey from their definition: positions in 1/32 pixel,
+// the phase as the low five bits, the weights from their formulas, the edge rules of each method.
+struct AxisPosition {
+    int32_t pixel, phase;
+};
+
+AxisPosition At(double start, int32_t i, double step) {
+    const int32_t c = static_cast<int32_t>((start + i * step) * 32);
+    return {c / 32, c & 31};
+}
+
+double Step(double sourceLength, int32_t destinationLength) {
+    return destinationLength > 1 ? (sourceLength - 1) / (destinationLength - 1) : sourceLength;
+}
+
+std::vector<uint8_t> BilinearByFormula(const std::vector<uint8_t>& source, int32_t sw, int32_t sh, int32_t dw,
+                                       int32_t dh, const CDoubleRect& s) {
+    const double a = Step(s.right - s.left, dw), b = Step(s.bottom - s.top, dh);
+    std::vector<uint8_t> out;
+    for (int32_t k = 0; k < dh; ++k) {
+        AxisPosition row = At(s.top, k, b);
+        int32_t top = row.pixel, bottom = row.pixel + 1;
+        if (row.pixel < 0) top = bottom = 0, row.phase = 0;
+        else if (row.pixel >= sh - 1) top = bottom = sh - 1, row.phase = 0;
+        for (int32_t i = 0; i < dw; ++i) {
+            AxisPosition col = At(s.left, i, a);
+            if (col.pixel < 0) col = {0, 0};
+            else if (col.pixel >= sw - 1) col = {sw - 2, 31};
+            const int32_t fx = col.phase, fy = row.phase;
+            const int32_t w00 = (32 - fx) * (32 - fy) / 4, w01 = fx * (32 - fy) / 4, w10 = (32 - fx) * fy / 4;
+            const int32_t w11 = 256 - w00 - w01 - w10;
+            auto p = [&](int32_t y, int32_t x) { return int32_t(source[std::size_t(y) * sw + x]); };
+            out.push_back(uint8_t((w00 * p(top, col.pixel) + w01 * p(top, col.pixel + 1) + w10 * p(bottom, col.pixel) +
+                                   w11 * p(bottom, col.pixel + 1) + 128) >> 8));
+        }
+    }
+    return out;
+}
+
+double CubicWeight(int32_t tap, double t) {
+    switch (tap) {
+        case 0: return -t + 2 * t * t - t * t * t;
+        case 1: return 1 - 2 * t * t + t * t * t;
+        case 2: return t + t * t - t * t * t;
+        default: return -t * t + t * t * t;
+    }
+}
+
+std::vector<uint8_t> BicubicByFormula(const std::vector<uint8_t>& source, int32_t sw, int32_t sh, int32_t dw,
+                                      int32_t dh, const CDoubleRect& s, int32_t coveringLeft, int32_t coveringWidth) {
+    const double a = Step(s.right - s.left, dw), b = Step(s.bottom - s.top, dh);
+    std::vector<uint8_t> out;
+    for (int32_t k = 0; k < dh; ++k) {
+        const AxisPosition row = At(s.top, k, b);
+        const int32_t j = row.pixel, last = sh - 1;
+        int32_t rows[4];
+        if (j < 1) rows[0] = 0, rows[1] = 0, rows[2] = std::min(1, last), rows[3] = std::min(2, last);
+        else if (j < sh - 2) rows[0] = j - 1, rows[1] = j, rows[2] = j + 1, rows[3] = j + 2;
+        else if (j == sh - 2) rows[0] = std::max(j - 1, 0), rows[1] = j, rows[2] = last, rows[3] = last;
+        else rows[0] = rows[1] = rows[2] = rows[3] = last;
+        for (int32_t i = 0; i < dw; ++i) {
+            AxisPosition col = At(s.left, i, a);
+            col.pixel -= coveringLeft;
+            if (col.pixel < 0) col = {0, 0};
+            else if (col.pixel > coveringWidth - 1) col = {coveringWidth - 1, 31};
+            int32_t weights[16], sum = 0;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    weights[r * 4 + c] =
+                        int32_t(CubicWeight(r, row.phase / 32.0) * CubicWeight(c, col.phase / 32.0) * 16384);
+            weights[5] = 16384 - (std::accumulate(weights, weights + 16, 0) - weights[5]);
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) {
+                    const int32_t x = std::clamp(coveringLeft + col.pixel - 1 + c, 0, sw - 1);
+                    sum += weights[r * 4 + c] * source[std::size_t(rows[r]) * sw + x];
+                }
+            out.push_back(uint8_t(std::clamp((sum + 8192) >> 14, 0, 255)));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// A source narrower than one pixel spread over several makes the step negative: the last positions
+// fall just below 0, where the phase must still be 0 to 31 and the weights read from the tables.
+TEST(ResampleOp, NegativeStepsKeepThePhaseInTheTables) {
+    struct Case {
+        const char* name;
+        CDoubleRect rect;
+        int32_t coveringLeft, coveringWidth;  // the covering rectangle of the source rectangle, as columns
+    };
+    const Case cases[] = {
+        {"narrow", {0.5, 0, 0.75, 4}, 0, 1},
+        {"short", {0, 0.5, 4, 0.75}, 0, 4},
+        {"both", {0.5, 0.5, 0.75, 0.75}, 0, 1},
+    };
+    CImageBuffer source = MakeImage(4, 4, keFormatGrey);
+    FillBytesBy(source, [](std::size_t x, int32_t y) { return uint8_t(20 + 37 * x + 11 * x * x + 29 * y * y); });
+    const std::vector<uint8_t> samples = BytesOf(source);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImageBuffer bilinear = MakeImage(4, 4, keFormatGrey);
+        ASSERT_EQ(ResampleBilinear(bilinear, source, {0, 0, 4, 4}, c.rect, nullptr), 0);
+        EXPECT_EQ(BytesOf(bilinear), BilinearByFormula(samples, 4, 4, 4, 4, c.rect));
+        CImageBuffer bicubic = MakeImage(4, 4, keFormatGrey);
+        ASSERT_EQ(ResampleBicubic(bicubic, source, {0, 0, 4, 4}, c.rect, nullptr), 0);
+        EXPECT_EQ(BytesOf(bicubic), BicubicByFormula(samples, 4, 4, 4, 4, c.rect, c.coveringLeft, c.coveringWidth));
+    }
+}

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -155,10 +156,12 @@ TEST_P(HostModes, ResultIsTheReferenceMergedUnderTheMask) {
                 }
                 const uint32_t got = result.At(x, y, k);
                 changed += got != input;
-                if (got != want && differences++ == 0)
-                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") plane " + std::to_string(k) +
-                            ": " + std::to_string(got) + ", not " + std::to_string(want) + " (input " +
-                            std::to_string(input) + ", mask " + std::to_string(mask.At(x, y, 0)) + ")";
+                if (got != want && differences++ == 0) {
+                    std::ostringstream where;
+                    where << "(" << x << ", " << y << ") plane " << k << ": " << got << ", not " << want
+                          << " (input " << input << ", mask " << mask.At(x, y, 0) << ")";
+                    first = where.str();
+                }
             }
     EXPECT_EQ(differences, 0) << first;
     EXPECT_GT(changed, 0);

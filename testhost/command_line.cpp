@@ -1,0 +1,191 @@
+#include "testhost/command_line.h"
+
+#include <cerrno>
+#include <cwchar>
+#include <cwctype>
+#include <iterator>
+
+namespace {
+
+constexpr uint32_t Key(const char (&code)[5]) {
+    return uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 | uint32_t(uint8_t(code[2])) << 8 |
+           uint32_t(uint8_t(code[3]));
+}
+
+enum class Takes { kNothing, kNumber, kPath, kText };
+
+struct OptionValue {
+    int number = 0;
+    std::wstring text;
+};
+
+// What the options of one line asked for that only the whole line can settle.
+struct Seen {
+    bool sharpen = false, soften = false;
+};
+
+struct Option {
+    const wchar_t* name;
+    Takes takes;
+    int minimum, maximum;  // a number's range, both ends included
+    const char* help;      // the value it takes and what it does, for the usage text
+    void (*apply)(Arguments&, Seen&, const OptionValue&);
+};
+
+constexpr int kCountLimit = 1000000;
+
+// One line per option; a new option is one more line.
+const Option kOptions[] = {
+    {L"--strength", Takes::kNumber, 0, 100, "N  noise suppression, 0 to 100 (default 50)",
+     [](Arguments& a, Seen&, const OptionValue& v) { a.settings[Key("keyS")].value = v.number; }},
+    {L"--blending", Takes::kNumber, 0, 100, "N  share of the computed change that reaches the result, 0 to 100 (default 50)",
+     [](Arguments& a, Seen&, const OptionValue& v) { a.settings[Key("keyB")].value = v.number; }},
+    {L"--sharpen", Takes::kNothing, 0, 0, "   sharpen fine detail (default: fine detail left alone)",
+     [](Arguments&, Seen& seen, const OptionValue&) { seen.sharpen = true; }},
+    {L"--soften", Takes::kNothing, 0, 0, "   soften fine detail; not with --sharpen",
+     [](Arguments&, Seen& seen, const OptionValue&) { seen.soften = true; }},
+    {L"--speckles", Takes::kNumber, 1, 21, "N  remove impulse noise (speckles) of size N, 1 to 21 (default: not removed)",
+     [](Arguments& a, Seen&, const OptionValue& v) {
+         a.settings[Key("keyR")].value = 1;
+         a.settings[Key("keyC")].value = v.number;
+     }},
+    {L"--mask", Takes::kPath, 0, 0, "FILE  a grey image of the same size: the selection (default: all)",
+     [](Arguments& a, Seen&, const OptionValue& v) { a.mask = v.text; }},
+    {L"--module", Takes::kPath, 0, 0, "FILE  the filter module (default: Velmora.8bf beside the host)",
+     [](Arguments& a, Seen&, const OptionValue& v) { a.module = v.text; }},
+    {L"--expect", Takes::kPath, 0, 0, "FILE  exit 4 when the result differs from this image",
+     [](Arguments& a, Seen&, const OptionValue& v) { a.expect = v.text; }},
+    {L"--runs", Takes::kNumber, 1, kCountLimit, "N  filter N times in one load (default 1)",
+     [](Arguments& a, Seen&, const OptionValue& v) { a.runs = v.number; }},
+    {L"--replay", Takes::kNothing, 0, 0, "   each further run replays what the last one recorded",
+     [](Arguments& a, Seen&, const OptionValue&) { a.replay = true; }},
+    {L"--keys", Takes::kText, 0, 0, "S,B,A,M,R,C  the settings offered to the filter (default all six)",
+     [](Arguments& a, Seen&, const OptionValue& v) { a.keys = Utf8(v.text); }},
+    {L"--floating", Takes::kNothing, 0, 0, "   the image is a floating selection",
+     [](Arguments& a, Seen&, const OptionValue&) { a.host.floating = true; }},
+    {L"--dialog", Takes::kNothing, 0, 0, "   ask the filter for its dialog",
+     [](Arguments& a, Seen&, const OptionValue&) { a.host.playInfo = 1; }},
+    {L"--no-descriptors", Takes::kNothing, 0, 0, "   a host without scripting descriptors",
+     [](Arguments& a, Seen&, const OptionValue&) { a.host.descriptors = false; }},
+    {L"--mode", Takes::kNumber, 0, 32767, "N  the image mode the host states (default: from the image)",
+     [](Arguments& a, Seen&, const OptionValue& v) { a.host.imageMode = int16_t(v.number); }},
+    {L"--flat-alpha", Takes::kNothing, 0, 0, "   alpha planes without layer transparency",
+     [](Arguments& a, Seen&, const OptionValue&) { a.host.flatAlpha = true; }},
+    {L"--row-padding", Takes::kNumber, 0, kCountLimit, "N  bytes after every host row (default 0)",
+     [](Arguments& a, Seen&, const OptionValue& v) { a.host.rowPadding = v.number; }},
+    {L"--print-recorded", Takes::kNothing, 0, 0, "   print the settings the filter recorded",
+     [](Arguments& a, Seen&, const OptionValue&) { a.printRecorded = true; }},
+    {L"--passthrough", Takes::kNothing, 0, 0, "   run the host's own copying filter instead",
+     [](Arguments& a, Seen&, const OptionValue&) { a.passThrough = true; }},
+    {L"--memory", Takes::kNothing, 0, 0, "   print the filter's peak memory beyond the host's planes",
+     [](Arguments& a, Seen&, const OptionValue&) { a.memory = true; }},
+    {L"--cycles", Takes::kNumber, 1, kCountLimit, "N  load, run and unload N times and check what is left",
+     [](Arguments& a, Seen&, const OptionValue& v) { a.cycles = v.number; }},
+};
+
+const Option* Find(const std::wstring& name) {
+    for (const Option& option : kOptions)
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
+std::string Range(const Option& option) {
+    return "a whole number from " + std::to_string(option.minimum) + " to " + std::to_string(option.maximum);
+}
+
+// A whole number in decimal, with an optional sign, and nothing else.
+bool ParseWhole(const std::wstring& text, long& value) {
+    if (text.empty() || !(std::iswdigit(text[0]) || text[0] == L'-' || text[0] == L'+')) return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    value = std::wcstol(text.c_str(), &end, 10);
+    return errno == 0 && end && *end == 0 && end != text.c_str();
+}
+
+}  // namespace
+
+std::string Utf8(const std::wstring& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = uint32_t(text[i]);
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | c >> 6), out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | c >> 12), out += char(0x80 | (c >> 6 & 0x3F)), out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | c >> 18), out += char(0x80 | (c >> 12 & 0x3F)), out += char(0x80 | (c >> 6 & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string Usage() {
+    std::string text = "usage: testhost IN OUT [options]\n"
+                       "  IN and OUT: PNG (8- or 16-bit grey, grey-alpha, RGB, RGBA) or binary 8-bit PGM/PPM\n";
+    for (const Option& option : kOptions) text += "  " + Utf8(option.name) + " " + option.help + "\n";
+    return text;
+}
+
+bool ParseCommandLine(const std::vector<std::wstring>& arguments, Arguments& a, std::string& error) {
+    a.settings = {{Key("keyS"), {false, 50}}, {Key("keyB"), {false, 50}}, {Key("keyA"), {true, 0}},
+                  {Key("keyM"), {false, 0}},  {Key("keyR"), {true, 0}},   {Key("keyC"), {false, 3}}};
+    Seen seen;
+    std::vector<std::wstring> positional;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::wstring& arg = arguments[i];
+        const Option* option = Find(arg);
+        if (!option) {
+            if (arg.size() > 1 && arg[0] == L'-' && !std::iswdigit(arg[1])) {
+                error = "unknown option " + Utf8(arg) + "\n" + Usage();
+                return false;
+            }
+            positional.push_back(arg);
+            continue;
+        }
+        OptionValue value;
+        if (option->takes != Takes::kNothing) {
+            if (i + 1 >= arguments.size()) {
+                const char* what = option->takes == Takes::kNumber ? nullptr
+                                   : option->takes == Takes::kPath ? "a file"
+                                                                   : "a list";
+                error = Utf8(arg) + " needs " + (what ? what : Range(*option));
+                return false;
+            }
+            value.text = arguments[++i];
+        }
+        if (option->takes == Takes::kNumber) {
+            long number = 0;
+            if (!ParseWhole(value.text, number) || number < option->minimum || number > option->maximum) {
+                error = Utf8(arg) + " takes " + Range(*option) + ", not " + Utf8(value.text);
+                return false;
+            }
+            value.number = int(number);
+        }
+        option->apply(a, seen, value);
+    }
+    if (seen.sharpen && seen.soften) {
+        error = "--sharpen and --soften cannot be given together: choose one";
+        return false;
+    }
+    if (seen.sharpen || seen.soften) {
+        a.settings[Key("keyA")].value = 1;
+        a.settings[Key("keyM")].value = seen.soften ? 1 : 0;
+    }
+    if (positional.size() != 2) {
+        error = (positional.size() < 2 ? "an input and an output file are needed\n" : "more than two files given\n") +
+                Usage();
+        return false;
+    }
+    a.in = positional[0];
+    a.out = positional[1];
+    // Only the keys asked for go to the filter.
+    for (auto it = a.settings.begin(); it != a.settings.end();) {
+        const char letter = char(it->first & 0xFF);
+        it = a.keys.find(letter) == std::string::npos ? a.settings.erase(it) : std::next(it);
+    }
+    return true;
+}

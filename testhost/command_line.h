@@ -1,0 +1,34 @@
+// The test host's command line: the options in one table (name, what follows, range, what it sets),
+// read into Arguments. Numbers are whole and within their option's range, or the line is refused
+// with a message that names the range; --sharpen and --soften exclude each other. Paths stay as
+// they were typed, so that messages name them that way.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testhost/filter_host.h"
+
+struct Arguments {
+    std::filesystem::path in, out, mask, module, expect;
+    ScriptValues settings;  // the filter's six settings, those not given at their defaults
+    std::string keys = "SBAMRC";
+    int runs = 1;
+    int cycles = 0;
+    bool replay = false;
+    bool printRecorded = false;
+    bool passThrough = false;
+    bool memory = false;
+    HostOptions host;
+};
+
+// Reads the arguments after the program's name. False with a message for the user when the line
+// cannot be used.
+bool ParseCommandLine(const std::vector<std::wstring>& arguments, Arguments& a, std::string& error);
+
+// "usage: testhost IN OUT [options]" and a line for every option, with its range and default.
+std::string Usage();
+
+// Text typed on the command line as UTF-8, for messages.
+std::string Utf8(const std::wstring& text);
