@@ -64,4 +64,21 @@ bool CToolTips::OnReflected(UINT message, WPARAM, LPARAM lparam, LRESULT& result
     return true;
 }
 
+std::wstring AskParentForToolTip(HWND control, HWND tooltip, int id) {
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = tooltip;
+    info.hdr.idFrom = static_cast<UINT_PTR>(id);
+    info.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(GetParent(control), WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&info));
+    if (info.lpszText && IS_INTRESOURCE(info.lpszText)) {
+        if (!info.hinst) return {};
+        const wchar_t* text = nullptr;
+        const int length = LoadStringW(info.hinst, static_cast<UINT>(reinterpret_cast<UINT_PTR>(info.lpszText)),
+                                       reinterpret_cast<wchar_t*>(&text), 0);
+        return length > 0 ? std::wstring(text, static_cast<std::size_t>(length)) : std::wstring();
+    }
+    info.szText[std::size(info.szText) - 1] = L'\0';
+    return info.lpszText ? std::wstring(info.lpszText) : std::wstring(info.szText);
+}
+
 }  // namespace ui

@@ -34,4 +34,9 @@ private:
     std::string m_narrow;
 };
 
+// The text a control's parent gives for the control `id`, asked as a tooltip control asks
+// (WM_NOTIFY with TTN_GETDISPINFOW from `tooltip`): a string, or a string resource of the module
+// the parent names; empty when the parent gives none.
+std::wstring AskParentForToolTip(HWND control, HWND tooltip, int id);
+
 }  // namespace ui

@@ -40,6 +40,7 @@ bool CSEditCtrl::CreateInPlace(int32_t controlId, IGroupParent* parent) {
     scrollRight_ = (GetWindowLongPtrW(item, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) == 0;
     if (!Subclass(item)) return false;
     UpdateText();
+    EnableToolTips();
     return true;
 }
 

@@ -218,21 +218,7 @@ void CEditNum::Notify(int code) {
     SendMessageW(GetParent(Handle()), WM_COMMAND, MAKEWPARAM(m_id, code), reinterpret_cast<LPARAM>(Handle()));
 }
 
-std::wstring CEditNum::AskParentForTip() {
-    NMTTDISPINFOW info{};
-    info.hdr.hwndFrom = m_tooltips.Handle();
-    info.hdr.idFrom = static_cast<UINT_PTR>(m_id);
-    info.hdr.code = TTN_GETDISPINFOW;
-    SendMessageW(GetParent(Handle()), WM_NOTIFY, static_cast<WPARAM>(m_id), reinterpret_cast<LPARAM>(&info));
-    if (info.lpszText && IS_INTRESOURCE(info.lpszText)) {
-        if (!info.hinst) return {};
-        const wchar_t* text = nullptr;
-        const int length = LoadStringW(info.hinst, static_cast<UINT>(reinterpret_cast<UINT_PTR>(info.lpszText)),
-                                       reinterpret_cast<wchar_t*>(&text), 0);
-        return length > 0 ? std::wstring(text, static_cast<std::size_t>(length)) : std::wstring();
-    }
-    return info.lpszText ? std::wstring(info.lpszText) : std::wstring(info.szText);
-}
+std::wstring CEditNum::AskParentForTip() { return ui::AskParentForToolTip(Handle(), m_tooltips.Handle(), m_id); }
 
 LRESULT CEditNum::ForwardNotify(LPARAM lparam) {
     auto* header = reinterpret_cast<NMHDR*>(lparam);

@@ -59,7 +59,14 @@ bool CSSkinCtrl::CreateInPlace(int32_t controlId, IGroupParent* parent) {
     ShowWindow(Handle(), SW_SHOW);
     InvalidateRect(Handle(), nullptr, FALSE);
     Recompute();
+    EnableToolTips();
     return true;
+}
+
+void CSSkinCtrl::EnableToolTips() {
+    if (tooltips_.Handle()) return;
+    if (tooltips_.Create(Handle(), [this](int) { return ui::AskParentForToolTip(Handle(), tooltips_.Handle(), GetId()); }))
+        tooltips_.AddControl(Handle());
 }
 
 EVisualState CSSkinCtrl::GetVisualState() {

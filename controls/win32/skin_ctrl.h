@@ -13,6 +13,7 @@
 #include "controls/skin/visual_state.h"
 #include "controls/value/control_group.h"
 #include "controls/win32/caption_font.h"
+#include "ui/tooltips.h"
 #include "ui/window.h"
 
 namespace controls {
@@ -74,6 +75,8 @@ protected:
     // Measures the caption in the caption font on a context of `item`.
     void MeasureCaption(HWND item);
     void StartHover();
+    // A tooltip for this control whose text the parent gives by control id, as for any dialog item.
+    void EnableToolTips();
 
     HFONT CaptionFont() const { return font_.Get(); }
     ControlSize CaptionExtent() const { return captionExtent_; }
@@ -97,6 +100,7 @@ private:
     EVisualState state_ = keVisualNormal;
     mutable CWindowParent windowParent_;
     CWindowParent dialogParent_;
+    ui::CToolTips tooltips_;
 };
 
 // Wants a key unless it is Tab or Escape (down now, or the key of the message being asked about).

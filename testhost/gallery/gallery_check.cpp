@@ -41,6 +41,7 @@ public:
                "the gallery is painted");
         Shoot("0-opened");
         SliderDrag();
+        SliderTooltip();
         TypedValue();
         OddPair();
         CheckBox();
@@ -103,6 +104,27 @@ private:
         Expect(drive::MeanDifference(before, after, InShot(slider)) > 0.5, "the thumb is drawn at its new place");
         Expect(Query(keQueryCommands, IDC_GALLERY_EDIT) > 0 && Query(keQueryCommands, IDC_GALLERY_SLIDER) > 0,
                "the dialog hears of the change from both members");
+    }
+
+    // A skinned control's tooltip comes from its dialog by control id, after the cursor rests on it.
+    void SliderTooltip() {
+        const HWND slider = Item(IDC_GALLERY_SLIDER);
+        RECT client{};
+        GetClientRect(slider, &client);
+        drive::Hover(slider, {client.right / 3, client.bottom / 2});
+        drive::Hover(slider, {client.right / 3 + 1, client.bottom / 2});
+        HWND tip = nullptr;
+        Expect(drive::WaitUntil([&] { return (tip = drive::FindOwnWindowOfClass(L"tooltips_class32")) != nullptr; }, 4000),
+               "the slider's tooltip shows while the cursor rests on it");
+        if (tip) {
+            Shoot("1-slider-tooltip");
+            RECT rect{};
+            GetWindowRect(tip, &rect);
+            Expect(rect.right - rect.left > 40, "the tooltip holds the dialog's text");
+        }
+        drive::Hover(dialog_, {4, 4});
+        Expect(drive::WaitUntil([&] { return drive::FindOwnWindowOfClass(L"tooltips_class32") == nullptr; }, 4000),
+               "the tooltip goes when the cursor leaves");
     }
 
     // A typed value is only a proposal until its commit, about 500 ms after the last key; then the

@@ -1,5 +1,8 @@
 #include "testhost/gallery/gallery_dialog.h"
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <map>
 
 #include "controls/value/control_group.h"
@@ -49,6 +52,15 @@ protected:
 
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
         if (message == WM_GALLERY_QUERY) return Query(wparam, lparam);
+        if (message == WM_NOTIFY) {
+            // Tooltip texts by control id, as a dialog gives them: here only the strength slider's.
+            auto* info = reinterpret_cast<NMTTDISPINFOW*>(lparam);
+            if (info->hdr.code == TTN_GETDISPINFOW && info->hdr.idFrom == IDC_GALLERY_SLIDER) {
+                info->hinst = ui::CModule::Instance();
+                info->lpszText = MAKEINTRESOURCEW(IDS_GALLERY_SLIDER_TIP);
+                return TRUE;
+            }
+        }
         return ui::CDialog::WindowProc(message, wparam, lparam);
     }
 
