@@ -25,8 +25,19 @@ public:
     }
 };
 
+// Under Wine a process's first window waits for the desktop process, which a loaded machine can
+// start late: the creation is tried again for a while before the test gives up.
+HWND CreateMessageWindow() {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr))
+            return window;
+        Sleep(100);
+    }
+    return nullptr;
+}
+
 struct Window {
-    HWND handle = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND handle = CreateMessageWindow();
     ~Window() { DestroyWindow(handle); }
     // The private messages that arrive until one of the two end messages.
     std::vector<MSG> Collect() {
