@@ -197,8 +197,13 @@ public:
     bool NextBatch(const PathElement*& elements, int32_t& count) override {
         if (buffer_.NextBatch(elements, count)) return true;
         for (;;) {
-            while (remaining_ == 0)
-                if (!source_->NextBatch(batch_, remaining_)) return false;
+            while (remaining_ == 0) {
+                const PathElement* batch = nullptr;
+                int32_t count = 0;
+                if (!source_->NextBatch(batch, count)) return false;
+                batch_ = batch;
+                remaining_ = count;
+            }
             --remaining_;
             const PathElement& e = *batch_++;
             if (!Bend(e)) return false;

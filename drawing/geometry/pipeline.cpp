@@ -23,8 +23,14 @@ public:
     explicit CElementReader(IPathIterator* source) : source_(source) {}
     void Reset() { remaining_ = 0; }
     const PathElement* Next() {
-        while (remaining_ == 0)
-            if (!source_->NextBatch(batch_, remaining_)) return nullptr;
+        while (remaining_ == 0) {
+            // A source may write its outputs before it finds it has nothing left.
+            const PathElement* batch = nullptr;
+            int32_t count = 0;
+            if (!source_->NextBatch(batch, count)) return nullptr;
+            batch_ = batch;
+            remaining_ = count;
+        }
         --remaining_;
         return batch_++;
     }
@@ -402,8 +408,8 @@ class CStrokeStage : public CSourceStage {
 public:
     CStrokeStage(IPathIterator* source, const PenSettings& pen, const CMatrix3* transform, int32_t supersampling)
         : CSourceStage(source, true), reader_(source), pen_(pen), hasTransform_(transform != nullptr) {
-        // Without supersampling a stroke is at least a pixel wide; with it, a hair narrower so that
-        // a width on the sub-pixel grid does not reach one sub-pixel further.
+        // Without supersampling a stroke is at least a pixel wide; with it, a hair narrower, so that
+        // an edge on a grid line falls just inside it.
         pen_.width = supersampling == 1 ? std::max(pen_.width, 1.0) : pen_.width * kSupersampledWidthFactor;
         if (transform) transform_ = *transform;
     }

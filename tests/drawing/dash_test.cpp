@@ -122,16 +122,21 @@ TEST(DashedStroke, LineEndEntriesOfFirstMiddleAndLastDash) {
 }
 
 TEST(DashedStroke, ZeroLengthDashesAreDots) {
+    // Three dots of width 4: the move at the path's end is no dash. Round ends are arcs that the scan
+    // converter flattens at the default flatness (a deviation of about 0.22 pixel): a disc this small
+    // comes out between its inscribed octagon and the circle.
     struct Case {
         const char* name;
         int32_t kind;
-        double area;  // three dots of width 4: the move at the path's end is no dash
+        double minArea;
+        double maxArea;
     };
     const double pi = 3.14159265358979;
     const Case cases[] = {
-        {"round ends: discs", keLineEndRound, 3 * pi * 4},
-        {"square ends: squares", keLineEndSquare, 3 * 16},
-        {"butt ends: nothing", keLineEndButt, 0},
+        {"round ends: discs", keLineEndRound, 3 * 2 * std::sqrt(2.0) * 4 - 0.5, 3 * pi * 4 + 0.5},
+        // Supersampled strokes are a hair narrower: the right edge at 6.999998 loses its last sub-pixel column.
+        {"square ends: squares", keLineEndSquare, 3 * (16 - 0.5) - 0.1, 3 * 16 + 0.1},
+        {"butt ends: nothing", keLineEndButt, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,9 +147,13 @@ TEST(DashedStroke, ZeroLengthDashesAreDots) {
         pen.dashes = {0, 10};
         for (LineEndStyle& end : pen.lineEnds) end.kind = c.kind;
         const CAlphaRaster raster = Stroke(path.path, pen, Quality(8), 45, 20);
-        EXPECT_NEAR(raster.Area(), c.area, 0.03 * c.area + 0.5);
+        EXPECT_GE(raster.Area(), c.minArea);
+        EXPECT_LE(raster.Area(), c.maxArea);
         if (c.kind != keLineEndButt) {
-            for (int x : {5, 15, 25}) EXPECT_EQ(raster.At(x, 10), 255) << x;
+            for (int x : {5, 15, 25}) {
+                EXPECT_EQ(raster.At(x, 10), 255) << x;
+                EXPECT_EQ(raster.At(x - 1, 9), 255) << x;
+            }
         }
         EXPECT_EQ(raster.overwritten, 0);
     }
