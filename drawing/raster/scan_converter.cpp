@@ -97,8 +97,8 @@ public:
         DoublePoint p;
         if (!ToSubpixels(point, transform, p)) return false;
         start_ = current_ = point;
-        last_ = Clamp(p);
-        Snap(last_, x_, y_);
+        last_ = p;
+        Snap(Clamp(p), x_, y_);
         startX_ = x_;
         startY_ = y_;
         lastRow_ = y_;
@@ -131,7 +131,7 @@ public:
             Snap(Clamp(piece), x, y);
             if (!DrawEdge(x, y)) return false;
         }
-        last_ = Clamp(p);
+        last_ = p;
         return true;
     }
 
@@ -228,7 +228,7 @@ private:
 
     CScanConverter& c_;
     double guardLeft_, guardTop_, guardRight_, guardBottom_;
-    DoublePoint last_;  // the last point in absolute sub-pixels, clamped to the guard band
+    DoublePoint last_;  // the last point in absolute sub-pixels, before clamping
     int32_t x_ = 0, y_ = 0;
     int32_t startX_ = 0, startY_ = 0;
     int32_t lastRow_ = 0;
