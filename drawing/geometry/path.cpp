@@ -318,28 +318,33 @@ class CBoundsSink : public CPathSink {
 public:
     bool MoveTo(const DoublePoint& point, const CMatrix3* transform) override {
         CPathSink::MoveTo(point, transform);
-        Grow(point, transform);
-        return true;
+        return Grow(point, transform);
     }
     bool LineTo(const DoublePoint& end, const CMatrix3* transform) override {
         current_ = end;
-        Grow(end, transform);
-        return true;
+        return Grow(end, transform);
     }
     const CDoubleRect& Bounds() const { return bounds_; }
 
 private:
-    void Grow(DoublePoint point, const CMatrix3* transform) {
+    // A point that is not a finite number has no place in a box: the box becomes not-a-number too.
+    bool Grow(DoublePoint point, const CMatrix3* transform) {
         CMatrix3::TransformPoint(transform, point);
+        if (!std::isfinite(point.x) || !std::isfinite(point.y)) {
+            const double nan = std::nan("");
+            bounds_.Set(nan, nan, nan, nan);
+            return false;
+        }
         if (first_) {
             bounds_.Set(point.x, point.y, point.x, point.y);
             first_ = false;
-            return;
+            return true;
         }
         bounds_.left = std::min(bounds_.left, point.x);
         bounds_.top = std::min(bounds_.top, point.y);
         bounds_.right = std::max(bounds_.right, point.x);
         bounds_.bottom = std::max(bounds_.bottom, point.y);
+        return true;
     }
 
     CDoubleRect bounds_;

@@ -201,8 +201,8 @@ IPathIterator* CreatePathIterator(CPath* path);
 // closeOpen also closes sub-paths left open. True when the whole path reached the sink.
 bool ReplayPath(IPathSink& sink, IPathIterator& iterator, const CMatrix3* transform, bool closeOpen);
 
-// The box of the flattened outline, copied out whatever happens; true when the replay succeeded and
-// the box has both a width and a height.
+// The box of the flattened outline, copied out whatever happens (all not-a-number after a point that
+// is not finite); true when the replay succeeded and the box has both a width and a height.
 bool GetPathBounds(CDoubleRect& out, IPathIterator& iterator, const CMatrix3* transform, bool closeOpen);
 
 // Prepares a closed polyline for stroking: drops repeated closing points and points that lie
