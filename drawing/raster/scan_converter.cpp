@@ -122,7 +122,8 @@ public:
         cut(a.x, p.x, guardRight_);
         cut(a.y, p.y, guardTop_);
         cut(a.y, p.y, guardBottom_);
-        std::sort(cuts, cuts + cutCount);
+        for (int i = 1; i < cutCount; ++i)  // at most four cuts: an insertion sort
+            for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
         cuts[cutCount++] = 1.0;
         for (int i = 0; i < cutCount; ++i) {
             const double t = cuts[i];

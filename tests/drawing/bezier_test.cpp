@@ -68,8 +68,12 @@ TEST(Flattening, LineCountsAndDeviation) {
         EXPECT_GE(lines, c.minLines);
         EXPECT_LE(lines, c.maxLines);
         const std::vector<DoublePoint> polyline = Polyline(sink, c.cubic[0]);
-        if (!c.transform) EXPECT_EQ(polyline.back(), c.cubic[3]);
-        if (!c.transform && c.minLines < 1024) EXPECT_LE(MaxDeviation(polyline, c.cubic), std::sqrt(0.05));
+        if (!c.transform) {
+            EXPECT_EQ(polyline.back(), c.cubic[3]);
+        }
+        if (!c.transform && c.minLines < 1024) {
+            EXPECT_LE(MaxDeviation(polyline, c.cubic), std::sqrt(0.05));
+        }
     }
 }
 
@@ -137,7 +141,9 @@ TEST(Arcs, PiecesFullTurnsAndRadialError) {
         ASSERT_EQ(count, c.pieces);
         for (int32_t i = 0; i < count; ++i) {
             const DoublePoint* piece = points + i * 4;
-            if (i > 0) EXPECT_NEAR(piece[0].x, points[i * 4 - 1].x, 1e-9);
+            if (i > 0) {
+                EXPECT_NEAR(piece[0].x, points[i * 4 - 1].x, 1e-9);
+            }
             for (int s = 0; s <= 64; ++s) {
                 const DoublePoint p = CubicAt(piece, s / 64.0);
                 EXPECT_LE(std::fabs(std::hypot(p.x - 3, p.y - 4) - radius), 2.8e-4 * radius);

@@ -242,7 +242,9 @@ TEST(PathCoverage, RefusedPathsAndBounds) {
         CoverageRef coverage(CreatePathCoverage(*iterator.Get(), c.pathMode, &quality, c.clipped ? &clip : nullptr,
                                                 nullptr, &bounds, false));
         EXPECT_EQ(coverage != nullptr, c.made);
-        if (!c.made) EXPECT_EQ(bounds, IntRect{});
+        if (!c.made) {
+            EXPECT_EQ(bounds, IntRect{});
+        }
     }
 
     PathRef square;
@@ -310,8 +312,9 @@ TEST(Filters, TentNeedsFactorFourAndKernelsSumToFullCoverage) {
         const int32_t residualAt = c.size * c.size / 2;
         for (int32_t i = 0; i < c.size * c.size; ++i) {
             const int32_t mirror = c.size * c.size - 1 - i;
-            if (i != residualAt && mirror != residualAt)
+            if (i != residualAt && mirror != residualAt) {
                 EXPECT_EQ(kernel.weights[static_cast<std::size_t>(i)], kernel.weights[static_cast<std::size_t>(mirror)]);
+            }
         }
     }
     const FilterKernel box = GetFilterKernel(2, 2);

@@ -149,7 +149,9 @@ TEST(CubicFitStage, IdentityGuideGivesTheShapesBackAsCubics) {
                 const bool onLines = std::fabs(p.y) < 0.11 || std::fabs(p.x - 20) < 0.11 ||
                                      std::fabs(p.y - p.x / 2) < 0.11 || p.x >= 29.9;
                 EXPECT_TRUE(onLines) << p.x << "," << p.y;
-                if (p.x >= 30) EXPECT_NEAR(p.y, (p.x - 30) * (50 - p.x) / 20, 0.11);
+                if (p.x >= 30) {
+                    EXPECT_NEAR(p.y, (p.x - 30) * (50 - p.x) / 20, 0.11);
+                }
             }
         }
         EXPECT_TRUE(e.type == kePathMove || e.type == kePathCubic || e.type == kePathClose);

@@ -68,7 +68,9 @@ TEST(PathIteration, ElementSequencesOfBuiltPaths) {
         ExpectElements(elements, c.elements);
         EXPECT_EQ(path->Info().GetSubpathCount(), c.subpaths);
         for (const PathElement& e : elements) {
-            if (e.type == kePathQuadratic) EXPECT_EQ(e.control1, (DoublePoint{1, 2}));
+            if (e.type == kePathQuadratic) {
+                EXPECT_EQ(e.control1, (DoublePoint{1, 2}));
+            }
             if (e.type == kePathCubic) {
                 EXPECT_EQ(e.control1, (DoublePoint{4, 1}));
                 EXPECT_EQ(e.control2, (DoublePoint{5, 1}));
