@@ -43,22 +43,15 @@ bool IsFlat(const DoublePoint* points, int count, const CMatrix3* transform, dou
     return ControlsNearChord(mapped, count, tolerance);
 }
 
-bool FlattenQuadraticAt(IPathSink& sink, const DoublePoint q[3], const CMatrix3* transform, double tolerance,
-                        int depth) {
-    if (depth > kMaxFlattenDepth || IsQuadraticFlat(q, transform, tolerance)) return sink.LineTo(q[2], transform);
-    DoublePoint halves[5];
-    SplitQuadratic(halves, q);
-    return FlattenQuadraticAt(sink, halves, transform, tolerance, depth + 1) &&
-           FlattenQuadraticAt(sink, halves + 2, transform, tolerance, depth + 1);
-}
-
-bool FlattenCubicAt(IPathSink& sink, const DoublePoint c[4], const CMatrix3* transform, double tolerance,
-                    int depth) {
-    if (depth > kMaxFlattenDepth || IsCubicFlat(c, transform, tolerance)) return sink.LineTo(c[3], transform);
-    DoublePoint halves[7];
-    SplitCubic(halves, c);
-    return FlattenCubicAt(sink, halves, transform, tolerance, depth + 1) &&
-           FlattenCubicAt(sink, halves + 3, transform, tolerance, depth + 1);
+// A quadratic (3 points) or cubic (4): a line to its end when flat or deep enough, else its halves.
+template <int Count>
+bool FlattenCurveAt(IPathSink& sink, const DoublePoint* curve, const CMatrix3* transform, double tolerance, int depth) {
+    if (depth > kMaxFlattenDepth || IsFlat(curve, Count, transform, tolerance)) return sink.LineTo(curve[Count - 1], transform);
+    DoublePoint halves[2 * Count - 1];
+    if constexpr (Count == 3) SplitQuadratic(halves, curve);
+    else SplitCubic(halves, curve);
+    return FlattenCurveAt<Count>(sink, halves, transform, tolerance, depth + 1) &&
+           FlattenCurveAt<Count>(sink, halves + Count - 1, transform, tolerance, depth + 1);
 }
 
 DoublePoint UnitCirclePoint(const CMatrix3& arcMatrix, double angle) {
@@ -159,13 +152,13 @@ bool IsCubicFlat(const DoublePoint cubic[4], const CMatrix3* transform, double t
 bool FlattenQuadratic(IPathSink& sink, const DoublePoint& p0, const DoublePoint& p1, const DoublePoint& p2,
                       const CMatrix3* transform, double tolerance) {
     const DoublePoint q[3] = {p0, p1, p2};
-    return FlattenQuadraticAt(sink, q, transform, tolerance, 0);
+    return FlattenCurveAt<3>(sink, q, transform, tolerance, 0);
 }
 
 bool FlattenCubic(IPathSink& sink, const DoublePoint& p0, const DoublePoint& p1, const DoublePoint& p2,
                   const DoublePoint& p3, const CMatrix3* transform, double tolerance) {
     const DoublePoint c[4] = {p0, p1, p2, p3};
-    return FlattenCubicAt(sink, c, transform, tolerance, 0);
+    return FlattenCurveAt<4>(sink, c, transform, tolerance, 0);
 }
 
 bool ArcEndpointToCentre(ArcGeometry& out, const DoublePoint& current, const DoublePoint& end,

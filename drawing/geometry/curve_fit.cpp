@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "drawing/geometry/bezier.h"
+#include "drawing/geometry/point_math.h"
+#include "drawing/geometry/stage_factory.h"
 #include "imagecore/numeric/numeric_helpers.h"
 
 namespace {
@@ -17,12 +19,6 @@ constexpr int kReparameterisations = 4;
 constexpr int32_t kFitSamples = 20;
 constexpr double kStageTolerance = 0.01;
 constexpr int32_t kFitBufferElements = 100;
-
-DoublePoint Add(const DoublePoint& a, const DoublePoint& b) { return {a.x + b.x, a.y + b.y}; }
-DoublePoint Sub(const DoublePoint& a, const DoublePoint& b) { return {a.x - b.x, a.y - b.y}; }
-DoublePoint Times(const DoublePoint& a, double k) { return {a.x * k, a.y * k}; }
-double Dot(const DoublePoint& a, const DoublePoint& b) { return a.x * b.x + a.y * b.y; }
-double Length(const DoublePoint& a) { return std::hypot(a.x, a.y); }
 
 DoublePoint Normalised(const DoublePoint& v) {
     const double length = Length(v);
@@ -310,17 +306,5 @@ bool FitCubicCurve(IFitReceiver& receiver, const DoublePoint* points, int32_t co
 }
 
 IPathIterator* CreateCubicFitStage(IPathIterator* source, IFitGuide& guide, const CMatrix3* transform, bool adopt) {
-    if (!source) return nullptr;
-    if (!adopt) AddRefIterator(source);
-    CCubicFitStage* stage = new (std::nothrow) CCubicFitStage(source, guide, transform);
-    if (!stage) {
-        ReleaseIterator(source);
-        return nullptr;
-    }
-    if (!stage->Initialise()) {
-        stage->Release();
-        return nullptr;
-    }
-    stage->Rewind();
-    return stage;
+    return MakeSourceStage<CCubicFitStage>(source, adopt, guide, transform);
 }

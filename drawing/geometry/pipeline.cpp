@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drawing/geometry/bezier.h"
+#include "drawing/geometry/stage_factory.h"
 #include "drawing/geometry/stroker.h"
 #include "imagecore/numeric/numeric_helpers.h"
 
@@ -245,6 +246,7 @@ public:
         : CSourceStage(source, true), reader_(source), pen_(pen), usable_(IsDashPatternUsable(pen)) {
         RestartPattern();
     }
+    bool Initialise() { return true; }
     bool Rewind() override {
         reader_.Reset();
         pending_ = nullptr;
@@ -598,50 +600,21 @@ private:
     bool counting_ = false;
 };
 
-template <class Stage>
-IPathIterator* Finish(Stage* stage, IPathIterator* source, bool adopt) {
-    if (!stage) {
-        if (adopt) ReleaseIterator(source);
-        return nullptr;
-    }
-    return stage;
-}
-
-// Takes the stage's reference on the source: the caller's when adopting, else a new one.
-void HoldSource(IPathIterator* source, bool adopt) {
-    if (!adopt) AddRefIterator(source);
-}
-
 }  // namespace
 
 IPathIterator* CreateTransformStage(IPathIterator* source, const CMatrix3* transform, bool adopt) {
     if (!source) return nullptr;
-    return Finish(new (std::nothrow) CTransformStage(source, transform, adopt), source, adopt);
+    CTransformStage* stage = new (std::nothrow) CTransformStage(source, transform, adopt);
+    if (!stage && adopt) ReleaseIterator(source);
+    return stage;
 }
 
 IPathIterator* CreateFlattenStage(IPathIterator* source, double flatness, const CMatrix3* transform, bool adopt) {
-    if (!source) return nullptr;
-    HoldSource(source, adopt);
-    CFlattenStage* stage = new (std::nothrow) CFlattenStage(source, flatness, transform);
-    if (!stage) {
-        ReleaseIterator(source);
-        return nullptr;
-    }
-    if (!stage->Initialise()) {
-        stage->Release();
-        return nullptr;
-    }
-    stage->Rewind();
-    return stage;
+    return MakeSourceStage<CFlattenStage>(source, adopt, flatness, transform);
 }
 
 IPathIterator* CreateDashStage(IPathIterator* source, const PenSettings& pen, bool adopt) {
-    if (!source) return nullptr;
-    HoldSource(source, adopt);
-    CDashStage* stage = new (std::nothrow) CDashStage(source, pen);
-    if (!stage) ReleaseIterator(source);
-    else stage->Rewind();
-    return stage;
+    return MakeSourceStage<CDashStage>(source, adopt, pen);
 }
 
 IPathIterator* AddSubpathFilter(IPathIterator* source, bool wanted) {
@@ -663,18 +636,7 @@ IPathIterator* AddSubpathFilter(IPathIterator* source, bool wanted) {
 
 IPathIterator* CreateStrokeStage(IPathIterator* source, const PenSettings& pen, const CMatrix3* transform,
                                  int32_t supersampling, bool adopt) {
-    if (!source) return nullptr;
-    HoldSource(source, adopt);
-    CStrokeStage* stage = new (std::nothrow) CStrokeStage(source, pen, transform, supersampling);
-    if (!stage) {
-        ReleaseIterator(source);
-        return nullptr;
-    }
-    if (!stage->Initialise()) {
-        stage->Release();
-        return nullptr;
-    }
-    return stage;
+    return MakeSourceStage<CStrokeStage>(source, adopt, pen, transform, supersampling);
 }
 
 IPathIterator* BuildStrokePipeline(IPathIterator* source, int32_t pathMode, const PenSettings& pen,

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "drawing/geometry/point_math.h"
 #include "imagecore/numeric/numeric_helpers.h"
 
 namespace {
@@ -12,11 +13,6 @@ constexpr double kInnerMiterLimit = 0.01;  // times w, on the inner side of a tu
 constexpr double kSmoothQuarter = 0.25;
 constexpr double kSmoothTolerance = 0.00001;
 constexpr int32_t kOutlineBufferElements = 20;
-
-DoublePoint Add(const DoublePoint& a, const DoublePoint& b) { return {a.x + b.x, a.y + b.y}; }
-DoublePoint Sub(const DoublePoint& a, const DoublePoint& b) { return {a.x - b.x, a.y - b.y}; }
-DoublePoint Times(const DoublePoint& a, double k) { return {a.x * k, a.y * k}; }
-double Length(const DoublePoint& a) { return std::hypot(a.x, a.y); }
 
 struct Offset {
     double along;

@@ -58,6 +58,20 @@ void ForEachSpan(const ScanSpan* spans, int32_t count, int32_t width, Visit&& vi
     }
 }
 
+// Feeds every sub-pixel row to addRow(y, spans, count) and, after each pixel row's last sub-row (or
+// the last row delivered), calls flush(pixel row).
+template <class AddRow, class Flush>
+void WalkPixelRows(CScanConverter::CSpanIterator& it, int32_t k, AddRow&& addRow, Flush&& flush) {
+    const ScanSpan* spans = nullptr;
+    int32_t count = 0;
+    int32_t y = 0;
+    for (; it.NextRow(spans, count); ++y) {
+        addRow(y, spans, count);
+        if ((y + 1) % k == 0) flush(y / k);
+    }
+    if (y % k != 0) flush(y / k);
+}
+
 void RenderAliased(CScanConverter::CSpanIterator& it, ISpanSink& sink) {
     const PixelGrid grid = GridOf(it);
     const ScanSpan* spans = nullptr;
@@ -90,18 +104,13 @@ void RenderBox(CScanConverter::CSpanIterator& it, ISpanSink& sink) {
         first = INT_MAX;
         last = -1;
     };
-    const ScanSpan* spans = nullptr;
-    int32_t count = 0;
-    int32_t y = 0;
-    for (; it.NextRow(spans, count); ++y) {
+    WalkPixelRows(it, k, [&](int32_t, const ScanSpan* spans, int32_t count) {
         ForEachSpan(spans, count, grid.width, [&](int32_t start, int32_t end) {
             for (int32_t j = start; j < end; ++j) ++counters[static_cast<std::size_t>(j)];
             first = std::min(first, start);
             last = std::max(last, end);
         });
-        if ((y + 1) % k == 0) flush(y / k);
-    }
-    if (y % k != 0) flush(y / k);
+    }, flush);
 }
 
 void RenderTent(CScanConverter::CSpanIterator& it, ISpanSink& sink) {
@@ -129,10 +138,8 @@ void RenderTent(CScanConverter::CSpanIterator& it, ISpanSink& sink) {
         nextFirst = INT_MAX;
         nextLast = -1;
     };
-    const ScanSpan* spans = nullptr;
-    int32_t count = 0;
-    int32_t y = 0;
-    for (; it.NextRow(spans, count); ++y) {
+    // What would fall below the last pixel row stays in the next row's accumulators and is dropped.
+    WalkPixelRows(it, kTentFactor, [&](int32_t y, const ScanSpan* spans, int32_t count) {
         const int32_t phase = y % kTentFactor;
         ForEachSpan(spans, count, grid.width, [&](int32_t start, int32_t end) {
             for (int32_t j = start; j < end; ++j) {
@@ -148,10 +155,7 @@ void RenderTent(CScanConverter::CSpanIterator& it, ISpanSink& sink) {
             nextFirst = std::min(nextFirst, start / kTentFactor);
             nextLast = std::max(nextLast, (end - 1) / kTentFactor);
         });
-        if (phase == kTentFactor - 1) flush(y / kTentFactor);
-    }
-    // What would fall below the last pixel row is dropped.
-    if (y % kTentFactor != 0) flush(y / kTentFactor);
+    }, flush);
 }
 
 void RenderKernel(CScanConverter::CSpanIterator& it, ISpanSink& sink, int32_t type) {
@@ -185,10 +189,7 @@ void RenderKernel(CScanConverter::CSpanIterator& it, ISpanSink& sink, int32_t ty
         ops.fillWord(sums.data(), 0, width);
         any = false;
     };
-    const ScanSpan* spans = nullptr;
-    int32_t count = 0;
-    int32_t y = 0;
-    for (; it.NextRow(spans, count); ++y) {
+    WalkPixelRows(it, k, [&](int32_t y, const ScanSpan* spans, int32_t count) {
         ops.fillWord(work.data(), 0, width);
         ForEachSpan(spans, count, grid.width, [&](int32_t start, int32_t end) {
             ops.fillWord(work.data() + start, kCoveredWord, static_cast<std::size_t>(end - start));
@@ -196,9 +197,7 @@ void RenderKernel(CScanConverter::CSpanIterator& it, ISpanSink& sink, int32_t ty
         });
         ops.bitAnd(work.data(), pattern[static_cast<std::size_t>(y % k)].data(), width);
         ops.add(sums.data(), work.data(), width);
-        if ((y + 1) % k == 0) flush(y / k);
-    }
-    if (y % k != 0) flush(y / k);
+    }, flush);
 }
 
 FilterKernel BuildKernel(int32_t type, int32_t size) {
