@@ -7,7 +7,7 @@
 
 #include "drawing/geometry/bezier.h"
 #include "drawing/geometry/point_math.h"
-#include "drawing/geometry/stage_factory.h"
+#include "drawing/geometry/stage_support.h"
 #include "imagecore/numeric/numeric_helpers.h"
 
 namespace {
@@ -186,25 +186,17 @@ public:
 
     bool Rewind() override {
         buffer_.Rewind();
-        remaining_ = 0;
+        reader_.Reset();
         current_ = start_ = {};
         return source_->Rewind();
     }
     bool NextBatch(const PathElement*& elements, int32_t& count) override {
         if (buffer_.NextBatch(elements, count)) return true;
-        for (;;) {
-            while (remaining_ == 0) {
-                const PathElement* batch = nullptr;
-                int32_t count = 0;
-                if (!source_->NextBatch(batch, count)) return false;
-                batch_ = batch;
-                remaining_ = count;
-            }
-            --remaining_;
-            const PathElement& e = *batch_++;
-            if (!Bend(e)) return false;
+        while (const PathElement* e = reader_.Next()) {
+            if (!Bend(*e)) return false;
             if (buffer_.NextBatch(elements, count)) return true;
         }
+        return false;
     }
     bool IsValid() override { return false; }
     ISubpathInfo* GetSubpathInfo() override { return source_->GetSubpathInfo(); }
@@ -280,8 +272,7 @@ private:
     bool hasTransform_;
     CMatrix3 transform_;
     CSegmentBuffer buffer_;
-    const PathElement* batch_ = nullptr;
-    int32_t remaining_ = 0;
+    CElementReader reader_{source_};
     DoublePoint current_;
     DoublePoint start_;
 };

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "drawing/geometry/bezier.h"
-#include "drawing/geometry/stage_factory.h"
+#include "drawing/geometry/stage_support.h"
 #include "drawing/geometry/stroker.h"
 #include "imagecore/numeric/numeric_helpers.h"
 
@@ -17,30 +17,6 @@ namespace {
 constexpr int32_t kFlattenBufferElements = 2048;
 constexpr double kSupersampledWidthFactor = 0.999999;
 constexpr std::size_t kPolylineStep = 100;
-
-// Reads a source one element at a time across its batches.
-class CElementReader {
-public:
-    explicit CElementReader(IPathIterator* source) : source_(source) {}
-    void Reset() { remaining_ = 0; }
-    const PathElement* Next() {
-        while (remaining_ == 0) {
-            // A source may write its outputs before it finds it has nothing left.
-            const PathElement* batch = nullptr;
-            int32_t count = 0;
-            if (!source_->NextBatch(batch, count)) return nullptr;
-            batch_ = batch;
-            remaining_ = count;
-        }
-        --remaining_;
-        return batch_++;
-    }
-
-private:
-    IPathIterator* source_;
-    const PathElement* batch_ = nullptr;
-    int32_t remaining_ = 0;
-};
 
 // A stage that owns (or borrows) one reference on its source.
 class CSourceStage : public CPipelineStage {

@@ -240,3 +240,74 @@ TEST(Stages, FlattenKeepsSpaceSubpathsAndTheDefaultFlatness) {
 }
 
 }  // namespace
+
+namespace {
+
+// A path whose sub-paths named in `hidden` answer hidden.
+class CHidingIterator : public CPipelineStage, public ISubpathInfo {
+public:
+    CHidingIterator(CPath* path, std::vector<int32_t> hidden) : inner_(CreatePathIterator(path)), path_(path), hidden_(std::move(hidden)) {}
+    bool Rewind() override { return inner_->Rewind(); }
+    bool NextBatch(const PathElement*& elements, int32_t& count) override { return inner_->NextBatch(elements, count); }
+    bool IsValid() override { return true; }
+    ISubpathInfo* GetSubpathInfo() override { return this; }
+    int32_t GetSubpathCount() override { return path_->Info().GetSubpathCount(); }
+    bool IsSubpathClosed(int32_t index) override { return path_->Info().IsSubpathClosed(index); }
+    bool IsSubpathHidden(int32_t index) override {
+        for (int32_t h : hidden_)
+            if (h == index) return true;
+        return false;
+    }
+
+private:
+    IteratorRef inner_;
+    CPath* path_;
+    std::vector<int32_t> hidden_;
+};
+
+TEST(Stages, SubpathFilterDropsHiddenSubpathsOnly) {
+    PathRef path;
+    Polygon(path.path, {{0, 0}, {1, 0}, {1, 1}});
+    Polygon(path.path, {{5, 5}, {6, 5}, {6, 6}});
+    Polygon(path.path, {{9, 9}, {8, 9}});
+    struct Case {
+        std::vector<int32_t> hidden;
+        bool wanted;
+        std::vector<int32_t> kept;
+    };
+    const Case cases[] = {{{1}, true, {0, 2}}, {{0, 2}, true, {1}}, {{}, true, {0, 1, 2}}, {{1}, false, {0, 1, 2}}};
+    for (const Case& c : cases) {
+        CHidingIterator* source = new CHidingIterator(path.path, c.hidden);
+        IteratorRef filtered(AddSubpathFilter(source, c.wanted));
+        // Without anything to drop the caller gets the source back, with a reference of its own.
+        EXPECT_EQ(filtered.Get() == source, c.hidden.empty() || !c.wanted);
+        source->Release();
+        std::vector<int32_t> seen;
+        for (const PathElement& e : Collect(*filtered.Get()))
+            if (seen.empty() || seen.back() != e.subpath) seen.push_back(e.subpath);
+        EXPECT_EQ(seen, c.kept);
+    }
+}
+
+TEST(Stages, PipelinesReadTheSameTwice) {
+    PathRef path;
+    Polygon(path.path, {{0, 0}, {30, 0}, {30, 20}});
+    path->MoveTo({40, 0}, nullptr);
+    path->ArcTo({8, 8}, 0, false, true, {40, 16}, nullptr);
+    PenSettings pen;
+    pen.width = 3;
+    pen.dashes = {6, 3};
+    pen.dashOffset = 2;
+    pen.lineJoin = keJoinRound;
+    IteratorRef stroke(BuildStrokePipeline(CreatePathIterator(path.path), kePathStroke, pen, nullptr, 0.05, 8, true));
+    const std::vector<PathElement> first = Collect(*stroke.Get());
+    const std::vector<PathElement> second = Collect(*stroke.Get());
+    ASSERT_GT(first.size(), 20u);
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].type, second[i].type);
+        EXPECT_EQ(first[i].end, second[i].end);
+    }
+}
+
+}  // namespace
