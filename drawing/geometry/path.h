@@ -216,6 +216,7 @@ public:
     bool Reset(int32_t capacity);
     void SetSubpathIndex(int32_t index);
     int32_t Count() const { return static_cast<int32_t>(elements_.size()); }
+    int32_t Capacity() const { return static_cast<int32_t>(capacity_); }
     void SetClosed(bool closed) { closed_ = closed; }
 
     bool LineTo(const DoublePoint& end, const CMatrix3* transform) override;

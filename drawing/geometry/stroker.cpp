@@ -160,7 +160,7 @@ public:
     bool Rewind() override {
         step_ = 0;
         contour_ = {};
-        if (buffer_.Count() == 0 && !buffer_.Reset(kOutlineBufferElements)) return false;
+        if (buffer_.Capacity() == 0 && !buffer_.Reset(kOutlineBufferElements)) return false;
         buffer_.Rewind();
         buffer_.SetSubpathIndex(subpath_);
         buffer_.SetClosed(closed_);

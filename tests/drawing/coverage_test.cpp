@@ -211,6 +211,23 @@ TEST(PathCoverage, StrokedSquareAreasByJoin) {
     EXPECT_NEAR(areas[0] - areas[2], (4 - kPiValue) * W * W / 4, 2.0);
 }
 
+TEST(PathCoverage, CurvesStartFromTheEdgeSinksCurrentPoint) {
+    // The converter's edge sink flattens curves itself, from the point its last line reached; the
+    // same outline flattened beforehand must give the same pixels.
+    PathRef path;
+    path->MoveTo({3.5, 2.25}, nullptr);
+    path->LineTo({30, 2.25}, nullptr);
+    path->QuadTo({30, 30}, {3.5, 30}, nullptr);
+    path->CubicTo({10, 20}, {-5, 10}, {3.5, 2.25}, nullptr);
+    path->Close(nullptr);
+    const RenderQuality quality = Quality(8);
+    const CAlphaRaster direct = Fill(path.path, quality, 40, 40);
+    IteratorRef flat(CreateFlattenStage(CreatePathIterator(path.path), GetDefaultFlatness(), nullptr, true));
+    const CAlphaRaster flattened = Render(*flat.Get(), kePathFill, quality, 40, 40);
+    EXPECT_GT(direct.Area(), 500);
+    EXPECT_EQ(direct.alpha, flattened.alpha);
+}
+
 TEST(PathCoverage, RefusedPathsAndBounds) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {

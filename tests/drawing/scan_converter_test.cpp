@@ -76,7 +76,12 @@ TEST(ScanConversion, OutlinesApexesAndTheClipEdge) {
         }
         // Even-odd counts no edge runs: the right vertex's own pixel stays out.
         EXPECT_EQ(rows[5], (Spans{{0, evenOdd ? 20 : 21}}));
+        ASSERT_EQ(rows[0].size(), 1u);
+        EXPECT_LE(rows[0][0].first, 10);
+        EXPECT_GE(rows[0][0].second, 11);
     }
+    // The bottom apex's row gets marks that cancel: in non-zero mode the apex pixel alone.
+    EXPECT_EQ(Convert(diamond.path, {0, 0, 22, 12}, false, 1, 0)[10], (Spans{{10, 11}}));
 
     // A shape beyond the clip's right edge keeps its spans up to the width in every mode.
     PathRef wide;
