@@ -17,6 +17,8 @@ namespace {
 constexpr int32_t kFlattenBufferElements = 2048;
 constexpr double kSupersampledWidthFactor = 0.999999;
 constexpr std::size_t kPolylineStep = 100;
+// Pieces a dash stage may cut one path into.
+constexpr double kMaxDashSteps = 1 << 22;
 
 // A stage that owns (or borrows) one reference on its source.
 class CSourceStage : public CPipelineStage {
@@ -222,7 +224,30 @@ public:
         : CSourceStage(source, true), reader_(source), pen_(pen), usable_(IsDashPatternUsable(pen)) {
         RestartPattern();
     }
-    bool Initialise() { return true; }
+    // A pattern that would cut the path into more pieces than kMaxDashSteps takes practically
+    // forever (a long path, or one far out, with a short period): the path then stays solid.
+    bool Initialise() {
+        if (!usable_) return true;
+        double total = 0;
+        double period = 0;
+        for (double entry : pen_.dashes) period += entry;
+        if (!source_->Rewind()) return false;
+        DoublePoint start, current;
+        int32_t subpaths = 0;
+        while (const PathElement* e = reader_.Next()) {
+            if (e->type == kePathMove) {
+                start = current = e->end;
+                ++subpaths;
+                continue;
+            }
+            const DoublePoint end = e->type == kePathClose ? start : e->end;
+            total += std::hypot(end.x - current.x, end.y - current.y);
+            current = end;
+        }
+        const double steps = (total / period + subpaths + 1) * static_cast<double>(pen_.dashes.size());
+        if (!(steps <= kMaxDashSteps)) usable_ = false;
+        return true;
+    }
     bool Rewind() override {
         reader_.Reset();
         pending_ = nullptr;

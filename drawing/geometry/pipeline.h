@@ -22,7 +22,8 @@ IPathIterator* CreateTransformStage(IPathIterator* source, const CMatrix3* trans
 IPathIterator* CreateFlattenStage(IPathIterator* source, double flatness, const CMatrix3* transform, bool adopt);
 // Cuts a flattened path into dashes (a move, then lines), restarting the pattern for every sub-path;
 // zero entries give zero-length dashes. The stage keeps its own copy of the pattern. A pattern that
-// IsDashPatternUsable refuses leaves the path solid.
+// IsDashPatternUsable refuses, or one that would cut the path into millions of pieces, leaves the
+// path solid.
 IPathIterator* CreateDashStage(IPathIterator* source, const PenSettings& pen, bool adopt);
 // Takes a reference on the source; answers a filter that drops hidden sub-paths when wanted and one is
 // hidden, else the source itself. The caller owns one reference on the result.

@@ -172,6 +172,15 @@ TEST(DashedStroke, UnusablePatternsStrokeSolid) {
         pen.dashes = dashes;
         EXPECT_NEAR(Stroke(path.path, pen, Quality(8), 45, 20).Area(), expected, 1e-9);
     }
+    // A pattern that would cut a path reaching far out into millions of dashes: solid as well.
+    PathRef far;
+    Polygon(far.path, {{5, 10}, {1e12, 10}}, false);
+    PenSettings pen = solid;
+    pen.dashes = {2, 2};
+    const CAlphaRaster dashed = Stroke(far.path, pen, Quality(8), 45, 20);
+    const CAlphaRaster plain = Stroke(far.path, solid, Quality(8), 45, 20);
+    EXPECT_GT(plain.Area(), 150);
+    EXPECT_EQ(dashed.alpha, plain.alpha);
 }
 
 }  // namespace
