@@ -129,11 +129,12 @@ inline RenderQuality Quality(int32_t supersampling, int32_t mode = 2, bool evenO
     return quality;
 }
 
-// Renders a fill of the iterator into a raster of the given size at the origin.
+// Renders a fill of the iterator into a raster of the given size at the origin, clipped to it.
 inline CAlphaRaster Render(IPathIterator& iterator, int32_t pathMode, const RenderQuality& quality, int32_t width,
                            int32_t height, const CMatrix3* transform = nullptr) {
     CAlphaRaster raster(width, height);
-    CoverageRef coverage(CreatePathCoverage(iterator, pathMode, &quality, nullptr, transform, nullptr, false));
+    const IntRect clip{0, 0, width, height};
+    CoverageRef coverage(CreatePathCoverage(iterator, pathMode, &quality, &clip, transform, nullptr, false));
     if (coverage) coverage->Render(raster, quality.antialiasMode);
     return raster;
 }
