@@ -311,3 +311,36 @@ TEST(Stages, PipelinesReadTheSameTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Sampling, ForwardDifferencesFollowTheCurve) {
+    const DoublePoint cubic[4] = {{0, 0}, {10, 30}, {40, -20}, {50, 10}};
+    struct Case {
+        int32_t n;
+        double step;
+        double expectedStep;
+    };
+    for (const Case& c : {Case{20, 1.0 / 19, 1.0 / 19}, Case{5, 0, 0.25}, Case{7, 0.1, 0.1}, Case{1, 0.5, 0}}) {
+        std::vector<DoublePoint> points(static_cast<std::size_t>(c.n));
+        SampleCubic(points.data(), c.n, cubic, c.step);
+        for (int32_t i = 0; i < c.n; ++i) {
+            const DoublePoint expected = CubicAt(cubic, i * c.expectedStep);
+            EXPECT_NEAR(points[static_cast<std::size_t>(i)].x, expected.x, 1e-9) << c.n << " " << i;
+            EXPECT_NEAR(points[static_cast<std::size_t>(i)].y, expected.y, 1e-9) << c.n << " " << i;
+        }
+    }
+    DoublePoint halves[7];
+    SplitCubic(halves, cubic);
+    const DoublePoint middle = CubicAt(cubic, 0.5);
+    EXPECT_NEAR(halves[3].x, middle.x, 1e-12);
+    EXPECT_NEAR(halves[3].y, middle.y, 1e-12);
+    DoublePoint raised[4];
+    QuadraticToCubic(raised, {0, 0}, {6, 12}, {12, 0});
+    EXPECT_NEAR(CubicAt(raised, 0.5).y, 6, 1e-12);  // the quadratic's middle: (0 + 2·12 + 0) / 4
+    LineToCubic(raised, {0, 0}, {9, 3});
+    EXPECT_NEAR(raised[1].x, 3, 1e-12);
+    EXPECT_NEAR(raised[2].y, 2, 1e-12);
+}
+
+}  // namespace
