@@ -242,6 +242,19 @@ int32_t ArcToCubicPieces(DoublePoint* out, double startAngle, double sweep, cons
     return pieces;
 }
 
+int32_t ArcPiecesFrom(DoublePoint* out, const DoublePoint& current, const DoublePoint& radii, double rotationDegrees,
+                      bool large, bool sweep, const DoublePoint& end) {
+    ArcGeometry arc;
+    if (std::fabs(radii.x * radii.y) < kGeometryTolerance ||
+        !ArcEndpointToCentre(arc, current, end, radii, rotationDegrees, large, sweep))
+        return 0;
+    return ArcToCubicPieces(out, arc.startAngle, arc.sweep, arc.matrix);
+}
+
+int32_t ArcElementPieces(DoublePoint* out, const DoublePoint& current, const PathElement& arc) {
+    return ArcPiecesFrom(out, current, arc.control1, arc.control2.x, arc.arcLarge != 0, arc.arcSweep != 0, arc.end);
+}
+
 bool FlattenArc(IPathSink& sink, double startAngle, double sweep, const CMatrix3& arcMatrix,
                 const CMatrix3* transform, double tolerance) {
     return FlattenArcAt(sink, startAngle, sweep, arcMatrix, transform, tolerance, 0);

@@ -47,5 +47,10 @@ bool ArcEndpointToCentre(ArcGeometry& out, const DoublePoint& current, const Dou
                          const DoublePoint& radii, double rotationDegrees, bool large, bool sweep);
 // Pieces of at most a quarter turn, four points each, into out (room for kMaxArcPieces × 4).
 int32_t ArcToCubicPieces(DoublePoint* out, double startAngle, double sweep, const CMatrix3& arcMatrix);
+// The cubic pieces of an arc from current, as ArcToCubicPieces gives them; 0 when the arc has no
+// centre (a radius near zero, or its end at its start): such an arc is drawn as a line to its end.
+int32_t ArcPiecesFrom(DoublePoint* out, const DoublePoint& current, const DoublePoint& radii, double rotationDegrees,
+                      bool large, bool sweep, const DoublePoint& end);
+int32_t ArcElementPieces(DoublePoint* out, const DoublePoint& current, const PathElement& arc);
 bool FlattenArc(IPathSink& sink, double startAngle, double sweep, const CMatrix3& arcMatrix,
                 const CMatrix3* transform, double tolerance);

@@ -243,12 +243,8 @@ private:
             break;
         }
         case kePathArc: {
-            ArcGeometry arc;
             DoublePoint pieces[kMaxArcPieces * 4];
-            int32_t n = 0;
-            if (std::fabs(e.control1.x * e.control1.y) >= kGeometryTolerance &&
-                ArcEndpointToCentre(arc, current_, e.end, e.control1, e.control2.x, e.arcLarge != 0, e.arcSweep != 0))
-                n = ArcToCubicPieces(pieces, arc.startAngle, arc.sweep, arc.matrix);
+            const int32_t n = ArcElementPieces(pieces, current_, e);
             if (n == 0) {
                 LineToCubic(cubic, current_, e.end);
                 ok = FitPiece(cubic);

@@ -77,13 +77,8 @@ bool CPathSink::CubicTo(const DoublePoint& control1, const DoublePoint& control2
 
 bool CPathSink::ArcTo(const DoublePoint& radii, double rotationDegrees, bool large, bool sweep,
                       const DoublePoint& end, const CMatrix3* transform) {
-    if (std::fabs(radii.x * radii.y) < kGeometryTolerance) return LineTo(end, transform);
-    ArcGeometry arc;
     DoublePoint pieces[kMaxArcPieces * 4];
-    const int32_t count =
-        ArcEndpointToCentre(arc, current_, end, radii, rotationDegrees, large, sweep)
-            ? ArcToCubicPieces(pieces, arc.startAngle, arc.sweep, arc.matrix)
-            : 0;
+    const int32_t count = ArcPiecesFrom(pieces, current_, radii, rotationDegrees, large, sweep, end);
     if (count == 0) return LineTo(end, transform);
     const DoublePoint userEnd = pieces[count * 4 - 1];
     CMatrix3::TransformPoints(transform, pieces, count * 4);

@@ -99,12 +99,8 @@ private:
     void MapArc(PathElement& e) {
         const DoublePoint from = last_;
         last_ = e.end;
-        ArcGeometry arc;
         DoublePoint pieces[kMaxArcPieces * 4];
-        int32_t count = 0;
-        if (std::fabs(e.control1.x * e.control1.y) >= kGeometryTolerance &&
-            ArcEndpointToCentre(arc, from, e.end, e.control1, e.control2.x, e.arcLarge != 0, e.arcSweep != 0))
-            count = ArcToCubicPieces(pieces, arc.startAngle, arc.sweep, arc.matrix);
+        const int32_t count = ArcElementPieces(pieces, from, e);
         if (count == 0) {
             // No centre (radius zero, or the end is the start): a straight line to the end.
             PathElement line;
