@@ -38,13 +38,15 @@ constexpr int kCountLimit = 1000000;
 const Option kOptions[] = {
     {L"--strength", Takes::kNumber, 0, 100, "N  noise suppression, 0 to 100 (default 50)",
      [](Arguments& a, Seen&, const OptionValue& v) { a.settings[Key("keyS")].value = v.number; }},
-    {L"--blending", Takes::kNumber, 0, 100, "N  share of the computed change that reaches the result, 0 to 100 (default 50)",
+    {L"--blending", Takes::kNumber, 0, 100,
+     "N  share of the computed change that reaches the result, 0 to 100 (default 50)",
      [](Arguments& a, Seen&, const OptionValue& v) { a.settings[Key("keyB")].value = v.number; }},
     {L"--sharpen", Takes::kNothing, 0, 0, "   sharpen fine detail (default: fine detail left alone)",
      [](Arguments&, Seen& seen, const OptionValue&) { seen.sharpen = true; }},
     {L"--soften", Takes::kNothing, 0, 0, "   soften fine detail; not with --sharpen",
      [](Arguments&, Seen& seen, const OptionValue&) { seen.soften = true; }},
-    {L"--speckles", Takes::kNumber, 1, 21, "N  remove impulse noise (speckles) of size N, 1 to 21 (default: not removed)",
+    {L"--speckles", Takes::kNumber, 1, 21,
+     "N  remove impulse noise (speckles) of size N, 1 to 21 (default: not removed)",
      [](Arguments& a, Seen&, const OptionValue& v) {
          a.settings[Key("keyR")].value = 1;
          a.settings[Key("keyC")].value = v.number;
