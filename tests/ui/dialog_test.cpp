@@ -181,6 +181,17 @@ bool WaitFor(Predicate predicate) {
     return true;
 }
 
+// The shown "Modal test" dialog, stored into the std::atomic<HWND> that `param` points to.
+BOOL CALLBACK IsModalTestDialog(HWND hwnd, LPARAM param) {
+    wchar_t title[64] = {};
+    GetWindowTextW(hwnd, title, 64);
+    if (std::wstring(title) == L"Modal test" && IsWindowVisible(hwnd)) {
+        *reinterpret_cast<std::atomic<HWND>*>(param) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 TEST_F(DialogTest, AWatcherFindsTheDialogAndPressesOk) {
     std::atomic<HWND> found{nullptr};
     std::atomic<bool> owner_disabled{false};
@@ -188,18 +199,7 @@ TEST_F(DialogTest, AWatcherFindsTheDialogAndPressesOk) {
     const DWORD thread = GetCurrentThreadId();
     std::thread watcher([&] {
         WaitFor([&] {
-            EnumThreadWindows(
-                thread,
-                [](HWND hwnd, LPARAM param) -> BOOL {
-                    wchar_t title[64] = {};
-                    GetWindowTextW(hwnd, title, 64);
-                    if (std::wstring(title) == L"Modal test" && IsWindowVisible(hwnd)) {
-                        *reinterpret_cast<std::atomic<HWND>*>(param) = hwnd;
-                        return FALSE;
-                    }
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&found));
+            EnumThreadWindows(thread, IsModalTestDialog, reinterpret_cast<LPARAM>(&found));
             return found.load() != nullptr;
         });
         if (!found.load()) return;

@@ -182,22 +182,20 @@ TEST(EditNum, ItsTooltipAsksTheParentByTheControlsId) {
     ui_test::DrainQueue();
 }
 
+BOOL CALLBACK IsPopupSlider(HWND hwnd, LPARAM param) {
+    wchar_t name[16] = {};
+    GetClassNameW(hwnd, name, 16);
+    if (IsWindowVisible(hwnd) && lstrcmpiW(name, L"Static") == 0 && (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_POPUP)) {
+        *reinterpret_cast<HWND*>(param) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // Finds the popup slider of this test's thread: a shown pop-up "Static" window.
 HWND FindPopup(DWORD thread) {
     HWND found = nullptr;
-    EnumThreadWindows(
-        thread,
-        [](HWND hwnd, LPARAM param) -> BOOL {
-            wchar_t name[16] = {};
-            GetClassNameW(hwnd, name, 16);
-            if (IsWindowVisible(hwnd) && lstrcmpiW(name, L"Static") == 0 &&
-                (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_POPUP)) {
-                *reinterpret_cast<HWND*>(param) = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(thread, IsPopupSlider, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
