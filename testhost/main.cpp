@@ -2,12 +2,13 @@
 // host's result and the time taken, and writes the result.
 //   testhost IN OUT [--strength N] [--blending N] [--sharpen | --soften] [--speckles N]
 //            [--mask MASK] [--module PATH] [--runs N] [--replay] [--keys S,B,A,M,R,C] [--floating]
-//            [--dialog] [--no-descriptors] [--mode N] [--flat-alpha] [--row-padding N]
+//            [--dialog] [--no-descriptors] [--answer ok|cancel] [--mode N] [--flat-alpha] [--row-padding N]
 //            [--expect FILE] [--print-recorded] [--passthrough] [--memory] [--cycles N]
 // The settings not given go to the filter at their defaults, so that a run is repeatable whatever
 // the module's stored settings are. Message boxes the module shows are answered with OK and
-// printed. --passthrough runs a filter of the host's own that copies its input (the floor of any
-// filter's cost); --memory prints the filter's peak memory beyond the host's planes. --cycles N
+// printed. --dialog and --no-descriptors open the filter's dialog, which waits for a person unless
+// --answer ends it. --passthrough runs a filter of the host's own that copies its input (the floor
+// of any filter's cost); --memory prints the filter's peak memory beyond the host's planes. --cycles N
 // loads the module, runs it once and unloads it, N times in this one process, as editors that unload
 // a filter after every run do, and checks what must hold across the cycles (see RunCycles). Exit
 // codes: 0 filtered, 1 usage or file error, 2 the module cannot be loaded, 3 the filter answered an
@@ -21,10 +22,12 @@
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testhost/dialog/dialog_check.h"
 #include "testhost/filter_host.h"
 #include "testhost/gallery/gallery_check.h"
 #include "testhost/image_file.h"
@@ -47,6 +50,9 @@ int Fail(int code, const std::string& message) {
     return code;
 }
 
+// The main filter dialog is the dialog with the view's control.
+constexpr int kFilterDialogView = 3002;
+
 // Answers the module's message boxes with OK and prints them, so that no run waits for a user.
 class MessageBoxWatcher {
 public:
@@ -64,6 +70,8 @@ private:
         GetClassNameW(window, className, 32);
         if (process != GetCurrentProcessId() || std::wcscmp(className, L"#32770") != 0 || !IsWindowVisible(window))
             return TRUE;
+        // The filter's own dialog is answered by DialogAnswerer, or by a person.
+        if (GetDlgItem(window, kFilterDialogView)) return TRUE;
         wchar_t caption[256] = {}, text[1024] = {};
         GetWindowTextW(window, caption, 256);
         GetDlgItemTextW(window, 0xFFFF, text, 1024);
@@ -81,6 +89,45 @@ private:
     std::thread thread_;
 };
 
+// Ends the filter's dialog as a user would, with OK or with Cancel, as soon as OK is enabled. The
+// dialog may open more than once (--runs): each is answered.
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(int button) : button_(button), thread_([this] { Watch(); }) {}
+    ~DialogAnswerer() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    static BOOL CALLBACK OnWindow(HWND window, LPARAM found) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId() && IsWindowVisible(window) && GetDlgItem(window, kFilterDialogView)) {
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    void Watch() {
+        HWND answered = nullptr;
+        while (!stop_) {
+            HWND dialog = nullptr;
+            EnumWindows(OnWindow, reinterpret_cast<LPARAM>(&dialog));
+            const HWND ok = dialog ? GetDlgItem(dialog, IDOK) : nullptr;
+            // OK before a preview has covered the image runs the final pass first, as for a user.
+            if (dialog && dialog != answered && ok && IsWindowEnabled(ok)) {
+                PostMessageW(dialog, WM_COMMAND, button_, 0);
+                answered = dialog;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    int button_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 struct Arguments {
     std::filesystem::path in, out, mask, module, expect;
     ScriptValues settings;
@@ -91,6 +138,7 @@ struct Arguments {
     bool printRecorded = false;
     bool passThrough = false;
     bool memory = false;
+    int answer = 0;  // IDOK or IDCANCEL: how the filter's dialog is ended; 0 leaves it to a person
     HostOptions host;
 };
 
@@ -161,6 +209,11 @@ bool Parse(int argc, wchar_t** argv, Arguments& a, std::string& error) {
             a.host.floating = true;
         } else if (arg == L"--dialog") {
             a.host.playInfo = 1;
+        } else if (arg == L"--answer") {
+            const std::wstring how = i + 1 < argc ? argv[++i] : L"";
+            if (how == L"ok") a.answer = IDOK;
+            else if (how == L"cancel") a.answer = IDCANCEL;
+            else return error = "--answer needs ok or cancel", false;
         } else if (arg == L"--no-descriptors") {
             a.host.descriptors = false;
         } else if (arg == L"--flat-alpha") {
@@ -331,6 +384,8 @@ void PrintRecorded(const ScriptValues& values) {
 int wmain(int argc, wchar_t** argv) {
     if (argc >= 2 && std::wstring(argv[1]) == L"--gallery")
         return gallery::GalleryMain(std::vector<std::wstring>(argv + 1, argv + argc));
+    if (argc >= 2 && std::wstring(argv[1]) == L"--filter-dialog")
+        return dialogcheck::DialogMain(std::vector<std::wstring>(argv + 1, argv + argc));
     Arguments a;
     std::string error;
     if (!Parse(argc, argv, a, error)) return Fail(1, error);
@@ -371,6 +426,8 @@ int wmain(int argc, wchar_t** argv) {
     std::size_t memoryGrowth = 0;
     {
         MessageBoxWatcher watcher;
+        std::optional<DialogAnswerer> answerer;
+        if (a.answer) answerer.emplace(a.answer);
         WorkingSetWatcher memory;
         for (int i = 0; i < a.runs; ++i) {
             run = RunFilter(entry, dataSlot, image, a.mask.empty() ? nullptr : &mask, replay, a.host);

@@ -94,7 +94,6 @@ bool CFilterDialog::Initialise() {
     m_initialised = true;
 
     if (!CreateView(keCtlView, m_view_class)) return false;
-    View()->SetOwner(this);
     if (m_toolbar_on && !CreateToolBar(keCtlToolbar, m_toolbar_id)) return false;
     if (!m_toolbar_on) {
         if (const HWND placeholder = GetDlgItem(Handle(), keCtlToolbar)) DestroyWindow(placeholder);
@@ -138,7 +137,7 @@ bool CFilterDialog::Initialise() {
     }
     double zoom = View()->GetFitZoom();
     if (m_fit_at_least_one && zoom < 1.0) zoom = 1.0;
-    View()->Zoomable().SetZoom(zoom, kNoZoomAnchor);
+    View()->SetZoom(zoom, kNoZoomAnchor);
     return true;
 }
 
@@ -208,8 +207,8 @@ void CFilterDialog::OnZoomChanged(double zoom, double old_zoom) {
 void CFilterDialog::EnableOK(bool enable) {
     const HWND ok = GetDlgItem(Handle(), IDOK);
     if (!ok) return;
-    if (!enable && (GetFocus() == ok || WantsViewFocus()) && View() && View()->ViewWindow())
-        SetFocus(View()->ViewWindow());
+    if (!enable && (GetFocus() == ok || WantsViewFocus()) && View() && View()->Handle())
+        SetFocus(View()->Handle());
     EnableWindow(ok, enable ? TRUE : FALSE);
 }
 
@@ -251,7 +250,7 @@ void CFilterDialog::OnOK() {
 }
 
 void CFilterDialog::ApplyPreferencesToView() {
-    if (View()) View()->SetStyle(ViewStyleFromPreferences(m_preferences));
+    if (View()) View()->SetAlphaStyle(ViewStyleFromPreferences(m_preferences));
 }
 
 void CFilterDialog::ShowPreferences() {
@@ -261,7 +260,7 @@ void CFilterDialog::ShowPreferences() {
     if (!m_preferences_runner || !m_preferences_runner(Handle(), m_preferences, pages)) return;
     ApplyPreferencesToView();
     OnPreferencesChanged();
-    if (View() && View()->ViewWindow()) InvalidateRect(View()->ViewWindow(), nullptr, FALSE);
+    if (View() && View()->Handle()) InvalidateRect(View()->Handle(), nullptr, FALSE);
 }
 
 void CFilterDialog::FillPresetCombo() {

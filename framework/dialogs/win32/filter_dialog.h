@@ -30,7 +30,7 @@ inline constexpr int kFilterDialogInitFailed = -3;
 using PreferencesRunner =
     std::function<bool(HWND owner, CParameterSet& preferences, const std::vector<PreferencePage>& pages)>;
 
-class CFilterDialog : public CProgressDialog, public CSizeGrip, public IFrameViewOwner {
+class CFilterDialog : public CProgressDialog, public CSizeGrip {
 public:
     CFilterDialog(UINT template_id, UINT title_id, UINT toolbar_id, std::string view_class, bool presets_area = true);
     // Saves the preference set.
@@ -71,10 +71,6 @@ public:
     CSettingsPanel* Panel() const { return m_panel; }
     IntSize MinimumSize() const { return m_minimum; }
 
-    // IFrameViewOwner
-    CGenericCommand* ViewCommand() override { return Command(); }
-    bool IsFinalPassPending() const override { return m_final_pass.IsPending(); }
-    HWND PanelWindow() const override { return m_panel ? m_panel->Handle() : nullptr; }
     // CSizeGrip
     HWND GripOwner() const override { return Handle(); }
 

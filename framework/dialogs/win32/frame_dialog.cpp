@@ -63,7 +63,6 @@ CFrameDialog::CFrameDialog(UINT template_id, UINT accelerator_id, UINT title_id)
 
 CFrameDialog::~CFrameDialog() {
     // The view's window goes before the objects it reads.
-    if (m_view && m_view->ViewWindow() && IsWindow(m_view->ViewWindow())) DestroyWindow(m_view->ViewWindow());
     Destroy();
 }
 
@@ -89,15 +88,17 @@ bool CFrameDialog::CreateView(int placeholder_id, const std::string& view_class)
     const RECT rect = ClientRectIn(placeholder, Handle());
     DestroyWindow(placeholder);
 
-    m_view = platform::CFactory<IFrameView>::Create(view_class);
-    if (!m_view || !m_view->CreateViewWindow(Handle(), rect, static_cast<UINT>(placeholder_id))) {
+    m_view = platform::CFactory<controls::CImageView>::Create(view_class);
+    if (!m_view) return false;
+    // The source first: the window paints as soon as it shows.
+    m_view->SetImageSource(m_images);
+    m_view->SetZoomListener(this);
+    if (!m_view->Create(Handle(), rect, static_cast<UINT>(placeholder_id), WS_CHILD | WS_VISIBLE | WS_BORDER)) {
         m_view.reset();
         return false;
     }
-    m_view->SetImageSource(m_images);
-    m_view->SetZoomListener(this);
-    ShowWindow(m_view->ViewWindow(), SW_SHOW);
-    m_view->InitialUpdate();
+    ShowWindow(m_view->Handle(), SW_SHOW);
+    m_view->OnInitialUpdate();
     return true;
 }
 
@@ -133,8 +134,7 @@ bool CFrameDialog::CreateToolBar(int placeholder_id, UINT toolbar_id) {
 }
 
 bool CFrameDialog::OnCommand(UINT id, UINT code, HWND control) {
-    if (m_view && m_view->ViewWindow() && IsWindow(m_view->ViewWindow()) && m_view->OnViewCommand(static_cast<int>(id)))
-        return true;
+    if (m_view && m_view->Handle() && OnViewCommand(static_cast<int>(id))) return true;
     return OnDialogCommand(id, code, control);
 }
 
@@ -146,12 +146,12 @@ bool CFrameDialog::OnIdle(long count) {
 
 void CFrameDialog::UpdateToolBar() {
     if (!m_view) return;
-    m_toolbar.UpdateButtons([this](int command) { return m_view->CommandState(command); });
+    m_toolbar.UpdateButtons([this](int command) { return ViewCommandState(command); });
 }
 
 bool CFrameDialog::IsOverView(POINT screen) const {
-    if (!m_view || !m_view->ViewWindow()) return false;
-    const HWND view = m_view->ViewWindow();
+    if (!m_view || !m_view->Handle()) return false;
+    const HWND view = m_view->Handle();
     for (HWND window = WindowFromPoint(screen); window; window = GetParent(window))
         if (window == view) return true;
     return false;
@@ -160,19 +160,19 @@ bool CFrameDialog::IsOverView(POINT screen) const {
 bool CFrameDialog::PreTranslateMessage(MSG& msg) {
     const bool over_view = IsOverView(msg.pt);
     if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && msg.wParam == VK_CONTROL && over_view) {
-        SendMessageW(m_view->ViewWindow(), msg.message, msg.wParam, msg.lParam);
+        SendMessageW(m_view->Handle(), msg.message, msg.wParam, msg.lParam);
         return true;
     }
     if (msg.message == WM_MOUSEWHEEL && over_view) {
-        SendMessageW(m_view->ViewWindow(), msg.message, msg.wParam, msg.lParam);
+        SendMessageW(m_view->Handle(), msg.message, msg.wParam, msg.lParam);
         return true;
     }
     return ui::CDialog::PreTranslateMessage(msg);
 }
 
 void CFrameDialog::OnSize(int, int) {
-    if (!m_view || !m_view->ViewWindow()) return;
-    const HWND view = m_view->ViewWindow();
+    if (!m_view || !m_view->Handle()) return;
+    const HWND view = m_view->Handle();
     const IntRect kept = KeepViewMargins(ToIntRect(WindowRectOf(view)), ToIntRect(WindowRectOf(Handle())), m_margins);
     POINT corner{kept.left, kept.top};
     ScreenToClient(Handle(), &corner);

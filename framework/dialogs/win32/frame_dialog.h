@@ -16,12 +16,18 @@
 #include <vector>
 
 #include "framework/dialogs/dialog_layout.h"
-#include "framework/dialogs/win32/frame_view.h"
+#include "controls/win32/image_view.h"
 #include "framework/host/host_image_set.h"
 #include "ui/dialog.h"
 #include "ui/toolbar.h"
 
 inline constexpr UINT kToolbarChildId = 0xE800;  // the toolbar's child id, as frame windows give it
+
+// What a command's button shows: whether it is enabled and checked.
+struct CommandUiState {
+    bool enabled = true;
+    bool checked = false;
+};
 
 // A toolbar inside a dialog: on the dialog's idle turn it asks for each button's state.
 class CDialogToolBar : public ui::CToolBar {
@@ -61,11 +67,12 @@ public:
 
     void SetImageSet(CHostImageSet* images) { m_images = images; }
     CHostImageSet* ImageSet() const { return m_images; }
-    IFrameView* View() const { return m_view.get(); }
+    controls::CImageView* View() const { return m_view.get(); }
     CDialogToolBar& ToolBar() { return m_toolbar; }
     const std::wstring& Title() const { return m_title; }
 
-    // Replaces the placeholder by a view of the class registered as `view_class`.
+    // Replaces the placeholder by a view of the class registered as `view_class` with
+    // platform::CFactory<controls::CImageView>.
     bool CreateView(int placeholder_id, const std::string& view_class);
     // Replaces the placeholder by the toolbar of resource `toolbar_id` (and bitmap of that id).
     bool CreateToolBar(int placeholder_id, UINT toolbar_id);
@@ -76,10 +83,14 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
     bool OnInitDialog() override;
-    // A command goes to the view first, then to OnDialogCommand.
+    // A command goes to the view first (OnViewCommand), then to OnDialogCommand.
     bool OnCommand(UINT id, UINT code, HWND control) final;
     virtual bool OnDialogCommand(UINT id, UINT code, HWND control) { return ui::CDialog::OnCommand(id, code, control); }
     bool OnIdle(long count) override;
+    // A command offered to the view: true when it handled it. The base view takes none.
+    virtual bool OnViewCommand(int command) { return false; }
+    // The view's state of a toolbar button's command, when it has one.
+    virtual std::optional<CommandUiState> ViewCommandState(int command) { return std::nullopt; }
     // WM_SIZE (not while minimised): the view keeps its margins.
     virtual void OnSize(int client_width, int client_height);
     // WM_GETMINMAXINFO: the smallest window size.
@@ -98,7 +109,7 @@ private:
     bool IsOverView(POINT screen) const;
 
     UINT m_template_id;
-    std::unique_ptr<IFrameView> m_view;
+    std::unique_ptr<controls::CImageView> m_view;
     CDialogToolBar m_toolbar;
     std::wstring m_title;
     CHostImageSet* m_images = nullptr;

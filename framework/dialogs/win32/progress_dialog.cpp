@@ -83,7 +83,7 @@ void CProgressDialog::OnEndMessage(bool done, uint32_t run) {
             return;
         }
     }
-    if (View() && View()->ViewWindow()) InvalidateRect(View()->ViewWindow(), nullptr, FALSE);
+    if (View() && View()->Handle()) InvalidateRect(View()->Handle(), nullptr, FALSE);
     ClearProgress();
     OnProcessingDone();
 }

@@ -23,7 +23,7 @@ void CEmptySettingsPanel::RestartTimer() {
     CFilterDialog* owner = Owner();
     if (!owner || !owner->Command()) return;
     owner->Command()->SetRequestedRect(IntRect{});
-    if (owner->View() && owner->View()->ViewWindow()) InvalidateRect(owner->View()->ViewWindow(), nullptr, FALSE);
+    if (owner->View() && owner->View()->Handle()) InvalidateRect(owner->View()->Handle(), nullptr, FALSE);
 }
 
 bool CEmptySettingsPanel::StartPreview() {
@@ -42,7 +42,7 @@ void CEmptySettingsPanel::OnProcessingDone() {
     if (!owner) return;
     if (owner->Command()) MarkRunProcessed(*owner->Command());
     owner->EnableOK(true);
-    if (owner->View()) owner->View()->ShowOriginal(false);
+    if (owner->View()) owner->View()->SetDisplayMode(controls::keDisplayWorking);
 }
 
 void CEmptySettingsPanel::OnProcessingFailed() {
