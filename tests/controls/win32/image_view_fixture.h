@@ -17,6 +17,12 @@
 
 namespace view_test {
 
+// Where the tests' views show, in screen coordinates: the lower right of the test display, away
+// from the windows of the tests that move the real cursor, which run beside these in other programs.
+inline constexpr int kViewWidth = 400;
+inline constexpr int kViewHeight = 300;
+inline constexpr RECT kViewParentRect{860, 700, 860 + kViewWidth, 700 + kViewHeight};
+
 using PixelFill = std::function<void(int32_t x, int32_t y, uint8_t* pixel)>;
 
 inline CImageBuffer Make(int32_t width, int32_t height, EFormat format, const PixelFill& fill) {

@@ -20,8 +20,8 @@ namespace {
 
 using namespace view_test;
 
-constexpr int kClientWidth = 400;
-constexpr int kClientHeight = 300;
+constexpr int kClientWidth = kViewWidth;
+constexpr int kClientHeight = kViewHeight;
 
 class CRecordingListener : public IZoomListener {
 public:
@@ -33,7 +33,7 @@ class ImageView : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(ImageCoreStartup(nullptr), 0);
-        parent = ui_test::MakeCommandWindow(RECT{0, 0, kClientWidth + 100, kClientHeight + 100});
+        parent = ui_test::MakeCommandWindow(kViewParentRect);
         ASSERT_TRUE(parent && parent->Handle());
         controls::RegisterImageView();
         view = platform::CFactory<controls::CImageView>::Create("CImageView");
