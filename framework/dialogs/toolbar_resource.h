@@ -1,6 +1,8 @@
-// A toolbar resource (type 241, as the resource compiler writes a TOOLBAR statement) read as plain
-// values: the button image size and the commands of its buttons in order, 0 for a separator. Every
-// word is checked against the bytes, so a short or damaged resource gives nothing.
+// A toolbar resource (type 241, from a TOOLBAR statement) read as plain values: the button image
+// size and the commands of its buttons in order, 0 for a separator. Two layouts exist: the one
+// Microsoft's resource compiler writes (16-bit version 1, width, height, count, then 16-bit
+// commands) and the one GNU windres writes (32-bit width, height, count, then 32-bit commands, no
+// version). Every word is checked against the bytes, so a short or damaged resource gives nothing.
 #pragma once
 
 #include <cstddef>
@@ -15,5 +17,5 @@ struct ToolbarResource {
     std::vector<int> commands;
 };
 
-// Version 1 only: version, width, height, count, then `count` command words (all 16-bit, little-endian).
+// Little-endian bytes in either layout; a first 16-bit word of 1 means Microsoft's.
 std::optional<ToolbarResource> ParseToolbarResource(std::span<const std::byte> bytes);

@@ -8,6 +8,7 @@
 #include "framework/dialogs/preset_row.h"
 #include "framework/dialogs/win32/dialog_resource_ids.h"
 #include "framework/dialogs/win32/save_preset_dialog.h"
+#include "framework/dialogs/win32/tool_view.h"
 #include "framework/parameters/win32/preset_message_boxes.h"
 #include "ui/module.h"
 
@@ -94,6 +95,7 @@ bool CFilterDialog::Initialise() {
     m_initialised = true;
 
     if (!CreateView(keCtlView, m_view_class)) return false;
+    if (auto* tool_view = dynamic_cast<CToolView*>(View())) tool_view->SetOwner(this);
     if (m_toolbar_on && !CreateToolBar(keCtlToolbar, m_toolbar_id)) return false;
     if (!m_toolbar_on) {
         if (const HWND placeholder = GetDlgItem(Handle(), keCtlToolbar)) DestroyWindow(placeholder);

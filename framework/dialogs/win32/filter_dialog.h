@@ -18,6 +18,7 @@
 #include "framework/dialogs/preference_pages.h"
 #include "framework/dialogs/win32/progress_dialog.h"
 #include "framework/dialogs/win32/settings_panel.h"
+#include "framework/dialogs/win32/tool_view_owner.h"
 #include "framework/parameters/parameter_set.h"
 #include "framework/parameters/preset_store.h"
 #include "controls/win32/image_button.h"
@@ -30,7 +31,7 @@ inline constexpr int kFilterDialogInitFailed = -3;
 using PreferencesRunner =
     std::function<bool(HWND owner, CParameterSet& preferences, const std::vector<PreferencePage>& pages)>;
 
-class CFilterDialog : public CProgressDialog, public CSizeGrip {
+class CFilterDialog : public CProgressDialog, public CSizeGrip, public IToolViewOwner {
 public:
     CFilterDialog(UINT template_id, UINT title_id, UINT toolbar_id, std::string view_class, bool presets_area = true);
     // Saves the preference set.
@@ -71,6 +72,10 @@ public:
     CSettingsPanel* Panel() const { return m_panel; }
     IntSize MinimumSize() const { return m_minimum; }
 
+    // IToolViewOwner
+    CGenericCommand* GetCommand() override { return Command(); }
+    bool IsFinalRunPending() const override { return m_final_pass.IsPending(); }
+    HWND GetPanelWindow() const override { return m_panel ? m_panel->Handle() : nullptr; }
     // CSizeGrip
     HWND GripOwner() const override { return Handle(); }
 

@@ -1,6 +1,7 @@
 #include "framework/dialogs/win32/filter_dialog_run.h"
 
 #include "framework/dialogs/win32/dialog_resource_ids.h"
+#include "framework/dialogs/win32/tool_view.h"
 
 HWND HostWindowOf(const CHostImageSet& images) {
     if (!images.Record()) return nullptr;
@@ -11,6 +12,8 @@ HWND HostWindowOf(const CHostImageSet& images) {
 }
 
 int RunFilterDialog(const FilterDialogRun& run) {
+    controls::RegisterImageView();
+    RegisterToolView();
     CFilterDialog dialog(IDD_FILTER_DIALOG, IDS_FILTER_TITLE, IDR_FILTER_TOOLBAR, run.viewClass);
     dialog.SetDefaultSize(kDefaultDialogSize);
     dialog.SetCommand(run.command);

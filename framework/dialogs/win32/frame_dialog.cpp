@@ -6,6 +6,7 @@
 #include "framework/dialogs/dialog_text.h"
 #include "framework/dialogs/toolbar_resource.h"
 #include "framework/dialogs/win32/dialog_resource_ids.h"
+#include "framework/dialogs/win32/tool_view.h"
 #include "platform/factory.h"
 #include "ui/gdi.h"
 #include "ui/module.h"
@@ -136,6 +137,17 @@ bool CFrameDialog::CreateToolBar(int placeholder_id, UINT toolbar_id) {
 bool CFrameDialog::OnCommand(UINT id, UINT code, HWND control) {
     if (m_view && m_view->Handle() && OnViewCommand(static_cast<int>(id))) return true;
     return OnDialogCommand(id, code, control);
+}
+
+bool CFrameDialog::OnViewCommand(int command) {
+    auto* tool_view = dynamic_cast<CToolView*>(m_view.get());
+    return tool_view && tool_view->HandleCommand(command);
+}
+
+std::optional<CommandUiState> CFrameDialog::ViewCommandState(int command) {
+    const auto* tool_view = dynamic_cast<const CToolView*>(m_view.get());
+    if (!tool_view || !IsToolCommand(command)) return std::nullopt;
+    return CommandUiState{true, tool_view->IsToolChecked(command)};
 }
 
 bool CFrameDialog::OnIdle(long count) {

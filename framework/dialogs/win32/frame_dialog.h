@@ -87,10 +87,12 @@ protected:
     bool OnCommand(UINT id, UINT code, HWND control) final;
     virtual bool OnDialogCommand(UINT id, UINT code, HWND control) { return ui::CDialog::OnCommand(id, code, control); }
     bool OnIdle(long count) override;
-    // A command offered to the view: true when it handled it. The base view takes none.
-    virtual bool OnViewCommand(int command) { return false; }
-    // The view's state of a toolbar button's command, when it has one.
-    virtual std::optional<CommandUiState> ViewCommandState(int command) { return std::nullopt; }
+    // A command offered to the view: true when it handled it. A tool view takes the zoom and tool
+    // commands; a plain image view none.
+    virtual bool OnViewCommand(int command);
+    // The view's state of a toolbar button's command, when it has one: the tool view's tools are
+    // enabled and checked when current.
+    virtual std::optional<CommandUiState> ViewCommandState(int command);
     // WM_SIZE (not while minimised): the view keeps its margins.
     virtual void OnSize(int client_width, int client_height);
     // WM_GETMINMAXINFO: the smallest window size.
