@@ -19,6 +19,7 @@
 #include "framework/dialogs/win32/filter_dialog_run.h"
 #include "framework/dialogs/win32/settings_panel.h"
 #include "framework/dialogs/win32/tool_view.h"
+#include "imagecore/startup/core_startup.h"
 #include "testhost/dialog/check_images.h"
 #include "testhost/dialog/slow_command.h"
 #include "testhost/drive/screen_shot.h"
@@ -37,6 +38,7 @@ enum EQuery : WPARAM {
     keQueryLevel = 1,      // the command's Level parameter
     keQueryFinalPending,   // 1 while the final pass is pending
     keQueryDisplayMode,    // the view's display mode
+    keQueryImageToClient,  // lParam an image point (x, y words): the view's client point
 };
 
 // The framework's empty panel, which also notes when it opened and answers the watcher's queries.
@@ -50,12 +52,12 @@ protected:
         return CEmptySettingsPanel::OnInitDialog();
     }
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
-        if (message == WM_CHECK_QUERY) return Query(wparam);
+        if (message == WM_CHECK_QUERY) return Query(wparam, lparam);
         return CEmptySettingsPanel::WindowProc(message, wparam, lparam);
     }
 
 private:
-    LRESULT Query(WPARAM what) {
+    LRESULT Query(WPARAM what, LPARAM argument) {
         CFilterDialog* owner = Owner();
         if (!owner) return -1;
         switch (what) {
@@ -64,6 +66,11 @@ private:
                                         : -1;
             case keQueryFinalPending: return owner->FinalPass().IsPending() ? 1 : 0;
             case keQueryDisplayMode: return owner->View() ? owner->View()->DisplayMode() : -1;
+            case keQueryImageToClient: {
+                if (!owner->View()) return -1;
+                const IntPoint p = owner->View()->ImageToClient(IntPoint{LOWORD(argument), HIWORD(argument)});
+                return MAKELRESULT(p.x, p.y);
+            }
             default: return -1;
         }
     }
@@ -105,6 +112,16 @@ std::vector<std::wstring> TablePercentages() {
     std::vector<std::wstring> texts;
     for (const double zoom : ZoomSteps) texts.push_back(ZoomPercentText(zoom));
     return texts;
+}
+
+// A host colour (0x00RRGGBB) moved toward `towards` by `alpha` of 255, per channel.
+uint32_t Toward(uint32_t colour, uint32_t towards, int alpha) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int c = int(colour >> shift & 0xFF), t = int(towards >> shift & 0xFF);
+        out |= uint32_t(c + (t - c) * alpha / 255) << shift;
+    }
+    return out;
 }
 
 class CWatcher {
@@ -274,7 +291,81 @@ public:
         PostMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
     }
 
+    // The checkerboard and the overlay follow the preferences dialog: a darker scheme and a black
+    // overlay, shown as soon as it closes with OK.
+    void Preferences(int32_t width, int32_t height) {
+        Expect(drive::WaitUntil([&] { return command_.Finished() >= 1 && IsWindowEnabled(Ok()); }), "the preview ends");
+        const IntPoint checker{width / 4, height / 4}, overlay{width * 3 / 4, height * 3 / 4};
+        Expect(drive::WaitUntil([&] { return PatchShows(checker, {0xFFFFFF, 0xD0CDC3}); }),
+               "the transparent area shows the default checkerboard");
+        Expect(drive::WaitUntil([&] { return PatchShows(overlay, {Toward(kRightColour, 0xFF0000, 0x80)}); }),
+               "the area outside the selection shows the red overlay at half opacity");
+        Shoot("before");
+
+        PostMessageW(dialog_, WM_COMMAND, keCtlPreferences, 0);
+        HWND preferences = nullptr;
+        Expect(drive::WaitUntil([&] { return (preferences = FindDialogWith(1022)) != nullptr; }),
+               "the preferences button opens the preferences dialog");
+        if (!preferences) return;
+        const HWND transparency = PageWith(preferences, 1035), selection = PageWith(preferences, 1030);
+        Expect(transparency && selection, "it has the transparency and the selection page");
+        if (!transparency || !selection) return;
+        const HWND scheme = GetDlgItem(transparency, 1035);
+        SendMessageW(scheme, CB_SETCURSEL, 2, 0);  // "Dark Grey"
+        SendMessageW(transparency, WM_COMMAND, MAKEWPARAM(1035, CBN_SELCHANGE), reinterpret_cast<LPARAM>(scheme));
+        // The swatch opens the colour dialog, whose OK gives black.
+        PostMessageW(selection, WM_COMMAND, MAKEWPARAM(1030, STN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(selection, 1030)));
+        HWND colours = nullptr;
+        Expect(drive::WaitUntil([&] {
+                   colours = FindDialogWith(IDOK);
+                   return colours && colours != dialog_ && colours != preferences && !GetDlgItem(colours, 1022);
+               }),
+               "the overlay's swatch opens the colour dialog");
+        if (colours) PostMessageW(colours, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        drive::WaitUntil([&] { return !IsWindow(colours); });
+        PostMessageW(preferences, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        Expect(drive::WaitUntil([&] { return !IsWindow(preferences); }), "OK closes the preferences dialog");
+        Expect(drive::WaitUntil([&] { return PatchShows(checker, {0x808080, 0x404040}); }),
+               "the checkerboard takes the scheme's colours");
+        Expect(drive::WaitUntil([&] { return PatchShows(overlay, {Toward(kRightColour, 0, 0x80)}); }),
+               "the overlay takes the new colour");
+        Shoot("after");
+        PostMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
+    }
+
+    // The next run shows what the last one chose.
+    void PreferencesKept(int32_t width, int32_t height) {
+        Expect(drive::WaitUntil([&] { return command_.Finished() >= 1 && IsWindowEnabled(Ok()); }), "the preview ends");
+        Expect(drive::WaitUntil([&] { return PatchShows(IntPoint{width / 4, height / 4}, {0x808080, 0x404040}); }),
+               "the checkerboard's colours persist");
+        Expect(drive::WaitUntil([&] {
+                   return PatchShows(IntPoint{width * 3 / 4, height * 3 / 4}, {Toward(kRightColour, 0, 0x80)});
+               }),
+               "the overlay's colour persists");
+        PostMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
+    }
+
 private:
+    // The child dialog of `dialog` that holds control `id`.
+    static HWND PageWith(HWND dialog, int id) {
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (GetDlgItem(child, id)) return child;
+        return nullptr;
+    }
+
+    // Nearly all of a patch around image point `at` lies near one of `colours`.
+    bool PatchShows(IntPoint at, std::initializer_list<uint32_t> colours) const {
+        const LRESULT point = Query(keQueryImageToClient, MAKELPARAM(at.x, at.y));
+        const int x = static_cast<short>(LOWORD(point)), y = static_cast<short>(HIWORD(point));
+        const RECT patch{x - 16, y - 16, x + 16, y + 16};
+        const drive::Shot shot = drive::CaptureClientRect(view_, patch);
+        if (shot.Empty()) return false;
+        const RECT all{0, 0, shot.width, shot.height};
+        int matching = 0;
+        for (const uint32_t colour : colours) matching += drive::CountNear(shot, all, colour, 6);
+        return matching * 10 >= shot.width * shot.height * 9;
+    }
+
     void ZoomSteps() {
         // Down to the table's first step with "-", then up through every step with "+".
         for (int i = 0; i < 30 && drive::Text(Item(keCtlZoomText)) != L"10%"; ++i) Char(L'-');
@@ -387,7 +478,7 @@ private:
         return entries;
     }
 
-    LRESULT Query(EQuery what) const { return SendMessageW(Panel(), WM_CHECK_QUERY, what, 0); }
+    LRESULT Query(EQuery what, LPARAM argument = 0) const { return SendMessageW(Panel(), WM_CHECK_QUERY, what, argument); }
     int Level() const { return static_cast<int>(Query(keQueryLevel)); }
     HWND Item(int id) const { return GetDlgItem(dialog_, id); }
     HWND Ok() const { return Item(IDOK); }
@@ -460,7 +551,11 @@ int CheckDialog(const std::filesystem::path& shots) {
         std::fprintf(stderr, "dialog check: cannot make the folder for the screenshots\n");
         return 1;
     }
-    RegisterToolView();
+    // As the module does on its first host call: the renderers use the image core's tables.
+    if (ImageCoreStartup() != 0) {
+        std::fprintf(stderr, "dialog check: the image core does not start\n");
+        return 1;
+    }
     ForgetPreferences();
     CPresetStore store(presets, [](std::wstring_view text) {
         std::fprintf(stderr, "dialog check: preset message: %s\n", Narrow(std::wstring(text)).c_str());
@@ -532,7 +627,34 @@ int CheckDialog(const std::filesystem::path& shots) {
             ++failures;
         }
     }
+    // The preferences, over an image with transparency and a selection, and kept for the next run.
+    for (const bool kept : {false, true}) {
+        constexpr int32_t width = 320, height = 200;
+        CCheckImages images;
+        images.Make(width, height, true);
+        CSlowCommand command;
+        command.SetRunTime(milliseconds(100));
+        CCheckPanel panel;
+        CWatcher watcher(shots, command, panel);
+        std::thread thread([&] {
+            if (!watcher.Open(kept ? "preferences-kept" : "preferences")) return;
+            kept ? watcher.PreferencesKept(width, height) : watcher.Preferences(width, height);
+        });
+        FilterDialogRun run;
+        run.command = &command;
+        run.images = &images.Set();
+        run.panel = &panel;
+        run.presets = &store;
+        const int end = RunFilterDialog(run);
+        thread.join();
+        failures += watcher.failures();
+        if (end != IDCANCEL) {
+            std::fprintf(stderr, "dialog check: preferences: FAILED: the dialog ended with %d\n", end);
+            ++failures;
+        }
+    }
     ForgetPreferences();
+    ImageCoreShutdown();
     std::fprintf(stderr, "dialog check: %s\n", failures == 0 ? "all steps held" : "some steps failed");
     return failures == 0 ? 0 : 6;
 }
@@ -543,9 +665,9 @@ int DialogMain(const std::vector<std::wstring>& args) {
         std::fprintf(stderr, "testhost: usage: testhost --filter-dialog [--check FOLDER]\n");
         return 1;
     }
-    RegisterToolView();
+    if (ImageCoreStartup() != 0) return 1;
     CCheckImages images;
-    if (!images.Make(1200, 800)) return 1;
+    if (!images.Make(1200, 800, true)) return 1;
     CSlowCommand command;
     command.SetRunTime(milliseconds(800));
     CEmptySettingsPanel panel;

@@ -7,6 +7,7 @@
 #include "framework/dialogs/dialog_text.h"
 #include "framework/dialogs/preset_row.h"
 #include "framework/dialogs/win32/dialog_resource_ids.h"
+#include "framework/dialogs/win32/preferences_dlg.h"
 #include "framework/dialogs/win32/save_preset_dialog.h"
 #include "framework/dialogs/win32/tool_view.h"
 #include "framework/parameters/win32/preset_message_boxes.h"
@@ -43,6 +44,16 @@ IntSize WorkArea() {
     if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) && area.right > area.left && area.bottom > area.top)
         return IntSize{area.right - area.left, area.bottom - area.top};
     return IntSize{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+// The preferences dialog with those of the pages that exist (113 and 114; other ids make none).
+bool RunPreferences(HWND owner, CParameterSet& preferences, const std::vector<PreferencePage>& pages) {
+    CPreferencesDlg dialog;
+    dialog.SetParameterSet(&preferences);
+    for (const PreferencePage& page : pages)
+        if (std::unique_ptr<CPreferencesChildDlg> made = CreatePreferencePage(page.templateId))
+            dialog.AddPage(std::wstring(page.title), std::move(made));
+    return dialog.DoModal(owner) == IDOK;
 }
 
 }  // namespace
@@ -259,7 +270,9 @@ void CFilterDialog::ShowPreferences() {
     std::vector<PreferencePage> pages = PreferencePagesToShow(m_panel ? m_panel->GetPreferencePageIds() : nullptr);
     if (m_panel)
         for (const PreferencePage& page : m_panel->GetExtraPreferencePages()) pages.push_back(page);
-    if (!m_preferences_runner || !m_preferences_runner(Handle(), m_preferences, pages)) return;
+    const bool accepted = m_preferences_runner ? m_preferences_runner(Handle(), m_preferences, pages)
+                                               : RunPreferences(Handle(), m_preferences, pages);
+    if (!accepted) return;
     ApplyPreferencesToView();
     OnPreferencesChanged();
     if (View() && View()->Handle()) InvalidateRect(View()->Handle(), nullptr, FALSE);

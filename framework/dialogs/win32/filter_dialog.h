@@ -45,6 +45,7 @@ public:
     void SetRegistry(IRegistryStore* store) { m_registry = store; }
     // The module's presets (made on the module's presets folder when none is given).
     void SetPresetStore(CPresetStore* store) { m_presets = store; }
+    // The preferences dialog of the framework unless another runner is given.
     void SetPreferencesRunner(PreferencesRunner runner) { m_preferences_runner = std::move(runner); }
 
     // DoModal; the command's worker has ended when it returns, whatever ended the dialog.
