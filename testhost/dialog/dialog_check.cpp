@@ -530,13 +530,17 @@ void ForgetPreferences() {
     RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
+// One dialog run: the image, the command's run time and Level, what the watcher does, and how the
+// dialog must end.
 struct Scenario {
     const char* name;
     int32_t width, height;
+    bool transparency;
     int runMs;
+    int level;
+    std::function<void(CWatcher&)> steps;
     int expectedEnd;
-    void (CWatcher::*drive)();
-    bool processedEverywhere;  // the working image is processed at both far corners afterwards
+    bool processedEverywhere;  // the working image is the final result at both far corners afterwards
 };
 
 }  // namespace
@@ -561,25 +565,36 @@ int CheckDialog(const std::filesystem::path& shots) {
         std::fprintf(stderr, "dialog check: preset message: %s\n", Narrow(std::wstring(text)).c_str());
     });
 
+    constexpr int32_t kSmallWidth = 320, kSmallHeight = 200;
+    // In this order: each run opens with the preferences the one before it stored.
     const Scenario scenarios[] = {
-        {"first-use", 1600, 1200, 600, IDCANCEL, &CWatcher::FirstUse, false},
-        {"second-run", 1600, 1200, 150, IDOK, &CWatcher::SecondRun, true},
-        {"small-image", 240, 160, 100, IDOK, &CWatcher::SmallImage, true},
+        {"first-use", 1600, 1200, false, 600, kLevelDefault, [](CWatcher& w) { w.FirstUse(); }, IDCANCEL, false},
+        {"second-run", 1600, 1200, false, 150, kLevelDefault, [](CWatcher& w) { w.SecondRun(); }, IDOK, true},
+        {"small-image", 240, 160, false, 100, kLevelDefault, [](CWatcher& w) { w.SmallImage(); }, IDOK, true},
+        {"presets", 400, 300, false, 100, 42, [&](CWatcher& w) { w.Presets(presets); }, IDCANCEL, false},
+        {"preferences", kSmallWidth, kSmallHeight, true, 100, kLevelDefault,
+         [](CWatcher& w) { w.Preferences(kSmallWidth, kSmallHeight); }, IDCANCEL, false},
+        {"preferences-kept", kSmallWidth, kSmallHeight, true, 100, kLevelDefault,
+         [](CWatcher& w) { w.PreferencesKept(kSmallWidth, kSmallHeight); }, IDCANCEL, false},
     };
     int failures = 0;
     for (const Scenario& scenario : scenarios) {
+        auto report = [&](bool holds, const std::string& what) {
+            std::fprintf(stderr, "dialog check: %s: %s%s\n", scenario.name, holds ? "" : "FAILED: ", what.c_str());
+            failures += holds ? 0 : 1;
+        };
         CCheckImages images;
-        if (!images.Make(scenario.width, scenario.height)) {
-            std::fprintf(stderr, "dialog check: %s: FAILED: the image set cannot be made\n", scenario.name);
-            ++failures;
+        if (!images.Make(scenario.width, scenario.height, scenario.transparency)) {
+            report(false, "the image set cannot be made");
             continue;
         }
         CSlowCommand command;
         command.SetRunTime(milliseconds(scenario.runMs));
+        command.Parameters().GetParameter(kLevelParameter)->SetInteger(scenario.level);
         CCheckPanel panel;
         CWatcher watcher(shots, command, panel);
         std::thread thread([&] {
-            if (watcher.Open(scenario.name)) (watcher.*scenario.drive)();
+            if (watcher.Open(scenario.name)) scenario.steps(watcher);
         });
         FilterDialogRun run;
         run.command = &command;
@@ -589,68 +604,12 @@ int CheckDialog(const std::filesystem::path& shots) {
         const int end = RunFilterDialog(run);
         thread.join();
         failures += watcher.failures();
-        auto report = [&](bool holds, const std::string& what) {
-            std::fprintf(stderr, "dialog check: %s: %s%s\n", scenario.name, holds ? "" : "FAILED: ", what.c_str());
-            failures += holds ? 0 : 1;
-        };
         report(end == scenario.expectedEnd, "the dialog ended with " + std::to_string(end));
         report(!command.IsWorkerRunning(), "no worker outlives the dialog");
         if (scenario.processedEverywhere) {
             report(images.WorkingPixel(0, 0) == Inverted(kLeftColour) &&
                        images.WorkingPixel(scenario.width - 1, scenario.height - 1) == Inverted(kRightColour),
                    "the working image is the final result everywhere");
-        }
-    }
-
-    // The presets row, in a run of its own with Level set before it opens.
-    {
-        CCheckImages images;
-        images.Make(400, 300);
-        CSlowCommand command;
-        command.SetRunTime(milliseconds(100));
-        command.Parameters().GetParameter(kLevelParameter)->SetInteger(42);
-        CCheckPanel panel;
-        CWatcher watcher(shots, command, panel);
-        std::thread thread([&] {
-            if (watcher.Open("presets")) watcher.Presets(presets);
-        });
-        FilterDialogRun run;
-        run.command = &command;
-        run.images = &images.Set();
-        run.panel = &panel;
-        run.presets = &store;
-        const int end = RunFilterDialog(run);
-        thread.join();
-        failures += watcher.failures();
-        if (end != IDCANCEL) {
-            std::fprintf(stderr, "dialog check: presets: FAILED: the dialog ended with %d\n", end);
-            ++failures;
-        }
-    }
-    // The preferences, over an image with transparency and a selection, and kept for the next run.
-    for (const bool kept : {false, true}) {
-        constexpr int32_t width = 320, height = 200;
-        CCheckImages images;
-        images.Make(width, height, true);
-        CSlowCommand command;
-        command.SetRunTime(milliseconds(100));
-        CCheckPanel panel;
-        CWatcher watcher(shots, command, panel);
-        std::thread thread([&] {
-            if (!watcher.Open(kept ? "preferences-kept" : "preferences")) return;
-            kept ? watcher.PreferencesKept(width, height) : watcher.Preferences(width, height);
-        });
-        FilterDialogRun run;
-        run.command = &command;
-        run.images = &images.Set();
-        run.panel = &panel;
-        run.presets = &store;
-        const int end = RunFilterDialog(run);
-        thread.join();
-        failures += watcher.failures();
-        if (end != IDCANCEL) {
-            std::fprintf(stderr, "dialog check: preferences: FAILED: the dialog ended with %d\n", end);
-            ++failures;
         }
     }
     ForgetPreferences();

@@ -250,22 +250,22 @@ private:
     // The number edit's popup: a visible, captionless popup window of this process.
     static HWND FindPopup() {
         HWND found = nullptr;
-        EnumWindows(
-            [](HWND window, LPARAM param) -> BOOL {
-                DWORD process = 0;
-                GetWindowThreadProcessId(window, &process);
-                wchar_t name[16] = {};
-                GetClassNameW(window, name, 16);
-                const LONG style = GetWindowLongW(window, GWL_STYLE);
-                if (process == GetCurrentProcessId() && IsWindowVisible(window) && std::wstring(name) == L"Static" &&
-                    (style & WS_POPUP)) {
-                    *reinterpret_cast<HWND*>(param) = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&found));
+        EnumWindows(OnPopupCandidate, reinterpret_cast<LPARAM>(&found));
         return found;
+    }
+    // A named function, not a lambda: 32-bit builds need the callback's own calling convention.
+    static BOOL CALLBACK OnPopupCandidate(HWND window, LPARAM param) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        const LONG style = GetWindowLongW(window, GWL_STYLE);
+        if (process == GetCurrentProcessId() && IsWindowVisible(window) && std::wstring(name) == L"Static" &&
+            (style & WS_POPUP)) {
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        }
+        return TRUE;
     }
 
     // Pixels of the art's ink: its dark grey lines and its blue accents (at least one channel low),
