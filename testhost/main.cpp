@@ -13,6 +13,7 @@
 // a filter after every run do, and checks what must hold across the cycles (see RunCycles). Exit
 // codes: 0 filtered, 1 usage or file error, 2 the module cannot be loaded, 3 the filter answered an
 // error, 4 the result differs from --expect, 5 the cycles left something behind.
+//   testhost --about: the About call into the module beside the host (about_check.h).
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
@@ -27,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "testhost/about_check.h"
 #include "testhost/dialog/dialog_check.h"
 #include "testhost/filter_host.h"
 #include "testhost/gallery/gallery_check.h"
@@ -386,6 +388,7 @@ int wmain(int argc, wchar_t** argv) {
         return gallery::GalleryMain(std::vector<std::wstring>(argv + 1, argv + argc));
     if (argc >= 2 && std::wstring(argv[1]) == L"--filter-dialog")
         return dialogcheck::DialogMain(std::vector<std::wstring>(argv + 1, argv + argc));
+    if (argc >= 2 && std::wstring(argv[1]) == L"--about") return about::AboutMain(ModuleBesideHost());
     Arguments a;
     std::string error;
     if (!Parse(argc, argv, a, error)) return Fail(1, error);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "framework/dialogs/about_box.h"
 #include "imagecore/error/error_result.h"
 #include "imagecore/startup/core_startup.h"
 
@@ -45,7 +46,10 @@ bool CPluginApp::InitInstance() {
     return true;
 }
 
-int16_t CPluginApp::About(void*, intptr_t*) { return keHostNoError; }
+int16_t CPluginApp::About(void*, intptr_t*) {
+    ShowAboutBox();
+    return keHostNoError;
+}
 
 int16_t CPluginApp::RequestWholeImage(void* address) {
     CFilterRecord record(address);

@@ -21,7 +21,8 @@ public:
     // result; other selectors, and a null result word, leave everything untouched.
     void Dispatch(int16_t selector, void* record, intptr_t* data, int16_t* result) noexcept;
 
-    // Handlers; the record is the host's FilterRecord (About's is a short record, never read).
+    // Handlers; the record is the host's FilterRecord (About's is a short record, never read). The
+    // base About shows the about box and answers 0.
     virtual int16_t About(void* record, intptr_t* data);
     virtual int16_t Parameters(void* record, intptr_t* data);
     virtual int16_t Prepare(void* record, intptr_t* data);

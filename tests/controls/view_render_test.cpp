@@ -11,6 +11,7 @@
 #include "controls/view/zoomed_render.h"
 #include "imagecore/rowops/core_tables.h"
 #include "imagecore/startup/core_startup.h"
+#include "tests/controls/image_fill.h"
 
 namespace {
 
@@ -18,19 +19,6 @@ class Render : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(ImageCoreStartup(nullptr), 0); }
 };
-
-using PixelFill = std::function<void(int32_t x, int32_t y, uint8_t* pixel)>;
-
-CImageBuffer Make(int32_t width, int32_t height, EFormat format, const PixelFill& fill) {
-    CImageBuffer image;
-    EXPECT_EQ(image.Create(width, height, format).GetCode(), 0);
-    const int32_t bytes = CPixelFormat(format).GetBitsPerPixel() / 8;
-    for (int32_t y = 0; y < height; ++y) {
-        CImageRow row(&image, y);
-        for (int32_t x = 0; x < width; ++x) fill(x, y, row.Pixels() + x * bytes);
-    }
-    return image;
-}
 
 // The source pixel the fixed-point sampling picks for a screen pixel.
 int32_t SourceIndex(int32_t screen, double zoom, int32_t size) {

@@ -55,6 +55,15 @@ bool CPreferencesChildDlg::CreateInParent(HWND parent, int placeholder, int32_t 
     return true;
 }
 
+LRESULT CPreferencesChildDlg::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_PAINT) {
+        ui::CPaintDC paint(Handle());
+        Paint(paint.Get());
+        return 0;
+    }
+    return ui::CDialog::WindowProc(message, wparam, lparam);
+}
+
 IntRect CPreferencesChildDlg::ItemRect(int id, int inset) const {
     HWND item = GetDlgItem(Handle(), id);
     if (!item) return {};
@@ -134,15 +143,6 @@ void CPrefSelectionDlg::Paint(HDC dc) {
     ui::CSelection selectedBrush(dc, brush.Get());
     ui::CSelection selectedPen(dc, white.Get());
     Rectangle(dc, inner.left, inner.top, inner.right, inner.bottom);
-}
-
-LRESULT CPrefSelectionDlg::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_PAINT) {
-        ui::CPaintDC paint(Handle());
-        Paint(paint.Get());
-        return 0;
-    }
-    return CPreferencesChildDlg::WindowProc(message, wparam, lparam);
 }
 
 // ---- the transparency page
@@ -225,15 +225,6 @@ void CPrefTransparencyDlg::Paint(HDC dc) {
             FillWithoutPen(dc, cell.rect, cell.firstColour ? colour1_ : colour2_);
     }
     Outline(dc, preview_, RGB(0, 0, 0));
-}
-
-LRESULT CPrefTransparencyDlg::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_PAINT) {
-        ui::CPaintDC paint(Handle());
-        Paint(paint.Get());
-        return 0;
-    }
-    return CPreferencesChildDlg::WindowProc(message, wparam, lparam);
 }
 
 std::unique_ptr<CPreferencesChildDlg> CreatePreferencePage(int32_t templateId) {

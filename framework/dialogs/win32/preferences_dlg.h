@@ -42,6 +42,9 @@ public:
 protected:
     // A page handles its own controls only: IDOK and IDCANCEL belong to the dialog around it.
     bool OnCommand(UINT, UINT, HWND) override { return false; }
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+    // Draws what the page shows beside its controls (swatches, preview).
+    virtual void Paint(HDC) {}
     // The client rectangle of item `id`, less `inset` pixels on each side.
     IntRect ItemRect(int id, int inset) const;
     // The platform's colour dialog, starting from black; the chosen colour, or nothing on Cancel.
@@ -71,11 +74,10 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(UINT id, UINT code, HWND control) override;
-    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+    void Paint(HDC dc) override;
 
 private:
     void Show(const SelectionPageValues& values);
-    void Paint(HDC dc);
 
     uint32_t colour_ = 0;  // alpha kept 0 while the page is open
     controls::CEditNum opacity_;
@@ -102,12 +104,11 @@ public:
 protected:
     bool OnInitDialog() override;
     bool OnCommand(UINT id, UINT code, HWND control) override;
-    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+    void Paint(HDC dc) override;
 
 private:
     void Show(const TransparencyPageValues& values);
     void SelectMatchingScheme();
-    void Paint(HDC dc);
 
     uint32_t colour1_ = 0;
     uint32_t colour2_ = 0;

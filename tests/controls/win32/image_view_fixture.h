@@ -13,9 +13,13 @@
 #include "controls/view/image_view_interfaces.h"
 #include "imagecore/format/pixel_format.h"
 #include "imagecore/image/image_buffer.h"
+#include "tests/controls/image_fill.h"
 #include "ui/gdi.h"
 
 namespace view_test {
+
+using ::Make;
+using ::PixelFill;
 
 // Where the tests' views show, in screen coordinates: the lower right of the test display, away
 // from the windows of the tests that move the real cursor, which run beside these in other programs.
@@ -23,21 +27,11 @@ inline constexpr int kViewWidth = 400;
 inline constexpr int kViewHeight = 300;
 inline constexpr RECT kViewParentRect{860, 700, 860 + kViewWidth, 700 + kViewHeight};
 
-using PixelFill = std::function<void(int32_t x, int32_t y, uint8_t* pixel)>;
-
-inline CImageBuffer Make(int32_t width, int32_t height, EFormat format, const PixelFill& fill) {
-    CImageBuffer image;
-    EXPECT_EQ(image.Create(width, height, format).GetCode(), 0);
-    const int32_t bytes = CPixelFormat(format).GetBitsPerPixel() / 8;
-    for (int32_t y = 0; y < height; ++y) {
-        CImageRow row(&image, y);
-        for (int32_t x = 0; x < width; ++x) fill(x, y, row.Pixels() + x * bytes);
-    }
-    return image;
+// One colour everywhere: blue, green, red for BGR images, and alpha too for BGRA ones.
+inline PixelFill Solid(uint8_t b, uint8_t g, uint8_t r) {
+    return [=](int32_t, int32_t, uint8_t* p) { p[0] = b, p[1] = g, p[2] = r; };
 }
-
-// One colour (blue, green, red[, alpha]) everywhere.
-inline PixelFill Solid(uint8_t b, uint8_t g, uint8_t r, uint8_t a = 255) {
+inline PixelFill SolidAlpha(uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
     return [=](int32_t, int32_t, uint8_t* p) { p[0] = b, p[1] = g, p[2] = r, p[3] = a; };
 }
 // BGR that names its pixel: blue x mod 256, green y mod 256, red 40.

@@ -164,9 +164,9 @@ TEST_F(ImageView, ASmallImageIsCentredWithTheWindowColourAroundIt) {
 }
 
 TEST_F(ImageView, DisplayModeChoosesWorkingOriginalOrAlpha) {
-    Show(Make(400, 300, keFormatBGRA, Solid(0, 180, 0, 255)));
-    source.original = Make(400, 300, keFormatBGRA, Solid(180, 0, 0, 255));
-    CImageBuffer alphaSource = Make(400, 300, keFormatBGRA, Solid(0, 180, 0, 90));
+    Show(Make(400, 300, keFormatBGRA, SolidAlpha(0, 180, 0, 255)));
+    source.original = Make(400, 300, keFormatBGRA, SolidAlpha(180, 0, 0, 255));
+    CImageBuffer alphaSource = Make(400, 300, keFormatBGRA, SolidAlpha(0, 180, 0, 90));
     struct Case {
         int32_t mode;
         COLORREF colour;
@@ -190,7 +190,7 @@ TEST_F(ImageView, DisplayModeChoosesWorkingOriginalOrAlpha) {
 // Transparent pixels show the checkerboard anchored at the image's corner; the owner's colours and
 // cell size take effect on the next paint.
 TEST_F(ImageView, TransparentPixelsShowTheCheckerboardInItsSettings) {
-    Show(Make(200, 100, keFormatBGRA, Solid(0, 0, 0, 0)));
+    Show(Make(200, 100, keFormatBGRA, SolidAlpha(0, 0, 0, 0)));
     const RECT image{100, 100, 300, 200};
     struct Case {
         int32_t cell;
