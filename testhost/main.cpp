@@ -407,6 +407,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::filesystem::path modulePath = a.module.empty() ? ModuleBesideHost() : a.module;
     if (a.cycles > 0) {
         MessageBoxWatcher watcher;
+        std::optional<DialogAnswerer> answerer;
+        if (a.answer) answerer.emplace(a.answer);
         return RunCycles(a, modulePath, image, a.mask.empty() ? nullptr : &mask);
     }
     HMODULE module = nullptr;

@@ -221,6 +221,8 @@ public:
 
         ZoomSteps();
         ZoomTools();
+        Wheel();
+        Grip();
         Pan();
         FinalPass();
     }
@@ -406,6 +408,41 @@ private:
                    return !command_.IsWorkerRunning() && IsWindowEnabled(Ok()) && ViewShows(Inverted(kLeftColour));
                }, 10000),
                "the view shows the preview again");
+    }
+
+    // The wheel over the view zooms it whichever control has the focus: the dialog's loop hands it on.
+    void Wheel() {
+        const POINT centre = drive::Centre(ClientRect(view_));
+        drive::RealMove(view_, centre);
+        POINT screen = centre;
+        ClientToScreen(view_, &screen);
+        Expect(drive::WaitUntil([&] {
+                   POINT cursor{};
+                   GetCursorPos(&cursor);
+                   return cursor.x == screen.x && cursor.y == screen.y;
+               }),
+               "the cursor is over the view");
+        PostMessageW(Item(IDCANCEL), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+        Expect(drive::WaitUntil([&] { return drive::Text(Item(keCtlZoomText)) == L"150%"; }),
+               "the wheel over the view zooms in, sent to another control");
+        PostMessageW(Item(IDCANCEL), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+        Expect(drive::WaitUntil([&] { return drive::Text(Item(keCtlZoomText)) == L"100%"; }), "and out");
+        drive::WaitUntil([&] { return !command_.IsWorkerRunning() && IsWindowEnabled(Ok()); }, 10000);
+    }
+
+    // The size grip sits in the bottom-right corner and answers the hit test as that corner.
+    void Grip() {
+        HWND grip = nullptr;
+        for (HWND child = GetWindow(dialog_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t name[16] = {};
+            GetClassNameW(child, name, 16);
+            if (_wcsicmp(name, L"ScrollBar") == 0 && (GetWindowLongW(child, GWL_STYLE) & SBS_SIZEBOX)) grip = child;
+        }
+        Expect(grip != nullptr, "the dialog has its size grip");
+        if (!grip) return;
+        const RECT rect = drive::RectIn(grip, dialog_), client = ClientRect(dialog_);
+        Expect(rect.right == client.right && rect.bottom == client.bottom, "the grip is in the bottom-right corner");
+        Expect(SendMessageW(grip, WM_NCHITTEST, 0, 0) == HTBOTTOMRIGHT, "it answers the hit test as that corner");
     }
 
     void Pan() {
@@ -611,6 +648,22 @@ int CheckDialog(const std::filesystem::path& shots) {
                        images.WorkingPixel(scenario.width - 1, scenario.height - 1) == Inverted(kRightColour),
                    "the working image is the final result everywhere");
         }
+    }
+    // A dialog whose initialisation fails closes at once instead of running half-built.
+    {
+        CCheckImages images;
+        images.Make(100, 100);
+        CSlowCommand command;
+        FilterDialogRun run;
+        run.command = &command;
+        run.images = &images.Set();
+        run.presets = &store;
+        run.viewClass = "NoSuchView";
+        const int end = RunFilterDialog(run);
+        const bool gone = FindDialogWith(keCtlOk) == nullptr && FindDialogWith(keCtlView) == nullptr;
+        std::fprintf(stderr, "dialog check: init-failure: %sthe dialog closes at once (%d) and leaves no window\n",
+                     end == kFilterDialogInitFailed && gone ? "" : "FAILED: ", end);
+        failures += end == kFilterDialogInitFailed && gone ? 0 : 1;
     }
     ForgetPreferences();
     ImageCoreShutdown();
