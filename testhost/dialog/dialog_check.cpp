@@ -156,6 +156,7 @@ public:
                "it opens centred on the work area");
         Expect(drive::Text(Item(keCtlZoomText)) == L"100%", "a large image opens at 100 %");
         Expect(drive::Text(dialog_).ends_with(L" [100%]"), "the title carries the zoom");
+        ToolTips();
 
         Expect(drive::WaitUntil([&] { return command_.Begun() >= 1; }), "a preview starts by itself");
         const auto delay = std::chrono::duration_cast<milliseconds>(command_.LastBegin() - panel_.opened.load());
@@ -408,6 +409,25 @@ private:
                    return !command_.IsWorkerRunning() && IsWindowEnabled(Ok()) && ViewShows(Inverted(kLeftColour));
                }, 10000),
                "the view shows the preview again");
+    }
+
+    // Tooltip texts come from the string table by the tool's id, for a toolbar button and for a
+    // control given by its window, as the tooltip controls ask for them.
+    void ToolTips() {
+        const HWND toolbar = GetDlgItem(dialog_, kToolbarChildId);
+        const HWND tips = toolbar ? reinterpret_cast<HWND>(SendMessageW(toolbar, TB_GETTOOLTIPS, 0, 0)) : nullptr;
+        auto ask = [&](UINT_PTR id, UINT flags) {
+            NMTTDISPINFOW info{};
+            info.hdr = NMHDR{tips, id, TTN_GETDISPINFOW};
+            info.uFlags = flags;
+            SendMessageW(dialog_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+            return std::wstring(info.lpszText ? info.lpszText : L"");
+        };
+        Expect(tips != nullptr && ask(kToolZoom, 0) == L"Make the image larger or smaller in size." &&
+                   ask(kToolPan, 0) == L"Drag the image contents.",
+               "the toolbar's buttons have their tooltips");
+        Expect(ask(reinterpret_cast<UINT_PTR>(Item(keCtlPreferences)), TTF_IDISHWND) == L"Set program preferences",
+               "a control's tooltip is found by its id");
     }
 
     // The wheel over the view zooms it whichever control has the focus: the dialog's loop hands it on.
