@@ -76,6 +76,12 @@ private:
     }
 };
 
+// A product panel whose template the module does not have.
+class CMissingPanel : public CSettingsPanel {
+public:
+    UINT GetDialogId() const override { return 0x7FFF; }
+};
+
 struct FindDialog {
     const wchar_t* mustHave = nullptr;  // a caption the window's title starts with, or null
     int item = 0;                       // a control the window must have
@@ -669,21 +675,34 @@ int CheckDialog(const std::filesystem::path& shots) {
                    "the working image is the final result everywhere");
         }
     }
-    // A dialog whose initialisation fails closes at once instead of running half-built.
-    {
+    // A dialog whose initialisation fails (no such view, a panel whose template is missing) closes
+    // at once instead of running half-built.
+    for (const bool badView : {true, false}) {
         CCheckImages images;
         images.Make(100, 100);
         CSlowCommand command;
+        CMissingPanel panel;
         FilterDialogRun run;
         run.command = &command;
         run.images = &images.Set();
         run.presets = &store;
-        run.viewClass = "NoSuchView";
+        if (badView) run.viewClass = "NoSuchView";
+        else run.panel = &panel;
+        // A dialog that runs after all is cancelled, so that the check fails rather than waits.
+        std::atomic<bool> ended{false};
+        std::thread guard([&] {
+            HWND shown = nullptr;
+            if (drive::WaitUntil([&] { return ended || (shown = FindDialogWith(keCtlView)) != nullptr; }, 3000) && shown)
+                PostMessageW(shown, WM_COMMAND, IDCANCEL, 0);
+        });
         const int end = RunFilterDialog(run);
+        ended = true;
+        guard.join();
         const bool gone = FindDialogWith(keCtlOk) == nullptr && FindDialogWith(keCtlView) == nullptr;
-        std::fprintf(stderr, "dialog check: init-failure: %sthe dialog closes at once (%d) and leaves no window\n",
-                     end == kFilterDialogInitFailed && gone ? "" : "FAILED: ", end);
-        failures += end == kFilterDialogInitFailed && gone ? 0 : 1;
+        const bool holds = end == kFilterDialogInitFailed && gone && !command.IsWorkerRunning() && command.Begun() == 0;
+        std::fprintf(stderr, "dialog check: init-failure: %s%s: the dialog closes at once (%d), leaves no window, runs nothing\n",
+                     holds ? "" : "FAILED: ", badView ? "no such view" : "no panel template", end);
+        failures += holds ? 0 : 1;
     }
     ForgetPreferences();
     ImageCoreShutdown();

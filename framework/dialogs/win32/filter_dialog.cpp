@@ -117,7 +117,7 @@ bool CFilterDialog::Initialise() {
     if (Command()) Command()->Request().listener = Listener();
 
     std::optional<int32_t> presets_top;
-    SetUpPanel(presets_top);
+    if (!SetUpPanel(presets_top)) return false;
 
     const HWND placeholder = GetDlgItem(Handle(), keCtlPanel);
     if (!placeholder) return false;
@@ -154,10 +154,11 @@ bool CFilterDialog::Initialise() {
     return true;
 }
 
-void CFilterDialog::SetUpPanel(std::optional<int32_t>& presets_top) {
+bool CFilterDialog::SetUpPanel(std::optional<int32_t>& presets_top) {
     if (m_panel) {
         m_panel->SetOwner(this);
-        if (!m_panel->Handle()) m_panel->CreateChild(Handle(), m_panel->GetDialogId());
+        // A panel that cannot be made leaves a dialog that could never preview.
+        if (!m_panel->Handle() && !m_panel->CreateChild(Handle(), m_panel->GetDialogId())) return false;
     }
     if (m_presets_area) {
         if (m_save_button.Attach(Handle(), keCtlSavePreset)) {
@@ -178,6 +179,7 @@ void CFilterDialog::SetUpPanel(std::optional<int32_t>& presets_top) {
         m_preferences_button.LoadImage(kPreferencesPicture);
         if (!m_toolbar_on) m_preferences_button.SetTooltip(kPreferencesTip);
     }
+    return true;
 }
 
 int CFilterDialog::GetPresetsAreaTop() const {

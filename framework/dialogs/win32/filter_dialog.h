@@ -92,7 +92,7 @@ protected:
 
 private:
     bool Initialise();
-    void SetUpPanel(std::optional<int32_t>& presets_top);
+    bool SetUpPanel(std::optional<int32_t>& presets_top);
     void FillPresetCombo();
     void OnSavePreset();
     void OnDeletePreset();
