@@ -122,8 +122,7 @@ bool CNoiseFilterApp::CheckMode(void* record, void*) {
 }
 
 bool CNoiseFilterApp::Run() {
-    // The run with the dialog answers -128 until the dialog exists.
-    if (showDialog_) return false;
+    if (showDialog_) return dialogRunner_ && dialogRunner_(*this);
     return RunWithoutDialog();
 }
 

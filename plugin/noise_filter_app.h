@@ -46,9 +46,16 @@ bool ReadScriptParams(ParameterBlock& block, ScriptParams& staged);
 // Writes all six settings when the host can take them.
 void WriteScriptParams(ParameterBlock& block, const ScriptParams& staged);
 
+class CNoiseFilterApp;
+// The run with the dialog: true when it ended with OK and the working image holds the result.
+using DialogRunner = std::function<bool(CNoiseFilterApp& app)>;
+
 class CNoiseFilterApp : public CPluginApp {
 public:
     CNoiseFilterApp(IRegistryStore& registry, MessageBoxSink messages);
+
+    // Without a runner (where no window can be made) the run with the dialog answers -128.
+    void SetDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
 
     int16_t Prepare(void* record, intptr_t* data) override;
     int16_t Finish(void* record, intptr_t* data) override;
@@ -73,6 +80,7 @@ private:
 
     IRegistryStore& registry_;
     MessageBoxSink messages_;
+    DialogRunner dialogRunner_;
     bool showDialog_ = true;
     std::unique_ptr<CNoiseFilterCommand> command_;
     ScriptParams staged_;

@@ -22,6 +22,7 @@ struct OptionValue {
 // What the options of one line asked for that only the whole line can settle.
 struct Seen {
     bool sharpen = false, soften = false;
+    std::wstring answer;
 };
 
 struct Option {
@@ -67,8 +68,10 @@ const Option kOptions[] = {
      [](Arguments& a, Seen&, const OptionValue&) { a.host.floating = true; }},
     {L"--dialog", Takes::kNothing, 0, 0, "   ask the filter for its dialog",
      [](Arguments& a, Seen&, const OptionValue&) { a.host.playInfo = 1; }},
-    {L"--no-descriptors", Takes::kNothing, 0, 0, "   a host without scripting descriptors",
+    {L"--no-descriptors", Takes::kNothing, 0, 0, "   a host without scripting descriptors (it gets the dialog)",
      [](Arguments& a, Seen&, const OptionValue&) { a.host.descriptors = false; }},
+    {L"--answer", Takes::kText, 0, 0, "ok|cancel  end the filter's dialog with OK or Cancel (default: a person does)",
+     [](Arguments&, Seen& seen, const OptionValue& v) { seen.answer = v.text; }},
     {L"--mode", Takes::kNumber, 0, 32767, "N  the image mode the host states (default: from the image)",
      [](Arguments& a, Seen&, const OptionValue& v) { a.host.imageMode = int16_t(v.number); }},
     {L"--flat-alpha", Takes::kNothing, 0, 0, "   alpha planes without layer transparency",
@@ -172,6 +175,13 @@ bool ParseCommandLine(const std::vector<std::wstring>& arguments, Arguments& a, 
     if (seen.sharpen && seen.soften) {
         error = "--sharpen and --soften cannot be given together: choose one";
         return false;
+    }
+    if (!seen.answer.empty()) {
+        if (seen.answer != L"ok" && seen.answer != L"cancel") {
+            error = "--answer takes ok or cancel, not " + Utf8(seen.answer);
+            return false;
+        }
+        a.answer = seen.answer == L"ok" ? IDOK : IDCANCEL;
     }
     if (seen.sharpen || seen.soften) {
         a.settings[Key("keyA")].value = 1;

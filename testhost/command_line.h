@@ -20,6 +20,7 @@ struct Arguments {
     bool printRecorded = false;
     bool passThrough = false;
     bool memory = false;
+    int answer = 0;  // IDOK or IDCANCEL: how the filter's dialog is ended; 0 leaves it to a person
     HostOptions host;
 };
 

@@ -1,10 +1,14 @@
 // testhost: filters an image file through a filter module the way an editor does, prints the
 // host's result and the time taken, and writes the result.
 //   testhost IN OUT [options]   (the options, their ranges and defaults: command_line.cpp)
+//   testhost --gallery [--check FOLDER]   the control gallery
+//   testhost --filter-dialog [--check FOLDER]   the framework's dialog with a slow command of its own
+//   testhost --about   the module's about box
 // The settings not given go to the filter at their defaults, so that a run is repeatable whatever
 // the module's stored settings are. Message boxes the module shows are answered with OK and
-// printed. --passthrough runs a filter of the host's own that copies its input (the floor of any
-// filter's cost); --memory prints the filter's peak memory beyond the host's planes. --cycles N
+// printed. --dialog and --no-descriptors open the filter's dialog, which waits for a person unless
+// --answer ends it. --passthrough runs a filter of the host's own that copies its input (the floor
+// of any filter's cost); --memory prints the filter's peak memory beyond the host's planes. --cycles N
 // loads the module, runs it once and unloads it, N times in this one process, as editors that unload
 // a filter after every run do, and checks what must hold across the cycles (see RunCycles). Exit
 // codes: 0 filtered, 1 usage or file error, 2 the module cannot be loaded, 3 the filter answered an
@@ -19,12 +23,14 @@
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "testhost/about_check.h"
 #include "testhost/command_line.h"
+#include "testhost/dialog/dialog_check.h"
 #include "testhost/filter_host.h"
 #include "testhost/gallery/gallery_check.h"
 #include "testhost/image_file.h"
@@ -38,6 +44,9 @@ int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "testhost: %s\n", message.c_str());
     return code;
 }
+
+// The main filter dialog is the dialog with the view's control.
+constexpr int kFilterDialogView = 3002;
 
 // Answers the module's message boxes with OK and prints them, so that no run waits for a user.
 class MessageBoxWatcher {
@@ -56,6 +65,8 @@ private:
         GetClassNameW(window, className, 32);
         if (process != GetCurrentProcessId() || std::wcscmp(className, L"#32770") != 0 || !IsWindowVisible(window))
             return TRUE;
+        // The filter's own dialog is answered by DialogAnswerer, or by a person.
+        if (GetDlgItem(window, kFilterDialogView)) return TRUE;
         wchar_t caption[256] = {}, text[1024] = {};
         GetWindowTextW(window, caption, 256);
         GetDlgItemTextW(window, 0xFFFF, text, 1024);
@@ -69,6 +80,45 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Ends the filter's dialog as a user would, with OK or with Cancel, as soon as OK is enabled. The
+// dialog may open more than once (--runs): each is answered.
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(int button) : button_(button), thread_([this] { Watch(); }) {}
+    ~DialogAnswerer() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    static BOOL CALLBACK OnWindow(HWND window, LPARAM found) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId() && IsWindowVisible(window) && GetDlgItem(window, kFilterDialogView)) {
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    void Watch() {
+        HWND answered = nullptr;
+        while (!stop_) {
+            HWND dialog = nullptr;
+            EnumWindows(OnWindow, reinterpret_cast<LPARAM>(&dialog));
+            const HWND ok = dialog ? GetDlgItem(dialog, IDOK) : nullptr;
+            // OK before a preview has covered the image runs the final pass first, as for a user.
+            if (dialog && dialog != answered && ok && IsWindowEnabled(ok)) {
+                PostMessageW(dialog, WM_COMMAND, button_, 0);
+                answered = dialog;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    int button_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -212,6 +262,8 @@ void PrintRecorded(const ScriptValues& values) {
 int wmain(int argc, wchar_t** argv) {
     if (argc >= 2 && std::wstring(argv[1]) == L"--gallery")
         return gallery::GalleryMain(std::vector<std::wstring>(argv + 1, argv + argc));
+    if (argc >= 2 && std::wstring(argv[1]) == L"--filter-dialog")
+        return dialogcheck::DialogMain(std::vector<std::wstring>(argv + 1, argv + argc));
     if (argc >= 2 && std::wstring(argv[1]) == L"--about") return about::AboutMain(ModuleBesideHost());
     Arguments a;
     std::string error;
@@ -233,6 +285,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::filesystem::path modulePath = a.module.empty() ? ModuleBesideHost() : a.module;
     if (a.cycles > 0) {
         MessageBoxWatcher watcher;
+        std::optional<DialogAnswerer> answerer;
+        if (a.answer) answerer.emplace(a.answer);
         return RunCycles(a, modulePath, image, a.mask.empty() ? nullptr : &mask);
     }
     HMODULE module = nullptr;
@@ -255,6 +309,8 @@ int wmain(int argc, wchar_t** argv) {
     std::size_t memoryGrowth = 0;
     {
         MessageBoxWatcher watcher;
+        std::optional<DialogAnswerer> answerer;
+        if (a.answer) answerer.emplace(a.answer);
         WorkingSetWatcher memory;
         for (int i = 0; i < a.runs; ++i) {
             run = RunFilter(entry, dataSlot, image, a.mask.empty() ? nullptr : &mask, replay, a.host);

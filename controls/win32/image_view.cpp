@@ -166,6 +166,12 @@ void CImageView::OnDraw(HDC dc) {
 LRESULT CImageView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     // The whole client area is painted from the memory bitmap: nothing to erase first.
     if (message == WM_ERASEBKGND) return 1;
+    if (message == WM_SIZE) {
+        // The centring offset follows the client size: what was painted before stands elsewhere now.
+        const LRESULT result = CScrollView::WindowProc(message, wparam, lparam);
+        Repaint(false);
+        return result;
+    }
     return CScrollView::WindowProc(message, wparam, lparam);
 }
 

@@ -5,6 +5,7 @@
 
 #include "framework/parameters/registry.h"
 #include "plugin/noise_filter_app.h"
+#include "plugin/win32/dialog_road.h"
 #include "plugin/win32/message_box.h"
 
 // The C++ runtime linked into the module keeps an emergency pool for exceptions (some 70 KB),
@@ -24,6 +25,8 @@ __attribute__((init_priority(101))) RuntimePoolRelease runtimePoolRelease;
 
 CNoiseFilterApp& Application() {
     static CNoiseFilterApp application(UserRegistry(), ShowOwnerlessMessageBox);
+    static const bool withDialog = (application.SetDialogRunner(RunNoiseFilterDialog), true);
+    (void)withDialog;
     return application;
 }
 

@@ -161,10 +161,54 @@ TEST_F(FilterRun, RefusedModesAndTheDialogAnswerMinus128) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], kBadModeText);
     test::FakeHost grey(4, 4, keModeGrey16, 1);
-    EXPECT_EQ(Run(grey, kPlayDisplayDialog), keHostCancelled);  // the dialog is not there yet
-    EXPECT_EQ(Run(grey, 0, false), keHostCancelled);            // no descriptors: the dialog
+    // Without a dialog runner (no window can be made here) the dialog's road answers -128.
+    EXPECT_EQ(Run(grey, kPlayDisplayDialog), keHostCancelled);
+    EXPECT_EQ(Run(grey, 0, false), keHostCancelled);  // no descriptors: the dialog
     EXPECT_EQ(Run(grey), 0);
     EXPECT_EQ(messages.size(), 1u);
+}
+
+// The dialog's road, asked for by play information 1 or by a host without descriptors: what the
+// dialog leaves as the working image is written back when it ends with OK; anything else answers
+// -128 and writes nothing. A run without the dialog never calls it.
+TEST_F(FilterRun, TheDialogsOutcomeDecidesWhatTheHostGets) {
+    struct Case {
+        int16_t playInfo;
+        bool descriptors;
+        bool ok;
+        int16_t result;
+        int calls;
+    };
+    const Case cases[] = {{kPlayDisplayDialog, true, true, 0, 1},
+                          {kPlayDisplayDialog, true, false, keHostCancelled, 1},
+                          {0, false, true, 0, 1},
+                          {0, false, false, keHostCancelled, 1},
+                          {0, true, true, 0, 0}};
+    for (const Case& c : cases) {
+        int calls = 0;
+        app.SetDialogRunner([&](CNoiseFilterApp& running) {
+            ++calls;
+            // As the dialog's final result: the working image replaced by a uniform one.
+            CImageBuffer& working = *running.ImageSet().GetWorkingImage();
+            CImageBuffer result;
+            EXPECT_EQ(result.Create(working.GetWidth(), working.GetHeight(), working.GetFormat()).GetCode(), 0);
+            for (int32_t y = 0; y < result.GetHeight(); ++y) {
+                CImageRow row(&result, y);
+                std::fill_n(row.Pixels(), std::size_t(result.GetWidth()) * (result.GetBitsPerPixel() / 8), 0x42);
+            }
+            running.ImageSet().ReplaceWorkingImage(result);
+            return c.ok;
+        });
+        test::FakeHost host(4, 4, keModeRGB, 3);
+        EXPECT_EQ(Run(host, c.playInfo, c.descriptors), c.result) << c.playInfo << c.descriptors << c.ok;
+        EXPECT_EQ(calls, c.calls);
+        if (c.calls == 1) {
+            EXPECT_TRUE(std::all_of(host.out.begin(), host.out.end(),
+                                    [&](unsigned char b) { return b == (c.ok ? 0x42 : 0xA5); }))
+                << "what the host gets: " << c.ok;
+        }
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 // A soft selection mixes the filtered pixels with the input by the mask value; outside it the

@@ -163,6 +163,26 @@ TEST_F(ImageView, ASmallImageIsCentredWithTheWindowColourAroundIt) {
     }
 }
 
+// A resized view centres its image again, with nothing left where it stood.
+TEST_F(ImageView, ResizingKeepsASmallImageCentred) {
+    Show(Make(100, 50, keFormatBGR, Solid(0, 0, 200)));
+    ReadWindow(view->Handle());
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{300, 200}, Case{400, 300}, Case{360, 260}, Case{200, 100}}) {
+        SetWindowPos(view->Handle(), nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const Pixels shown = ReadWindow(view->Handle());
+        const RECT image{(c.width - 100) / 2, (c.height - 50) / 2, (c.width - 100) / 2 + 100, (c.height - 50) / 2 + 50};
+        EXPECT_TRUE(shown.All(image, RGB(200, 0, 0))) << c.width << " x " << c.height;
+        const COLORREF window = GetSysColor(COLOR_WINDOW) & 0xFFFFFF;
+        EXPECT_TRUE(shown.All(RECT{0, 0, c.width, image.top}, window)) << c.width << " x " << c.height;
+        EXPECT_TRUE(shown.All(RECT{0, image.bottom, c.width, c.height}, window)) << c.width << " x " << c.height;
+        EXPECT_TRUE(shown.All(RECT{0, image.top, image.left, image.bottom}, window)) << c.width << " x " << c.height;
+        EXPECT_TRUE(shown.All(RECT{image.right, image.top, c.width, image.bottom}, window)) << c.width << " x " << c.height;
+    }
+}
+
 TEST_F(ImageView, DisplayModeChoosesWorkingOriginalOrAlpha) {
     Show(Make(400, 300, keFormatBGRA, SolidAlpha(0, 180, 0, 255)));
     source.original = Make(400, 300, keFormatBGRA, SolidAlpha(180, 0, 0, 255));

@@ -1,6 +1,6 @@
 // The about box under Wine: the lines it takes from this program's version block (the module's
-// own, linked in here too), shown centred in the box on the screen's work area, and its ends: a
-// real click on a line, a click in the box, and Escape.
+// own, linked in here too), shown centred, unclipped, in the box on the screen's work area, and its
+// ends: a real click on a line, a click in the box, and Escape.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -30,7 +30,7 @@ TEST(AboutBox, TheLinesComeFromTheModulesVersionBlock) {
     EXPECT_EQ(lines[0], u"Velmora Version 1.0");
     EXPECT_EQ(lines[1], u"Copyright \u00A9 2026 Brimfold");
     EXPECT_EQ(lines[2], u"Brimfold Software");
-    EXPECT_EQ(lines[3], u"Reduces noise in photographs and keeps their fine detail");
+    EXPECT_EQ(lines[3], u"Reduces noise and keeps fine detail");
 }
 
 enum class EEnd { RealClickOnALine, ClickInTheBox, Escape };
@@ -50,6 +50,16 @@ TEST(AboutBox, ShowsTheLinesCentredAndEndsOnAClickOrEscape) {
                     failures.push_back("line " + std::to_string(i + 1));
                 if ((GetWindowLongPtrW(line, GWL_STYLE) & SS_TYPEMASK) != SS_CENTER)
                     failures.push_back("line " + std::to_string(i + 1) + " centred");
+                // In the font the box has here, whichever the system substituted for its own.
+                HDC dc = GetDC(line);
+                HGDIOBJ before = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(line, WM_GETFONT, 0, 0)));
+                SIZE extent{};
+                GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+                SelectObject(dc, before);
+                ReleaseDC(line, dc);
+                RECT client{};
+                GetClientRect(line, &client);
+                if (extent.cx > client.right) failures.push_back("line " + std::to_string(i + 1) + " fits its static");
             }
             RECT work{}, window{};
             SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,8 +102,10 @@ COLORREF PixelOf(HWND window, POINT at) {
     return colour;
 }
 
-// Runs the dialog on this thread while `watch` drives it from another; the dialog's result.
-int RunDriven(CParameterSet& set, const std::function<void(HWND dialog, Notes&)>& watch, Notes& notes) {
+// Runs `dialog` (a modal run that answers IDOK or another code) on this thread while `watch`
+// drives it from another; the dialog's result.
+int RunDriven(const std::function<int()>& dialog, const std::function<void(HWND dialog, Notes&)>& watch,
+              Notes& notes) {
     std::thread watcher([&] {
         HWND dialog = nullptr;
         if (!drive::WaitUntil([&] { return (dialog = drive::FindOwnWindow(L"Preferences")) != nullptr; })) {
@@ -113,9 +116,13 @@ int RunDriven(CParameterSet& set, const std::function<void(HWND dialog, Notes&)>
         // Whatever the watcher left open ends here, so a failed run cannot hang the test.
         if (IsWindow(dialog)) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
-    const bool ok = ShowPreferencesDialog(nullptr, set);
+    const int result = dialog();
     watcher.join();
-    return ok ? IDOK : IDCANCEL;
+    return result;
+}
+
+int RunDriven(CParameterSet& set, const std::function<void(HWND dialog, Notes&)>& watch, Notes& notes) {
+    return RunDriven([&] { return ShowPreferencesDialog(nullptr, set) ? IDOK : IDCANCEL; }, watch, notes);
 }
 
 TEST(PreferencesDialog, ListsBothPagesLoadsTheSetAndOkStoresWhatThePagesHold) {
@@ -232,6 +239,56 @@ TEST(PreferencesDialog, ResetAndTheColourDialogChangeThePageAndCancelKeepsTheSet
         EXPECT_EQ(Read(set), c.stored ? changed : before) << c.end;
         EXPECT_EQ(ReadRegistry(), c.stored ? changed : before) << c.end;
     }
+}
+
+// A page of the test's own, larger than the placeholder.
+class CLargePage final : public CPreferencesChildDlg {
+public:
+    UINT GetTemplateId() const override { return 9114; }
+    void Apply() override {}
+};
+
+// The dialog grows to hold its largest page, once for all of them: two large pages grow it as much
+// as one does.
+TEST(PreferencesDialog, TheDialogGrowsOnceToItsLargestPage) {
+    struct Measured {
+        SIZE dialog{};
+        SIZE placeholder{};
+        SIZE page{};
+    };
+    const auto measure = [](int largePages) {
+        Measured measured;
+        Notes notes;
+        CParameterSet set = MakePreferences();
+        RunDriven(
+            [&] {
+                CPreferencesDlg dialog;
+                dialog.AddPage(L"Selection", CreatePreferencePage(kSelectionPageId));
+                for (int i = 0; i < largePages; ++i) dialog.AddPage(L"Large", std::make_unique<CLargePage>());
+                dialog.SetParameterSet(&set);
+                return dialog.DoModal(nullptr);
+            },
+            [&](HWND dialog, Notes&) {
+                RECT r{};
+                GetWindowRect(dialog, &r);
+                measured.dialog = {r.right - r.left, r.bottom - r.top};
+                GetWindowRect(GetDlgItem(dialog, kPreferencesPlaceholder), &r);
+                measured.placeholder = {r.right - r.left, r.bottom - r.top};
+                const std::vector<HWND> pages = Pages(dialog);
+                if (!pages.empty()) GetWindowRect(pages.back(), &r);
+                measured.page = {r.right - r.left, r.bottom - r.top};
+            },
+            notes);
+        for (const std::string& failure : notes.failures) ADD_FAILURE() << failure;
+        return measured;
+    };
+    const Measured none = measure(0), one = measure(1), two = measure(2);
+    ASSERT_GT(one.page.cx, one.placeholder.cx);
+    ASSERT_GT(one.page.cy, one.placeholder.cy);
+    EXPECT_EQ(one.dialog.cx - none.dialog.cx, one.page.cx - one.placeholder.cx);
+    EXPECT_EQ(one.dialog.cy - none.dialog.cy, one.page.cy - one.placeholder.cy);
+    EXPECT_EQ(two.dialog.cx, one.dialog.cx) << "grown once, not once a page";
+    EXPECT_EQ(two.dialog.cy, one.dialog.cy);
 }
 
 TEST(PreferencesDialog, PagesComeFromTheirTemplateIds) {

@@ -1,0 +1,363 @@
+#include "framework/dialogs/win32/filter_dialog.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "framework/dialogs/dialog_text.h"
+#include "framework/dialogs/preset_row.h"
+#include "framework/dialogs/win32/dialog_resource_ids.h"
+#include "framework/dialogs/win32/preferences_dlg.h"
+#include "framework/dialogs/win32/save_preset_dialog.h"
+#include "framework/dialogs/win32/tool_view.h"
+#include "framework/parameters/win32/preset_message_boxes.h"
+#include "ui/module.h"
+
+namespace {
+
+constexpr uint32_t kSavePresetPicture = 104;
+constexpr uint32_t kDeletePresetPicture = 103;
+constexpr uint32_t kPreferencesPicture = 115;
+constexpr wchar_t kPreferencesTip[] = L"Preference";
+
+FrameMetrics SystemFrame() {
+    return FrameMetrics{GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CYDLGFRAME), GetSystemMetrics(SM_CXBORDER),
+                        GetSystemMetrics(SM_CYBORDER), GetSystemMetrics(SM_CYCAPTION)};
+}
+
+IntRect ChildRect(HWND dialog, HWND child) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return IntRect{rect.left, rect.top, rect.right, rect.bottom};
+}
+
+IntSize ClientSize(HWND window) {
+    RECT rect{};
+    GetClientRect(window, &rect);
+    return IntSize{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The work area: where a dialog without an owner centres.
+IntSize WorkArea() {
+    RECT area{};
+    if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) && area.right > area.left && area.bottom > area.top)
+        return IntSize{area.right - area.left, area.bottom - area.top};
+    return IntSize{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+// The preferences dialog with those of the pages that exist (113 and 114; other ids make none).
+bool RunPreferences(HWND owner, CParameterSet& preferences, const std::vector<PreferencePage>& pages) {
+    CPreferencesDlg dialog;
+    dialog.SetParameterSet(&preferences);
+    for (const PreferencePage& page : pages)
+        if (std::unique_ptr<CPreferencesChildDlg> made = CreatePreferencePage(page.templateId))
+            dialog.AddPage(std::wstring(page.title), std::move(made));
+    return dialog.DoModal(owner) == IDOK;
+}
+
+}  // namespace
+
+CFilterDialog::CFilterDialog(UINT template_id, UINT title_id, UINT toolbar_id, std::string view_class,
+                             bool presets_area)
+    : CProgressDialog(template_id, keCtlProgress, IDR_FILTER_ACCELERATORS, title_id),
+      m_toolbar_id(toolbar_id),
+      m_view_class(std::move(view_class)),
+      m_presets_area(presets_area) {}
+
+CFilterDialog::~CFilterDialog() {
+    if (Command()) Command()->CancelAndWait();
+    if (m_initialised) m_preferences.SaveToRegistry(m_registry ? *m_registry : UserRegistry());
+}
+
+int CFilterDialog::Run(HWND owner) {
+    const int result = CProgressDialog::Run(owner);
+    // A WM_QUIT or a failed initialisation ends the loop too: no worker outlives the run.
+    if (Command()) Command()->CancelAndWait();
+    return result;
+}
+
+CPresetStore& CFilterDialog::Presets() {
+    if (m_presets) return *m_presets;
+    if (!m_own_presets)
+        m_own_presets = std::make_unique<CPresetStore>(ui::CModule::PresetsFolder(),
+                                                       PresetMessageBoxes(Handle(), Title()));
+    return *m_own_presets;
+}
+
+std::string CFilterDialog::GetPreferencesKey() const { return Command() ? Command()->GetName() : std::string(); }
+
+void CFilterDialog::CreatePreferenceParameters() {
+    ::CreatePreferenceParameters(m_preferences, WorkArea(), m_default_size);
+}
+
+bool CFilterDialog::OnInitDialog() {
+    if (Initialise()) return true;
+    // Half-built, it would run with controls missing: it closes instead.
+    EndDialog(kFilterDialogInitFailed);
+    return false;
+}
+
+bool CFilterDialog::Initialise() {
+    if (!CProgressDialog::OnInitDialog()) return false;
+    m_preferences.SetName(GetPreferencesKey());
+    CreatePreferenceParameters();
+    m_preferences.LoadFromRegistry(m_registry ? *m_registry : UserRegistry());
+    m_initialised = true;
+
+    if (!CreateView(keCtlView, m_view_class)) return false;
+    if (auto* tool_view = dynamic_cast<CToolView*>(View())) tool_view->SetOwner(this);
+    if (m_toolbar_on && !CreateToolBar(keCtlToolbar, m_toolbar_id)) return false;
+    if (!m_toolbar_on) {
+        if (const HWND placeholder = GetDlgItem(Handle(), keCtlToolbar)) DestroyWindow(placeholder);
+    }
+    if (!CreateGrip()) return false;
+
+    if (CHostImageSet* images = ImageSet()) m_images.Attach(*images, Command());
+    if (Command()) Command()->Request().listener = Listener();
+
+    std::optional<int32_t> presets_top;
+    if (!SetUpPanel(presets_top)) return false;
+
+    const HWND placeholder = GetDlgItem(Handle(), keCtlPanel);
+    if (!placeholder) return false;
+    const IntRect place = ChildRect(Handle(), placeholder);
+    std::optional<IntSize> panel_client;
+    if (m_panel && m_panel->Handle()) panel_client = ClientSize(m_panel->Handle());
+    const FrameMetrics frame = SystemFrame();
+    const PanelLayout layout =
+        PlacePanel(place, ClientSize(Handle()), panel_client, presets_top, m_default_size, frame);
+    if (m_panel && m_panel->Handle()) {
+        DestroyWindow(placeholder);
+        SetWindowLongPtrW(m_panel->Handle(), GWLP_ID, keCtlPanel);
+        SetWindowPos(m_panel->Handle(), nullptr, layout.panel.left, layout.panel.top, layout.panel.Width(),
+                     layout.panel.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    m_base = layout.base;
+    m_minimum = layout.minimumWindow;
+    RememberControlRects();
+
+    const IntRect window = InitialWindowRect(m_preferences, m_minimum);
+    SetWindowPos(Handle(), nullptr, window.left, window.top, window.Width(), window.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+
+    if (m_tooltips.Create(Handle(), [this](int id) { return ToolTipText(id); })) m_tooltips.AddChildren();
+
+    ApplyPreferencesToView();
+    if (m_panel && m_panel->Handle()) {
+        ShowWindow(m_panel->Handle(), SW_SHOW);
+        m_panel->OnShow();
+    }
+    double zoom = View()->GetFitZoom();
+    if (m_fit_at_least_one && zoom < 1.0) zoom = 1.0;
+    View()->SetZoom(zoom, kNoZoomAnchor);
+    return true;
+}
+
+bool CFilterDialog::SetUpPanel(std::optional<int32_t>& presets_top) {
+    if (m_panel) {
+        m_panel->SetOwner(this);
+        // A panel that cannot be made leaves a dialog that could never preview.
+        if (!m_panel->Handle() && !m_panel->CreateChild(Handle(), m_panel->GetDialogId())) return false;
+    }
+    if (m_presets_area) {
+        if (m_save_button.Attach(Handle(), keCtlSavePreset)) {
+            m_save_button.LoadImage(kSavePresetPicture);
+            m_save_button.SizeToImage();
+        }
+        if (m_delete_button.Attach(Handle(), keCtlDeletePreset)) {
+            m_delete_button.LoadImage(kDeletePresetPicture);
+            m_delete_button.SizeToImage();
+        }
+        FillPresetCombo();
+    } else {
+        presets_top = GetPresetsAreaTop();
+        for (const int id : {keCtlPresetLabel, keCtlPresetCombo, keCtlSavePreset, keCtlDeletePreset})
+            if (const HWND item = GetDlgItem(Handle(), id)) DestroyWindow(item);
+    }
+    if (m_preferences_button.Attach(Handle(), keCtlPreferences)) {
+        m_preferences_button.LoadImage(kPreferencesPicture);
+        if (!m_toolbar_on) m_preferences_button.SetTooltip(kPreferencesTip);
+    }
+    return true;
+}
+
+int CFilterDialog::GetPresetsAreaTop() const {
+    const HWND label = GetDlgItem(Handle(), keCtlPresetLabel);
+    return label ? ChildRect(Handle(), label).top : 0;
+}
+
+void CFilterDialog::RememberControlRects() {
+    m_layout.clear();
+    for (const int32_t id : kRememberedControls)
+        if (const HWND item = GetDlgItem(Handle(), id)) m_layout[id] = ChildRect(Handle(), item);
+}
+
+void CFilterDialog::OnSize(int client_width, int client_height) {
+    if (m_layout.empty()) return;
+    const ControlRects moved = LayoutControls(m_layout, client_width - m_base.width, client_height - m_base.height);
+    for (const auto& [id, rect] : moved) {
+        const HWND item = GetDlgItem(Handle(), id);
+        if (!item) continue;
+        MoveWindow(item, rect.left, rect.top, rect.Width(), rect.Height(), TRUE);
+        InvalidateRect(item, nullptr, TRUE);
+    }
+    UpdateGripPosition();
+    StoreSize(m_preferences, IntSize{client_width, client_height}, SystemFrame(), IsIconic(Handle()) != FALSE);
+    InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+IntSize CFilterDialog::MinimumTrackingSize() const { return ::MinimumTrackingSize(InitialSize(), m_minimum); }
+
+std::wstring CFilterDialog::ToolTipText(int id) {
+    if (id == 0) return {};
+    return m_panel ? m_panel->GetToolTipText(id) : CProgressDialog::ToolTipText(id);
+}
+
+void CFilterDialog::OnZoomChanged(double zoom, double old_zoom) {
+    CProgressDialog::OnZoomChanged(zoom, old_zoom);
+    if (Handle()) SetDlgItemTextW(Handle(), keCtlZoomText, ZoomPercentText(zoom).c_str());
+}
+
+void CFilterDialog::EnableOK(bool enable) {
+    const HWND ok = GetDlgItem(Handle(), IDOK);
+    if (!ok) return;
+    if (!enable && (GetFocus() == ok || WantsViewFocus()) && View() && View()->Handle())
+        SetFocus(View()->Handle());
+    EnableWindow(ok, enable ? TRUE : FALSE);
+}
+
+int CFilterDialog::StartProcessing(bool delayed) {
+    if (!MayStart()) return -1;
+    CGenericCommand* command = Command();
+    if (command && ImageSet()) m_images.PrepareStart(*ImageSet(), *command);
+    if (m_previous_command && m_previous_command != command) m_previous_command->OnDeactivate();
+    return CProgressDialog::StartProcessing(delayed);
+}
+
+void CFilterDialog::OnProcessingDone() {
+    CGenericCommand* command = Command();
+    const bool close = m_final_pass.OnRunDone() == ERunEndAction::Close;
+    if (!close) {
+        m_images.KeepLastGood();
+        if (m_panel) m_panel->OnProcessingDone();
+    }
+    if (m_previous_command && m_previous_command != command) m_previous_command->OnDeactivated();
+    m_previous_command = command;
+    if (close) {
+        if (command) command->WaitForWorker();
+        EndDialog(IDOK);
+    }
+}
+
+void CFilterDialog::OnProcessingFailed() {
+    m_images.RestoreLastGood();
+    if (m_panel) m_panel->OnProcessingFailed();
+    m_final_pass.OnRunFailed();
+}
+
+void CFilterDialog::OnOK() {
+    CGenericCommand* command = Command();
+    if (m_final_pass.OnOk(command && command->IsWorkerRunning()) == EOkAction::Ignore) return;
+    if (m_panel && !m_panel->CanClose()) return;
+    if (command) command->WaitForWorker();
+    EndDialog(IDOK);
+}
+
+void CFilterDialog::ApplyPreferencesToView() {
+    if (View()) View()->SetAlphaStyle(ViewStyleFromPreferences(m_preferences));
+}
+
+void CFilterDialog::ShowPreferences() {
+    std::vector<PreferencePage> pages = PreferencePagesToShow(m_panel ? m_panel->GetPreferencePageIds() : nullptr);
+    if (m_panel)
+        for (const PreferencePage& page : m_panel->GetExtraPreferencePages()) pages.push_back(page);
+    const bool accepted = m_preferences_runner ? m_preferences_runner(Handle(), m_preferences, pages)
+                                               : RunPreferences(Handle(), m_preferences, pages);
+    if (!accepted) return;
+    ApplyPreferencesToView();
+    OnPreferencesChanged();
+    if (View() && View()->Handle()) InvalidateRect(View()->Handle(), nullptr, FALSE);
+}
+
+void CFilterDialog::FillPresetCombo() {
+    const HWND combo = GetDlgItem(Handle(), keCtlPresetCombo);
+    if (!combo) return;
+    const CPresetStore::ComboEntries entries = Presets().GetComboEntries();
+    m_preset_entries = entries.names;
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    for (const std::wstring& name : m_preset_entries)
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    if (entries.selected >= 0) SendMessageW(combo, CB_SETCURSEL, entries.selected, 0);
+}
+
+int CFilterDialog::SelectedPreset() const {
+    const HWND combo = GetDlgItem(Handle(), keCtlPresetCombo);
+    return combo ? static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)) : -1;
+}
+
+void CFilterDialog::OnSavePreset() {
+    if (!Command()) return;
+    CSavePresetDlg dialog(Presets());
+    if (dialog.Run(Handle()) == IDOK) Presets().SavePreset(dialog.EnteredName(), Command()->Parameters());
+    FillPresetCombo();
+}
+
+void CFilterDialog::OnDeletePreset() {
+    DeleteSelectedPreset(Presets(), m_preset_entries, SelectedPreset(), [this](std::wstring_view question) {
+        return MessageBoxW(Handle(), std::wstring(question).c_str(), Title().c_str(), MB_YESNO | MB_ICONQUESTION) ==
+               IDYES;
+    });
+    FillPresetCombo();
+}
+
+void CFilterDialog::OnPresetSelected() {
+    if (!Command()) return;
+    switch (ChoosePresetEntry(Presets(), *Command(), m_preset_entries, SelectedPreset(), m_final_pass.IsPending())) {
+        case EPresetChoice::Nothing:
+            break;
+        case EPresetChoice::Refused:
+        case EPresetChoice::Failed:
+            FillPresetCombo();
+            break;
+        case EPresetChoice::Defaults:
+        case EPresetChoice::Loaded:
+            if (m_panel) m_panel->UpdateControls();
+            // The choice's preview leaves OK as it is.
+            StartProcessing(false);
+            break;
+    }
+}
+
+bool CFilterDialog::OnDialogCommand(UINT id, UINT code, HWND control) {
+    switch (id) {
+        case IDOK:
+            OnOK();
+            return true;
+        case keCtlHelp:
+            if (m_panel) m_panel->OnHelp();
+            return true;
+        case keCtlSavePreset:
+            OnSavePreset();
+            return true;
+        case keCtlDeletePreset:
+            OnDeletePreset();
+            return true;
+        case keCtlPresetCombo:
+            if (code == CBN_SELCHANGE) OnPresetSelected();
+            return true;
+        case keCtlPreferences:
+            ShowPreferences();
+            return true;
+        default:
+            return CProgressDialog::OnDialogCommand(id, code, control);
+    }
+}
+
+LRESULT CFilterDialog::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_MOVE && m_initialised) {
+        StorePlacement(m_preferences, IntPoint{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}, SystemFrame(),
+                       IsIconic(Handle()) != FALSE);
+    }
+    return CProgressDialog::WindowProc(message, wparam, lparam);
+}

@@ -1,0 +1,128 @@
+// The main filter dialog: a resizable modal progress dialog around a product's settings panel, with
+// the presets row (and its Save Preset dialog), the preferences button, the placement and size
+// memory in the preference parameters (saved when the dialog object goes, after OK or Cancel), and
+// OK, which closes at once when the panel says the result is complete and otherwise after the
+// final pass the panel starts; while that pass is pending no other run starts. The image set's
+// working image is only ever replaced (CDialogImages). The owner sets the default size, command,
+// image set and panel before Run, and the dialog object lives for one run. Dialog thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/dialogs/dialog_images.h"
+#include "framework/dialogs/dialog_layout.h"
+#include "framework/dialogs/final_pass.h"
+#include "framework/dialogs/preference_pages.h"
+#include "framework/dialogs/win32/progress_dialog.h"
+#include "framework/dialogs/win32/settings_panel.h"
+#include "framework/dialogs/win32/tool_view_owner.h"
+#include "framework/parameters/parameter_set.h"
+#include "framework/parameters/preset_store.h"
+#include "controls/win32/image_button.h"
+#include "ui/tooltips.h"
+
+// The dialog's end when its initialisation failed: it closed without running half-built.
+inline constexpr int kFilterDialogInitFailed = -3;
+
+// Runs the preferences dialog on the set with those pages, owned by `owner`: true on OK.
+using PreferencesRunner =
+    std::function<bool(HWND owner, CParameterSet& preferences, const std::vector<PreferencePage>& pages)>;
+
+class CFilterDialog : public CProgressDialog, public CSizeGrip, public IToolViewOwner {
+public:
+    CFilterDialog(UINT template_id, UINT title_id, UINT toolbar_id, std::string view_class, bool presets_area = true);
+    // Saves the preference set.
+    ~CFilterDialog() override;
+
+    void SetDefaultSize(IntSize size) { m_default_size = size; }
+    void SetPanel(CSettingsPanel* panel) { m_panel = panel; }
+    void SetFitZoomAtLeastOne(bool on) { m_fit_at_least_one = on; }
+    void SetToolbarOn(bool on) { m_toolbar_on = on; }
+    // Where the preference set is loaded from and saved to (the user's registry by default).
+    void SetRegistry(IRegistryStore* store) { m_registry = store; }
+    // The module's presets (made on the module's presets folder when none is given).
+    void SetPresetStore(CPresetStore* store) { m_presets = store; }
+    // The preferences dialog of the framework unless another runner is given.
+    void SetPreferencesRunner(PreferencesRunner runner) { m_preferences_runner = std::move(runner); }
+
+    // DoModal; the command's worker has ended when it returns, whatever ended the dialog.
+    int Run(HWND owner);
+
+    virtual void OnPreferencesChanged() {}
+    virtual void EnableOK(bool enable);
+    virtual bool WantsViewFocus() const { return false; }
+    virtual void CreatePreferenceParameters();
+    // The command's name.
+    virtual std::string GetPreferencesKey() const;
+    virtual void ShowPreferences();
+    virtual void ApplyPreferencesToView();
+    // The top of the presets label in client coordinates.
+    virtual int GetPresetsAreaTop() const;
+
+    void OnProcessingDone() override;
+    void OnProcessingFailed() override;
+    int StartProcessing(bool delayed) override;
+    void OnZoomChanged(double zoom, double old_zoom) override;
+
+    CFinalPass& FinalPass() { return m_final_pass; }
+    CImageBuffer& SourceShare() { return m_images.SourceShare(); }
+    CParameterSet& Preferences() { return m_preferences; }
+    CSettingsPanel* Panel() const { return m_panel; }
+    IntSize MinimumSize() const { return m_minimum; }
+
+    // IToolViewOwner
+    CGenericCommand* GetCommand() override { return Command(); }
+    bool IsFinalRunPending() const override { return m_final_pass.IsPending(); }
+    HWND GetPanelWindow() const override { return m_panel ? m_panel->Handle() : nullptr; }
+    // CSizeGrip
+    HWND GripOwner() const override { return Handle(); }
+
+protected:
+    bool OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+    bool OnDialogCommand(UINT id, UINT code, HWND control) override;
+    void OnSize(int client_width, int client_height) override;
+    IntSize MinimumTrackingSize() const override;
+    std::wstring ToolTipText(int id) override;
+    bool MayStart() const override { return !m_final_pass.IsPending(); }
+    virtual void OnOK();
+
+private:
+    bool Initialise();
+    bool SetUpPanel(std::optional<int32_t>& presets_top);
+    void FillPresetCombo();
+    void OnSavePreset();
+    void OnDeletePreset();
+    void OnPresetSelected();
+    int SelectedPreset() const;
+    CPresetStore& Presets();
+    void RememberControlRects();
+
+    CDialogImages m_images;
+    CSettingsPanel* m_panel = nullptr;
+    UINT m_toolbar_id;
+    std::string m_view_class;
+    IntSize m_default_size{800, 600};
+    IntSize m_minimum;
+    IntSize m_base;
+    bool m_presets_area;
+    bool m_fit_at_least_one = false;
+    CFinalPass m_final_pass;
+    controls::CImageButton m_save_button;
+    controls::CImageButton m_delete_button;
+    controls::CImageButton m_preferences_button;
+    CGenericCommand* m_previous_command = nullptr;
+    bool m_toolbar_on = true;
+    ControlRects m_layout;
+    CParameterSet m_preferences;
+    IRegistryStore* m_registry = nullptr;
+    CPresetStore* m_presets = nullptr;
+    std::unique_ptr<CPresetStore> m_own_presets;
+    std::vector<std::wstring> m_preset_entries;
+    PreferencesRunner m_preferences_runner;
+    ui::CToolTips m_tooltips;
+    bool m_initialised = false;
+};

@@ -1,0 +1,47 @@
+#include "framework/dialogs/win32/save_preset_dialog.h"
+
+#include "framework/dialogs/preset_row.h"
+#include "framework/dialogs/win32/dialog_resource_ids.h"
+#include "ui/module.h"
+
+namespace {
+
+std::wstring ItemText(HWND dialog, int id) {
+    const HWND item = GetDlgItem(dialog, id);
+    if (!item) return {};
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(item, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+}  // namespace
+
+int CSavePresetDlg::Run(HWND owner) { return DoModal(owner, IDD_SAVE_PRESET); }
+
+bool CSavePresetDlg::OnInitDialog() {
+    if (const HWND edit = GetDlgItem(Handle(), IDC_PRESET_NAME)) SetFocus(edit);
+    return false;  // the focus is set
+}
+
+bool CSavePresetDlg::OnCommand(UINT id, UINT code, HWND control) {
+    if (id != IDOK) return ui::CDialog::OnCommand(id, code, control);
+    const std::wstring entered = ItemText(Handle(), IDC_PRESET_NAME);
+    wchar_t caption[128] = {};
+    GetWindowTextW(Handle(), caption, 128);
+    switch (CheckSavePresetName(m_store, entered)) {
+        case ESavePresetName::Bad:
+            MessageBoxW(Handle(), std::wstring(kBadPresetNameText).c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
+            return true;
+        case ESavePresetName::AskOverwrite: {
+            std::wstring question = ui::CModule::String(IDS_OVERWRITE_PRESET);
+            if (question.empty()) question = kOverwritePresetText;
+            if (MessageBoxW(Handle(), question.c_str(), caption, MB_YESNO | MB_ICONQUESTION) != IDYES) return true;
+            break;
+        }
+        case ESavePresetName::Accept:
+            break;
+    }
+    m_name = entered;
+    EndDialog(IDOK);
+    return true;
+}

@@ -1,0 +1,78 @@
+#include "framework/dialogs/win32/settings_panel.h"
+
+#include "framework/dialogs/preview_request.h"
+#include "framework/dialogs/tool_view_commands.h"
+#include "framework/dialogs/win32/dialog_resource_ids.h"
+#include "framework/dialogs/win32/filter_dialog.h"
+#include "ui/module.h"
+
+std::wstring CSettingsPanel::GetToolTipText(int control_id) {
+    return control_id == 0 ? std::wstring() : ui::CModule::String(static_cast<UINT>(control_id));
+}
+
+UINT CEmptySettingsPanel::GetDialogId() const { return IDD_EMPTY_SETTINGS_PANEL; }
+
+bool CEmptySettingsPanel::OnInitDialog() {
+    RestartTimer();
+    return true;
+}
+
+void CEmptySettingsPanel::RestartTimer() {
+    KillTimer(Handle(), kPanelTimerId);
+    SetTimer(Handle(), kPanelTimerId, kPanelPreviewDelayMs, nullptr);
+    CFilterDialog* owner = Owner();
+    if (!owner || !owner->Command()) return;
+    owner->Command()->SetRequestedRect(IntRect{});
+    if (owner->View() && owner->View()->Handle()) InvalidateRect(owner->View()->Handle(), nullptr, FALSE);
+}
+
+bool CEmptySettingsPanel::StartPreview() {
+    CFilterDialog* owner = Owner();
+    if (!owner) return false;
+    const HWND focus = GetFocus();
+    const bool started = owner->StartProcessing(false) == 0;
+    if (started) owner->EnableOK(false);
+    const HWND back = focus && IsWindow(focus) && IsWindowEnabled(focus) ? focus : GetDlgItem(owner->Handle(), IDCANCEL);
+    if (back) SetFocus(back);
+    return started;
+}
+
+void CEmptySettingsPanel::OnProcessingDone() {
+    CFilterDialog* owner = Owner();
+    if (!owner) return;
+    if (owner->Command()) MarkRunProcessed(*owner->Command());
+    owner->EnableOK(true);
+    if (owner->View()) owner->View()->SetDisplayMode(controls::keDisplayWorking);
+}
+
+void CEmptySettingsPanel::OnProcessingFailed() {
+    if (CFilterDialog* owner = Owner()) owner->EnableOK(true);
+}
+
+bool CEmptySettingsPanel::CanClose() {
+    CFilterDialog* owner = Owner();
+    if (!owner || !owner->Command()) return true;
+    CGenericCommand& command = *owner->Command();
+    const CImageBuffer& source = owner->SourceShare();
+    const IntRect whole{0, 0, source.GetWidth(), source.GetHeight()};
+    return owner->FinalPass().CanClose(command.NeedsProcessing(whole), [&] {
+        command.SetRequestedRect(IntRect{});
+        return StartPreview();
+    });
+}
+
+LRESULT CEmptySettingsPanel::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_TIMER:
+            if (wparam != kPanelTimerId) break;
+            KillTimer(Handle(), kPanelTimerId);
+            StartPreview();
+            return TRUE;
+        case kMsgStartPreview:
+            StartPreview();
+            return TRUE;
+        default:
+            break;
+    }
+    return CSettingsPanel::WindowProc(message, wparam, lparam);
+}

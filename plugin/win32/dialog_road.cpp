@@ -1,0 +1,18 @@
+#include "plugin/win32/dialog_road.h"
+
+#include "framework/dialogs/win32/filter_dialog_run.h"
+#include "framework/dialogs/win32/settings_panel.h"
+
+bool RunNoiseFilterDialog(CNoiseFilterApp& app) {
+    CNoiseFilterCommand* command = app.Command();
+    if (!command) return false;
+    CEmptySettingsPanel panel;
+    FilterDialogRun run;
+    run.command = command;
+    run.images = &app.ImageSet();
+    run.panel = &panel;
+    run.owner = HostWindowOf(app.ImageSet());
+    if (RunFilterDialog(run) != IDOK) return false;
+    command->SaveParameters();
+    return true;
+}
