@@ -39,7 +39,6 @@ void FillWithoutPen(HDC dc, const IntRect& rect, COLORREF colour) {
 // ---- the page base
 
 bool CPreferencesChildDlg::CreateInParent(HWND parent, int placeholder, int32_t userWord, const POINT* offset) {
-    parent_ = parent;
     userWord_ = userWord;
     if (!CreateChild(parent, GetTemplateId())) return false;
     POINT at = offset ? *offset : POINT{0, 0};
@@ -73,13 +72,12 @@ IntRect CPreferencesChildDlg::ItemRect(int id, int inset) const {
     return {r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
 }
 
-std::optional<uint32_t> CPreferencesChildDlg::ChooseColour() const {
-    static COLORREF custom[16] = {};
+std::optional<uint32_t> CPreferencesChildDlg::ChooseColour() {
     CHOOSECOLORW choose{};
     choose.lStructSize = sizeof(choose);
     choose.hwndOwner = Handle();
     choose.rgbResult = RGB(0, 0, 0);
-    choose.lpCustColors = custom;
+    choose.lpCustColors = customColours_.data();
     if (!ChooseColorW(&choose)) return std::nullopt;
     return static_cast<uint32_t>(choose.rgbResult) & 0xFFFFFF;
 }

@@ -48,13 +48,14 @@ protected:
     // The client rectangle of item `id`, less `inset` pixels on each side.
     IntRect ItemRect(int id, int inset) const;
     // The platform's colour dialog, starting from black; the chosen colour, or nothing on Cancel.
-    std::optional<uint32_t> ChooseColour() const;
+    // The custom colours the user makes in it last as long as the page.
+    std::optional<uint32_t> ChooseColour();
 
     CParameterSet* preferences_ = nullptr;
 
 private:
-    HWND parent_ = nullptr;
     int32_t userWord_ = 0;
+    std::array<COLORREF, 16> customColours_{};
 };
 
 // The selection page: the overlay's colour (swatch 1030) and opacity (number edit 1028).
