@@ -1,5 +1,7 @@
 #include "testhost/command_line.h"
 
+#include <windows.h>
+
 #include <cerrno>
 #include <cwchar>
 #include <cwctype>
