@@ -1,0 +1,452 @@
+#include "drawing/context/raster_context.h"
+
+#include <cmath>
+#include <new>
+
+#include "drawing/effect/offset_effect.h"
+#include "drawing/paint/image_sampler.h"
+#include "drawing/text/text.h"
+#include "imagecore/blend/blend_mode.h"
+#include "imagecore/blend/composite.h"
+#include "imagecore/colour/palette_match.h"
+#include "imagecore/imageop/resample_op.h"
+
+namespace {
+
+IntRect Offset(const IntRect& r, int32_t dx, int32_t dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+IntRect ImageBounds(const CImageBuffer& image) { return {0, 0, image.GetWidth(), image.GetHeight()}; }
+
+bool HasPixels(const CImageBuffer& image) {
+    return image.IsAllocated() && image.GetWidth() > 0 && image.GetHeight() > 0;
+}
+
+int32_t RoundToInt(double value) {
+    const double r = std::nearbyint(value);
+    return static_cast<int32_t>(std::fmax(std::fmin(r, INT32_MAX / 2), INT32_MIN / 2));
+}
+
+// Holds a row of an image for the scope.
+class CHeldRow {
+public:
+    CHeldRow(CImageBuffer& image, int32_t y, int32_t x, int32_t width) : image_(image), y_(y) {
+        if (image.GetRowEx(y, x, width, &row_).GetCode() != 0) row_ = nullptr;
+    }
+    CHeldRow(const CHeldRow&) = delete;
+    CHeldRow& operator=(const CHeldRow&) = delete;
+    ~CHeldRow() {
+        if (row_) image_.ReleaseRow(y_);
+    }
+    uint8_t* Pixels() const { return row_; }
+
+private:
+    CImageBuffer& image_;
+    int32_t y_;
+    uint8_t* row_ = nullptr;
+};
+
+void PaintMaskRows(ISpanSink& sink, CImageBuffer& image, int32_t x, int32_t y, const IntRect& clip) {
+    IntRect target{x, y, x + image.GetWidth(), y + image.GetHeight()};
+    if (!IntersectIntRects(target, target, clip)) return;
+    for (int32_t row = target.top; row < target.bottom; ++row) {
+        CHeldRow bytes(image, row - y, target.left - x, target.Width());
+        if (bytes.Pixels()) sink.FillCoverageRun(target.left, row, bytes.Pixels(), target.Width());
+    }
+}
+
+}  // namespace
+
+CRasterContext* CreateRasterContext(EFormat format) {
+    try {
+        return new CRasterContext(format);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+CRasterContext::~CRasterContext() {
+    mask_.Free();
+    canvas_.Free();
+}
+
+CErrorResult CRasterContext::SetDeviceRect(int32_t left, int32_t top, int32_t right, int32_t bottom, double scale) {
+    SetDeviceGeometry(IntRect{left, top, right, bottom}, scale);
+    SetTransform(nullptr);
+    if (canvas_.IsAllocated() && canvas_.GetWidth() == canvasBounds_.Width() && canvas_.GetHeight() == canvasBounds_.Height())
+        return {};
+    canvas_.Free();
+    return canvas_.Create(canvasBounds_.Width(), canvasBounds_.Height(), format_);
+}
+
+bool CRasterContext::Scroll(int32_t dx, int32_t dy, const IntRect* rect) {
+    if (!canvas_.IsAllocated()) return false;
+    COffsetEffect offset(dx, dy);
+    ImageOpRequest request;
+    request.bounds = ImageBounds(canvas_);
+    request.target = rect ? *rect : request.bounds;
+    request.operation = request.target;
+    request.destination = &canvas_;
+    return offset.Execute(request).GetCode() == 0;
+}
+
+RenderRecord CRasterContext::MakeRecord(const CPaint* paint) {
+    RenderRecord record;
+    record.transform = usePaintTransform_ ? paintTransform_ : deviceTransform_;
+    record.canvasBounds = canvasBounds_;
+    record.canvasClip = canvasClip_;
+    record.deviceRect = deviceRect_;
+    record.maskRect = maskRect_;
+    record.maskOptions = maskOptions_;
+    record.canvas = &canvas_;
+    record.mask = mask_.IsAllocated() ? &mask_ : nullptr;
+    record.rowOp = paint == fillPaint_ ? fillRowOp_.get() : strokeRowOp_.get();
+    return record;
+}
+
+bool CRasterContext::PaintCoverage(CPaint* paint, ICoverage* coverage) {
+    if (!paint || !coverage) return true;
+    if (!paint->Begin(MakeRecord(paint))) return false;
+    coverage->Render(*paint, quality_.antialiasMode);
+    return paint->End();
+}
+
+void CRasterContext::FillRect(const IntRect* rect) {
+    if (!CountOperation() || !fillPaint_ || !canvas_.IsAllocated()) return;
+    IntRect target = canvasClip_;
+    if (rect) {
+        const IntRect mapped = Offset(DeviceToCanvas(*rect), -canvasBounds_.left, -canvasBounds_.top);
+        if (!IntersectIntRects(target, mapped, canvasClip_)) return;
+    }
+    if (target.IsEmpty() || !fillPaint_->Begin(MakeRecord(fillPaint_))) return;
+    fillPaint_->FillRect(target.left, target.top, target.Width(), target.Height(), 255);
+    fillPaint_->End();
+}
+
+bool CRasterContext::FillCoverage(ICoverage* coverage) {
+    if (!CountOperation() || !coverage) return true;
+    coverage->Translate(-deviceRect_.left, -deviceRect_.top);
+    PaintCoverage(fillPaint_, coverage);
+    coverage->Translate(deviceRect_.left, deviceRect_.top);
+    return true;
+}
+
+bool CRasterContext::StrokeCoverage(ICoverage* coverage) {
+    if (!CountOperation() || !coverage) return true;
+    coverage->Translate(-deviceRect_.left, -deviceRect_.top);
+    PaintCoverage(strokePaint_, coverage);
+    coverage->Translate(deviceRect_.left, deviceRect_.top);
+    return true;
+}
+
+bool CRasterContext::PaintMaskImage(CImageBuffer& image, const IntRect* point, CPaint* paint) {
+    if (!CMatrix3::IsTranslationOnly(&deviceTransform_)) return false;
+    if (!paint) return true;
+    if (!paint->Begin(MakeRecord(paint))) return false;
+    const int32_t x = RoundToInt(deviceTransform_.m[0][2] + (point ? point->left : 0));
+    const int32_t y = RoundToInt(deviceTransform_.m[1][2] + (point ? point->top : 0));
+    PaintMaskRows(*paint, image, x, y, canvasClip_);
+    return paint->End();
+}
+
+bool CRasterContext::FillMaskImage(CImageBuffer& image, const IntRect* point) { return PaintMaskImage(image, point, fillPaint_); }
+bool CRasterContext::StrokeMaskImage(CImageBuffer& image, const IntRect* point) {
+    return PaintMaskImage(image, point, strokePaint_);
+}
+
+bool CRasterContext::DrawMaskAt(CImageBuffer& mask, const DoublePoint& point) {
+    if (!fillPaint_) return true;
+    if (!fillPaint_->Begin(MakeRecord(fillPaint_))) return false;
+    PaintMaskRows(*fillPaint_, mask, RoundToInt(point.x), RoundToInt(point.y), canvasClip_);
+    return fillPaint_->End();
+}
+
+bool CRasterContext::CanDrawGlyphBitmaps() {
+    if (strokePaint_ && std::fabs(pen_.width) > kGeometryTolerance) return false;
+    if (CMatrix3::IsAffine(deviceTransform_) && quality_.glyphBitmaps && quality_.supersampling == 1 && quality_.thinLines)
+        return true;
+    return text_.font && text_.font->PrefersBitmaps();
+}
+
+bool CRasterContext::PaintCanvasPath(IPathIterator* path, int32_t pathMode, CPaint* paint, int32_t scanOption) {
+    if (!paint || !path) return true;
+    const int32_t oldScan = SetScanOption(scanOption);
+    CoverageRef coverage(CreatePathCoverage(*path, pathMode, &quality_, &canvasClip_, nullptr, nullptr, true));
+    SetScanOption(oldScan);
+    return PaintCoverage(paint, coverage.get());
+}
+
+bool CRasterContext::RenderPath(IPathIterator* path, int32_t pathMode, CPaint* paint, int32_t scanOption,
+                                const CMatrix3* transform) {
+    if (!CountOperation() || !paint || !path) return true;
+    CMatrix3 m = deviceTransform_;
+    if (transform) CMatrix3::Multiply(&m, &deviceTransform_, transform);
+    const int32_t oldScan = SetScanOption(scanOption);
+    CoverageRef coverage(
+        CreatePathCoverage(*path, pathMode, &quality_, &canvasClip_, CMatrix3::NullIfIdentity(&m), nullptr, true));
+    SetScanOption(oldScan);
+    return PaintCoverage(paint, coverage.get());
+}
+
+bool CRasterContext::RunRows(const CRowOp& op, const IntRect& target, CImageBuffer* image, int32_t sourceX,
+                             int32_t sourceY, CImageSampler* sampler, const CMatrix3* inverse) {
+    if (target.IsEmpty()) return true;
+    RowOpArgs args;
+    args.SetDestination(canvas_, target.left, target.top);
+    args.destination.width = target.Width();
+    if (image) {
+        args.SetSource(*image, sourceX, sourceY);
+        if (sampler) args.source.format = image->GetFormat();
+    }
+    args.source.width = target.Width();
+    const uint32_t* palette = args.destination.palette;
+    if (palette) CreatePaletteCache(palette, args.destination.paletteCount);
+    CRowProcessor processor;
+    bool ok = processor.Bind(op, args, keKernelBest);
+    CGrowBuffer buffer;
+    if (ok && sampler)
+        ok = buffer.Reserve(static_cast<std::size_t>(target.Width()) * (image->GetBitsPerPixel() + 7) / 8) == 0;
+    const uint32_t kind = inverse ? CMatrix3::KindFlags(inverse) : 0;
+    for (int32_t j = 0; ok && j < target.Height(); ++j) {
+        CHeldRow destination(canvas_, target.top + j, target.left, target.Width());
+        if (!destination.Pixels()) continue;
+        RowOpArgs row = args;
+        row.destination.row = destination.Pixels();
+        row.destination.y = target.top + j;
+        if (!image) {
+            processor.Run(row);
+            continue;
+        }
+        if (sampler) {
+            RowOpSide<uint8_t*> request;
+            request.format = image->GetFormat();
+            request.width = target.Width();
+            request.row = buffer.Data();
+            request.x = target.left;
+            request.y = target.top + j;
+            if (sampler->FetchRow(request, inverse, kind) != 0) continue;
+            row.source.row = buffer.Data();
+            processor.Run(row);
+            continue;
+        }
+        CHeldRow source(*image, sourceY + j, sourceX, target.Width());
+        if (!source.Pixels()) continue;
+        row.source.row = source.Pixels();
+        row.source.y = sourceY + j;
+        processor.Run(row);
+    }
+    if (palette) DestroyPaletteCache(palette);
+    return ok;
+}
+
+bool CRasterContext::DrawImage(const CRowOp& op, const IntRect* rect, CImageBuffer* image, const IntRect* source) {
+    if (!CountOperation()) return true;
+    const IntRect r = rect ? *rect : deviceRect_;
+    if (rect && source && !SameRectSize(*rect, *source)) return false;
+    if (image && !HasPixels(*image)) return false;
+    if (!canvas_.IsAllocated()) return false;
+    IntRect target;
+    if (!IntersectIntRects(target, DeviceToCanvas(r), canvasClip_)) return true;
+    const IntRect back = CanvasToDevice(target);
+    int32_t sourceX = back.left - r.left + (source ? source->left : 0);
+    int32_t sourceY = back.top - r.top + (source ? source->top : 0);
+    if (image) {
+        // Only the part of the target whose source pixels exist is drawn.
+        IntRect wanted{sourceX, sourceY, sourceX + target.Width(), sourceY + target.Height()};
+        IntRect present;
+        if (!IntersectIntRects(present, wanted, ImageBounds(*image))) return true;
+        target = Offset(IntRect{present.left - sourceX, present.top - sourceY, present.right - sourceX, present.bottom - sourceY},
+                        target.left, target.top);
+        sourceX = present.left;
+        sourceY = present.top;
+    }
+    return RunRows(op, target, image, sourceX, sourceY, nullptr, nullptr);
+}
+
+bool CRasterContext::DrawImageSampled(const CRowOp& op, const IntRect* rect, CImageBuffer& image, const IntRect* source,
+                                      const SamplingOptions* options, bool flag) {
+    if (flag) return false;
+    if (!CountOperation()) return true;
+    const IntRect r = rect ? *rect : deviceRect_;
+    if (rect && source && !SameRectSize(*rect, *source)) return false;
+    if (!HasPixels(image) || !canvas_.IsAllocated()) return false;
+    IntRect target;
+    if (!IntersectIntRects(target, DeviceToCanvas(r), canvasClip_)) return true;
+    const IntRect back = CanvasToDevice(target);
+    const int32_t sourceX = back.left - r.left + (source ? source->left : 0);
+    const int32_t sourceY = back.top - r.top + (source ? source->top : 0);
+    CImageSampler sampler;
+    if (sampler.Init(image, options) != 0) return false;
+    CMatrix3 shift = CMatrix3::kIdentity;
+    CMatrix3::Translate(&shift, sourceX - target.left, sourceY - target.top);
+    return RunRows(op, target, &image, 0, 0, &sampler, &shift);
+}
+
+bool CRasterContext::DrawImageTransformed(const CRowOp& op, const IntRect* rect, CImageBuffer& image,
+                                          const CMatrix3& transform, const SamplingOptions* options) {
+    if (!CountOperation()) return true;
+    if (!HasPixels(image) || !canvas_.IsAllocated()) return false;
+    CMatrix3 m;
+    CMatrix3::Multiply(&m, &deviceTransform_, &transform);
+    CMatrix3 inverse;
+    if (!CMatrix3::Invert(&m, inverse)) return false;  // a singular mapping has no image to show
+    const IntRect r = rect ? *rect : deviceRect_;
+    IntRect target = DeviceToCanvas(r);
+    if (CMatrix3::IsTranslationOnly(&inverse) && SameRectSize(target, r)) {
+        const double tx = inverse.m[0][2];
+        const double ty = inverse.m[1][2];
+        const int32_t dx = RoundToInt(tx);
+        const int32_t dy = RoundToInt(ty);
+        if (std::fabs(tx - dx) <= kGeometryTolerance && std::fabs(ty - dy) <= kGeometryTolerance) {
+            // Canvas pixel p shows image pixel p + (dx, dy).
+            const IntRect source = Offset(target, dx, dy);
+            return options ? DrawImageSampled(op, &r, image, &source, options, false) : DrawImage(op, &r, &image, &source);
+        }
+    }
+    if (!IntersectIntRects(target, target, canvasClip_)) return true;
+    SamplingOptions chosen;
+    if (options) {
+        chosen = *options;
+    } else {
+        const CPixelFormat format(image.GetFormat());
+        const bool indexed = format.IsIndexed() && !format.IsGrey();
+        chosen = MakeSamplerOptions(indexed ? keResamplerNearest : keResamplerBilinear, keEdgeColor,
+                                    format.HasAlpha() ? 0u : 0xFFFFFFFFu, false);
+    }
+    CImageSampler sampler;
+    if (sampler.Init(image, &chosen) != 0) return false;
+    return RunRows(op, target, &image, 0, 0, &sampler, &inverse);
+}
+
+int32_t CRasterContext::DrawImageAntialiased(CImageBuffer& image, const CDoubleRect& rect, int32_t samplingMode,
+                                             int32_t samplingWord, const CRowOp* op) {
+    if (!HasPixels(image)) return keErrBadArgument;
+    double width = image.GetWidth();
+    double height = image.GetHeight();
+    const double sx = (rect.right - rect.left) / width;
+    const double sy = (rect.bottom - rect.top) / height;
+    CMatrix3 s = CMatrix3::kIdentity;
+    CMatrix3::Scale(&s, sx, sy);
+    if (CMatrix3::IsIdentity(&s) && CMatrix3::IsTranslationOnly(&userTransform_)) {
+        // 1:1 when the user transform places the rectangle on whole device pixels.
+        CDoubleRect placed = rect;
+        placed.Offset(userTransform_.m[0][2], userTransform_.m[1][2]);
+        IntRect outer;
+        placed.ToOuterRect(outer);
+        const bool whole = std::fabs(placed.left - outer.left) <= kGeometryTolerance &&
+                           std::fabs(placed.top - outer.top) <= kGeometryTolerance;
+        if (whole && outer.Width() == image.GetWidth() && outer.Height() == image.GetHeight()) {
+            const CRowBlendOrv normal(keBlendNormal);
+            const CRowCopy copy;
+            const CRowOp& chosen = op ? *op : CPixelFormat(image.GetFormat()).HasAlpha() ? static_cast<const CRowOp&>(normal)
+                                                                                          : static_cast<const CRowOp&>(copy);
+            DrawImage(chosen, &outer, &image, nullptr);
+            return keErrNone;
+        }
+    }
+    CMatrix3::Translate(&s, rect.left, rect.top);
+    if (!SaveState()) return keErrOutOfMemory;
+    SetStrokePaint(nullptr);
+    const SamplingOptions options =
+        MakeSamplerOptions(samplingMode >= 3 ? keResamplerNearest : samplingMode, samplingWord, 0, false);
+    PaintRef paint(CreateImagePaint(image, false, &s, &options));
+    int32_t result = keErrOutOfMemory;
+    if (paint) {
+        SetFillPaint(paint.get());
+        SetFillRowOp(op);
+        CoverageRef coverage(
+            CreateRectCoverage(rect, &quality_, &canvasClip_, CMatrix3::NullIfIdentity(&deviceTransform_), true));
+        if (coverage) {
+            PaintCoverage(fillPaint_, coverage.get());
+            result = keErrNone;
+        }
+        SetFillPaint(nullptr);
+    }
+    RestoreState();
+    return result;
+}
+
+bool CRasterContext::DrawImageOnChecker(CImageBuffer& image, int32_t cellSize, uint32_t colour1, uint32_t colour2,
+                                        int32_t x, int32_t y) {
+    PaintRef checker(CreateCheckerPaint(cellSize, colour1, colour2));
+    if (!checker || !HasPixels(image)) return false;
+    CPaint* oldFill = fillPaint_;
+    if (oldFill) oldFill->AddRef();
+    PaintRef keep(oldFill);
+    const IntRect device = deviceRect_;
+    const IntRect clip = deviceClip_;
+    const CMatrix3 user = userTransform_;
+    // The board is laid out from (x, y) in device space and covers the image's area at the canvas
+    // origin: the device rectangle moves (same size, same scale) for the fill only.
+    SetDeviceGeometry(Offset(device, x - device.left, y - device.top), scale_);
+    SetFillPaint(checker.get());
+    const IntRect area{x, y, x + image.GetWidth(), y + image.GetHeight()};
+    FillRect(&area);
+    SetDeviceGeometry(device, scale_);
+    SetClipRect(&clip);
+    SetTransform(&user);
+    SetFillPaint(oldFill);
+    const CRowBlend over(keCompositeNormal);
+    return DrawImage(over, nullptr, &image, nullptr);
+}
+
+bool CRasterContext::PrepareCompatible(CDrawContext& other, const IntRect* rect, double scale) {
+    if (other.GetFormat() == keFormatNone) other.SetFormat(keFormatBGRA);
+    const IntRect r = rect ? *rect : deviceRect_;
+    return other.SetDeviceRect(r.left, r.top, r.right, r.bottom, scale).GetCode() == 0;
+}
+
+bool CRasterContext::DrawContext(CDrawContext& other, const IntRect* rect, const CRowOp* op) {
+    const IntRect r = rect ? *rect : other.GetBounds(true);
+    const IntRect unclipped = DeviceToCanvas(r);
+    IntRect target;
+    if (!IntersectIntRects(target, unclipped, canvasBounds_)) return true;
+    CImageBuffer* otherCanvas = other.GetImage();
+    if (!otherCanvas || !HasPixels(*otherCanvas) || !canvas_.IsAllocated()) return false;
+    CImageBuffer resized;
+    CImageBuffer* source = otherCanvas;
+    // The other canvas is fitted to the whole target; clipping then picks the part that shows.
+    if (otherCanvas->GetWidth() != unclipped.Width() || otherCanvas->GetHeight() != unclipped.Height()) {
+        if (resized.Create(unclipped.Width(), unclipped.Height(), otherCanvas->GetFormat(), otherCanvas->GetPalette(),
+                           otherCanvas->GetPaletteCount()).GetCode() != 0)
+            return false;
+        CResampleOp resample(keResampleBilinear, nullptr, nullptr);
+        if (resample.Apply(resized, otherCanvas).GetCode() != 0) return false;
+        source = &resized;
+    }
+    const IntRect sourceRect = Offset(target, -unclipped.left, -unclipped.top);
+    const CRowBlend over(keCompositeNormal);
+    return ApplyRowOp(op ? *op : over, canvas_, source, &target, &sourceRect, nullptr);
+}
+
+int32_t CRasterContext::ReadPixels(CImageBuffer& destination, const IntRect* rect) {
+    if (!canvas_.IsAllocated()) return keErrNone;
+    IntRect r = rect ? Offset(*rect, -deviceRect_.left, -deviceRect_.top) : ImageBounds(canvas_);
+    if (!IntersectIntRects(r, r, ImageBounds(canvas_))) return keErrNone;
+    if (const int32_t code =
+            destination.Create(r.Width(), r.Height(), canvas_.GetFormat(), canvas_.GetPalette(), canvas_.GetPaletteCount()).GetCode())
+        return code;
+    return CopyImageRect(destination, ImageBounds(destination), canvas_, r) ? keErrNone : keErrBadArgument;
+}
+
+int32_t CRasterContext::WritePixels(CImageBuffer& source, const IntRect* /*rect*/) {
+    if (!canvas_.IsAllocated() || !source.IsAllocated()) return keErrNone;
+    IntRect overlap;
+    if (!IntersectIntRects(overlap, ImageBounds(canvas_), ImageBounds(source))) return keErrNone;
+    return CopyImageRect(canvas_, overlap, source, overlap) ? keErrNone : keErrBadArgument;
+}
+
+int32_t CRasterContext::AttachImage(CImageBuffer& image) {
+    canvas_.Free();
+    canvas_.ShareFrom(image);
+    if (!canvas_.IsAllocated()) return keErrBadArgument;
+    format_ = canvas_.GetAccessFormat();
+    SetDeviceGeometry(ImageBounds(canvas_), 1.0);
+    SetTransform(nullptr);
+    return keErrNone;
+}
+
+int32_t CRasterContext::DetachImage() {
+    if (!canvas_.IsAllocated()) return keErrBadArgument;
+    canvas_.Free();
+    return keErrNone;
+}
