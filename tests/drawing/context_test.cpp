@@ -11,6 +11,7 @@
 #include "drawing/effect/offset_effect.h"
 #include "drawing_support.h"
 #include "imagecore/blend/composite.h"
+#include "imagecore/startup/core_startup.h"
 #include "paint_support.h"
 
 namespace {
@@ -425,6 +426,31 @@ TEST_F(RasterTest, ScrollAndTheOffsetEffect) {
     ASSERT_EQ(context->WritePixels(scaled, nullptr), 0);
     ASSERT_TRUE(context->Scroll(1, 0, nullptr));
     EXPECT_EQ(PixelAt(*context->GetImage(), 0, 0), (std::vector<uint8_t>{5}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrawingEngineStartupTest, TheImageCoreSetsUpAndTearsDownTheEngine) {
+    InstallDrawingEngineHooks();
+    ASSERT_EQ(ImageCoreStartup(), 0);
+    EXPECT_TRUE(IsImageCoreStarted());
+    // The engine works between the two: a context draws.
+    {
+        ContextRef context = MakeContext(keFormatGrey, {0, 0, 4, 4});
+        PathRef square(CreateRectPath(0, 0, 4, 4));
+        IteratorRef iterator(CreatePathIterator(square.path));
+        EXPECT_TRUE(context->FillPath(iterator.Get(), nullptr));
+        EXPECT_EQ(PixelAt(*context->GetImage(), 3, 3), (std::vector<uint8_t>{255}));
+    }
+    EXPECT_EQ(ImageCoreShutdown(), 0);
+    EXPECT_FALSE(IsImageCoreStarted());
+    // A second start after a shut-down sets everything up again.
+    ASSERT_EQ(ImageCoreStartup(), 0);
+    EXPECT_EQ(ImageCoreShutdown(), 0);
+    SetImageCoreHooks({});
+    ASSERT_TRUE(InitCoreTables(nullptr));  // for the suites that follow
 }
 
 }  // namespace
