@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <vector>
 
@@ -88,7 +89,7 @@ private:
 class CCircleGuide : public CTextGuide {
 public:
     CCircleGuide(double cx, double cy, double r) : cx_(cx), cy_(cy), r_(r) {}
-    void SetPosition(double s) override { angle_ = -M_PI / 2 + s / r_; }
+    void SetPosition(double s) override { angle_ = -std::numbers::pi / 2 + s / r_; }
     DoublePoint Point() override { return {cx_ + r_ * std::cos(angle_), cy_ + r_ * std::sin(angle_)}; }
     DoublePoint Normal() override { return {-std::cos(angle_), -std::sin(angle_)}; }
     double Angle() const { return angle_; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -274,7 +275,7 @@ TEST_F(TextTest, ACircularGuideStandsEachGlyphOnItsNormal) {
         EXPECT_GT(covered, 4 * 8 * 5);
         // Glyph k's middle lies at the angle of arc length 10 k + 5 from the top, 4 outside.
         for (int32_t k = 0; k < 4; ++k) {
-            const double angle = -M_PI / 2 + (10.0 * k + 5) / r;
+            const double angle = -std::numbers::pi / 2 + (10.0 * k + 5) / r;
             const int32_t x = static_cast<int32_t>(cx + (r + 4) * std::cos(angle));
             const int32_t y = static_cast<int32_t>(cy + (r + 4) * std::sin(angle));
             EXPECT_EQ(PixelAt(canvas, x, y), (std::vector<uint8_t>{255})) << "glyph " << k << " bend " << bend;
