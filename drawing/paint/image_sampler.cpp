@@ -40,6 +40,31 @@ int32_t Mirror(int32_t c, int32_t max) {
 
 int BytesPerPixel(EFormat format) { return CPixelFormat(format).GetBitsPerPixel() / 8; }
 
+// Sample positions count pixel i as the span [i, i + 1); the interpolating resamplers weigh
+// neighbours around pixel centres, half a pixel further on.
+constexpr int32_t kHalfPixel = kFixedOne / 2;
+
+FixedPoint ToCentres(FixedPoint point) { return {point.x - kHalfPixel, point.y - kHalfPixel}; }
+
+// The image core's bicubic resampler reads positions about pixel centres.
+class CCentredResampler final : public IResampler {
+public:
+    explicit CCentredResampler(std::unique_ptr<IResampler> inner) : inner_(std::move(inner)) {}
+    int32_t Resample(const ImageBitsDesc& block, std::span<const FixedPoint> coordinates, IPixelSource& source) override {
+        try {
+            centred_.resize(coordinates.size());
+        } catch (const std::bad_alloc&) {
+            return keErrOutOfMemory;
+        }
+        for (std::size_t i = 0; i < coordinates.size(); ++i) centred_[i] = ToCentres(coordinates[i]);
+        return inner_->Resample(block, centred_, source);
+    }
+
+private:
+    std::unique_ptr<IResampler> inner_;
+    std::vector<FixedPoint> centred_;
+};
+
 ImageBitsDesc BlockOf(EFormat format, int32_t width, int32_t height, uint8_t* bits, int bytesPerPixel) {
     ImageBitsDesc desc;
     desc.format = format;
@@ -230,9 +255,9 @@ public:
         const ImageBitsDesc square = BlockOf(format_, 2, 2, scratch, bytesPerPixel_);
         uint8_t* out = block.bits;
         const std::size_t bpp = static_cast<std::size_t>(bytesPerPixel_);
-        while (!cursor.AtEnd()) {
-            bool valid = false;
-            const FixedPoint point = cursor.Next(valid);
+        for (int32_t i = 0; i < block.width; ++i) {
+            const FixedPoint point = ToCentres(coordinates[static_cast<std::size_t>(i)]);
+            const bool valid = cursor.IsValid(point);
             if (!valid && edgeMode_ == keEdgeColor) {
                 std::memcpy(out, edge, bpp);
             } else {
@@ -297,26 +322,31 @@ bool IsIntegerTranslation(const CMatrix3* transform, uint32_t kind) {
 
 bool ComputeSampleCoords(FixedPoint* points, int32_t count, int32_t x, int32_t y, const CMatrix3* m) {
     if (count <= 0) return true;
+    // Each canvas pixel is seen at its centre, so that turned and scaled images sit where they
+    // should; under a translation every pixel still reads the one its top-left corner lands in.
+    const double cx = x + 0.5;
+    const double cy = y + 0.5;
     if (!m || CMatrix3::IsIdentity(m)) {
-        for (int32_t i = 0; i < count; ++i) points[i] = {ToFixed((static_cast<double>(x) + i) * kFixedOne), ToFixed(static_cast<double>(y) * kFixedOne)};
+        for (int32_t i = 0; i < count; ++i) points[i] = {ToFixed((cx + i) * kFixedOne), ToFixed(cy * kFixedOne)};
         return true;
     }
     const double* r0 = m->m[0];
     const double* r1 = m->m[1];
     const double* r2 = m->m[2];
-    double u = (y * r0[1] + x * r0[0] + r0[2]) * kFixedOne;
-    double v = (y * r1[1] + x * r1[0] + r1[2]) * kFixedOne;
+    double u = (cy * r0[1] + cx * r0[0] + r0[2]) * kFixedOne;
+    double v = (cy * r1[1] + cx * r1[0] + r1[2]) * kFixedOne;
     const double du = r0[0] * kFixedOne;
     const double dv = r1[0] * kFixedOne;
     if (CMatrix3::IsAffine(*m)) {
         for (int32_t i = 0; i < count; ++i, u += du, v += dv) points[i] = {ToFixed(u), ToFixed(v)};
         return true;
     }
-    double w = y * r2[1] + x * r2[0] + r2[2];
+    double w = cy * r2[1] + cx * r2[0] + r2[2];
     // w is linear along the row: its ends decide whether it stays positive.
     const double last = w + (count - 1) * r2[0];
     if (!(w > 0) || !(last > 0)) return false;
-    for (int32_t i = 0; i < count; ++i, w += r2[0], u += du, v += dv) points[i] = {ToFixed(u / w), ToFixed(v / w)};
+    for (int32_t i = 0; i < count; ++i, w += r2[0], u += du, v += dv)
+        points[i] = {ToFixed(u / w), ToFixed(v / w)};
     return true;
 }
 
@@ -343,9 +373,12 @@ std::unique_ptr<IResampler> CreateResampler(int32_t kind, EFormat format, int32_
     switch (kind) {
         case keResamplerNearest: return std::make_unique<CNearestResampler>(format, edgeMode, edgeColour);
         case keResamplerBilinear: return std::make_unique<CFormatResampler>(format, edgeMode, edgeColour);
-        case keResamplerBicubic:
+        case keResamplerBicubic: {
             if (!IsEdgeMode(edgeMode)) return nullptr;
-            return CreateBicubicResampler(format, static_cast<EEdgeMode>(edgeMode), edgeColour);
+            std::unique_ptr<IResampler> bicubic = CreateBicubicResampler(format, static_cast<EEdgeMode>(edgeMode), edgeColour);
+            if (!bicubic) return nullptr;
+            return std::make_unique<CCentredResampler>(std::move(bicubic));
+        }
         default: return nullptr;
     }
 }

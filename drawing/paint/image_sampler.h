@@ -31,16 +31,17 @@ inline SamplingOptions MakeSamplerOptions(int32_t resampler, int32_t edgeMode, u
 // anything beyond translation is false; else true when both translations are whole within 1e-8.
 bool IsIntegerTranslation(const CMatrix3* transform, uint32_t kind);
 
-// One 24.8 point per pixel of row y from column x on, mapping each pixel's top-left corner. False
-// for a projective transform whose w is not positive at some pixel; points that would not fit the
-// 24.8 range are held at its ends.
+// One 24.8 point per pixel of row y from column x on, mapping each pixel's centre; a position p
+// lies in image pixel floor(p / 256). False for a projective transform whose w is not positive at
+// some pixel; points that would not fit the 24.8 range are held at its ends.
 bool ComputeSampleCoords(FixedPoint* points, int32_t count, int32_t x, int32_t y, const CMatrix3* transform);
 
 // Brings points into the image by the edge mode (tile, extend, mirror); colour mode changes
 // nothing. A row whose first and last points lie inside is taken to lie inside throughout.
 void ApplyEdgeMode(FixedPoint* points, int32_t count, int32_t edgeMode, int32_t width, int32_t height);
 
-// Nearest: the pixel at floor(position / 256). Bilinear: per format (Grey .. BGRxA and the 16-bit
+// Nearest: the pixel at floor(position / 256). Bilinear and bicubic weigh the pixel centres around
+// the position. Bilinear: per format (Grey .. BGRxA and the 16-bit
 // forms); formats with straight alpha interpolate premultiplied. Null for any other kind.
 std::unique_ptr<IResampler> CreateResampler(int32_t kind, EFormat format, int32_t edgeMode, uint32_t edgeColour);
 

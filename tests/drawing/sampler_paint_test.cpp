@@ -51,6 +51,34 @@ TEST_F(SamplerTest, EdgeModesBringPointsBackIntoTheImage) {
     EXPECT_EQ(row, (std::vector<uint8_t>{30, 30, 20, 20, 10, 10, 10, 10}));
 }
 
+TEST_F(SamplerTest, TurnedImagesAreSeenAtPixelCentres) {
+    CImageBuffer image = MakeImage(4, 1, keFormatGrey, {10, 20, 30, 40});
+    // Half a turn about the image's centre: canvas pixel x shows image pixel 3 - x, none outside.
+    CMatrix3 turn = CMatrix3::kIdentity;
+    CMatrix3::Translate(&turn, -2, -0.5);
+    CMatrix3::Rotate(&turn, 3.14159265358979323846);
+    CMatrix3::Translate(&turn, 2, 0.5);
+    for (int32_t kind : {keResamplerNearest, keResamplerBilinear}) {
+        CImageSampler sampler;
+        const SamplingOptions options = MakeSamplerOptions(kind, keEdgeColor, 0xFF000000u, false);
+        ASSERT_EQ(sampler.Init(image, &options), 0);
+        std::vector<uint8_t> row(4);
+        RowOpSide<uint8_t*> request{keFormatGrey, 4, row.data()};
+        ASSERT_EQ(sampler.FetchRow(request, &turn, CTransformMatrix::kKindUnknown), 0);
+        EXPECT_EQ(row, (std::vector<uint8_t>{40, 30, 20, 10})) << "resampler " << kind;
+    }
+    // Doubled: each image pixel covers two canvas pixels, the first pair starting at column 0.
+    CMatrix3 half = CMatrix3::kIdentity;
+    CMatrix3::Scale(&half, 0.5, 1);
+    CImageSampler nearest;
+    const SamplingOptions options = MakeSamplerOptions(keResamplerNearest, keEdgeExtend, 0, false);
+    ASSERT_EQ(nearest.Init(image, &options), 0);
+    std::vector<uint8_t> row(8);
+    RowOpSide<uint8_t*> request{keFormatGrey, 8, row.data()};
+    ASSERT_EQ(nearest.FetchRow(request, &half, CTransformMatrix::kKindUnknown), 0);
+    EXPECT_EQ(row, (std::vector<uint8_t>{10, 10, 20, 20, 30, 30, 40, 40}));
+}
+
 TEST_F(SamplerTest, IntegerTranslationsAreRecognised) {
     struct Case {
         double tx, ty, sx;
