@@ -343,6 +343,7 @@ int32_t CRasterContext::DrawImageAntialiased(CImageBuffer& image, const CDoubleR
             return keErrNone;
         }
     }
+    if (const int32_t result = DrawScaledImage(image, rect, sx, sy, samplingMode); result != kNotScaledOnly) return result;
     CMatrix3::Translate(&s, rect.left, rect.top);
     if (!SaveState()) return keErrOutOfMemory;
     SetStrokePaint(nullptr);
@@ -363,6 +364,52 @@ int32_t CRasterContext::DrawImageAntialiased(CImageBuffer& image, const CDoubleR
     }
     RestoreState();
     return result;
+}
+
+int32_t CRasterContext::DrawScaledImage(CImageBuffer& image, const CDoubleRect& rect, double sx, double sy,
+                                        int32_t samplingMode) {
+    constexpr uint32_t kBeyondScale = keKindShearX | keKindShearY | keKindPerspectiveX | keKindPerspectiveY |
+                                      keKindPerspectiveW;
+    const CMatrix3& d = deviceTransform_;
+    if ((CMatrix3::KindFlags(&d) & kBeyondScale) != 0 || !(d.m[0][0] > 0) || !(d.m[1][1] > 0) || !(sx > 0) || !(sy > 0))
+        return kNotScaledOnly;
+    CMatrix3 placement = CMatrix3::kIdentity;
+    CMatrix3::Scale(&placement, sx, sy);
+    CMatrix3::Translate(&placement, rect.left, rect.top);
+    CMatrix3 o;
+    CMatrix3::Multiply(&o, &d, &placement);
+    CDoubleRect whole;
+    whole.Set(0, 0, image.GetWidth(), image.GetHeight());
+    CMatrix3::TransformRect(&o, whole);
+    IntRect b;
+    whole.ToOuterRect(b);
+    if (!IntersectIntRects(b, b, canvasClip_) || b.Width() < 1 || b.Height() < 1) return keErrNone;
+    const auto back = [](double v, double scale, double shift) { return std::fabs(scale) <= kGeometryTolerance ? 0 : (v - shift) / scale; };
+    CDoubleRect region;
+    region.Set(back(b.left, o.m[0][0], o.m[0][2]), back(b.top, o.m[1][1], o.m[1][2]), back(b.right, o.m[0][0], o.m[0][2]),
+               back(b.bottom, o.m[1][1], o.m[1][2]));
+    constexpr double kSlack = 1e-6;  // the outer rectangle's own snapping
+    if (region.left < -kSlack || region.top < -kSlack || region.right > image.GetWidth() + kSlack ||
+        region.bottom > image.GetHeight() + kSlack)
+        return kNotScaledOnly;
+    region.Set(std::fmax(region.left, 0), std::fmax(region.top, 0), std::fmin(region.right, image.GetWidth()),
+               std::fmin(region.bottom, image.GetHeight()));
+    const auto method = static_cast<EResampleMethod>(samplingMode);
+    if (CPixelFormat(image.GetFormat()).HasAlpha()) {
+        CImageBuffer scaled;
+        if (const int32_t code =
+                scaled.Create(b.Width(), b.Height(), image.GetFormat(), image.GetPalette(), image.GetPaletteCount()).GetCode())
+            return code;
+        CResampleOp resample(method, nullptr, &region);
+        if (const int32_t code = resample.Apply(scaled, &image).GetCode()) return code;
+        // Laid over the canvas where it belongs: B is already in canvas space.
+        const CRowBlend over(keCompositeNormal);
+        if (!CountOperation()) return keErrNone;
+        RunRows(over, b, &scaled, 0, 0, nullptr, nullptr);
+        return keErrNone;
+    }
+    CResampleOp resample(method, &b, &region);
+    return resample.Apply(canvas_, &image).GetCode();
 }
 
 bool CRasterContext::DrawImageOnChecker(CImageBuffer& image, int32_t cellSize, uint32_t colour1, uint32_t colour2,

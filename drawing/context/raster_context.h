@@ -57,6 +57,10 @@ protected:
     bool PaintCanvasPath(IPathIterator* path, int32_t pathMode, CPaint* paint, int32_t scanOption) override;
 
 private:
+    static constexpr int32_t kNotScaledOnly = -1;
+    // The image scaled and moved onto the canvas by the image core's resampling, when the device
+    // transform only scales and moves and the image covers what shows; else kNotScaledOnly.
+    int32_t DrawScaledImage(CImageBuffer& image, const CDoubleRect& rect, double sx, double sy, int32_t samplingMode);
     RenderRecord MakeRecord(const CPaint* paint);
     bool PaintMaskImage(CImageBuffer& image, const IntRect* point, CPaint* paint);
     // Runs the row operation over the target (canvas space) with source rows from the image at

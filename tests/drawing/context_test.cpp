@@ -348,6 +348,31 @@ TEST_F(RasterTest, AntialiasedOneToOneHonoursTheUserTransform) {
     EXPECT_EQ(PixelAt(*scaled->GetImage(), 7, 7), (std::vector<uint8_t>{0, 0, 0}));
     CImageBuffer none;
     EXPECT_EQ(scaled->DrawImageAntialiased(none, rect, 1, 0, nullptr), keErrBadArgument);
+
+    // An image with alpha on a context at scale 2: resampled to the canvas rectangle (4, 4)-(12, 12)
+    // and laid over the canvas there.
+    CImageBuffer translucent = MakeImage(2, 2, keFormatBGRA);
+    FillImage(translucent, {200, 100, 0, 255});
+    ContextRef doubled = MakeContext(keFormatBGRA, {0, 0, 8, 8}, 2.0);
+    rect.Set(2, 2, 6, 6);
+    ASSERT_EQ(doubled->DrawImageAntialiased(translucent, rect, 1, keEdgeExtend, nullptr), 0);
+    const CImageBuffer& canvas = *doubled->GetImage();
+    EXPECT_EQ(PixelAt(canvas, 4, 4), (std::vector<uint8_t>{200, 100, 0, 255}));
+    EXPECT_EQ(PixelAt(canvas, 11, 11), (std::vector<uint8_t>{200, 100, 0, 255}));
+    EXPECT_EQ(PixelAt(canvas, 3, 3), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(PixelAt(canvas, 12, 12), (std::vector<uint8_t>{0, 0, 0, 0}));
+    // Turned, the image goes through an image paint over the rectangle's coverage.
+    ContextRef turned = MakeContext(keFormatBGRA, {0, 0, 16, 16});
+    CMatrix3 quarter = CMatrix3::kIdentity;
+    CMatrix3::Rotate(&quarter, 3.14159265358979323846 / 2);
+    CMatrix3::Translate(&quarter, 12, 0);
+    turned->SetTransform(&quarter);
+    rect.Set(0, 0, 8, 4);
+    ASSERT_EQ(turned->DrawImageAntialiased(translucent, rect, 1, keEdgeExtend, nullptr), 0);
+    // User (x, y) lands at device (12 - y, x): the rectangle covers columns 8..11, rows 0..7.
+    EXPECT_EQ(PixelAt(*turned->GetImage(), 9, 5), (std::vector<uint8_t>{200, 100, 0, 255}));
+    EXPECT_EQ(PixelAt(*turned->GetImage(), 5, 5), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(turned->SavedStateCount(), 0);
 }
 
 TEST_F(RasterTest, MasksPixelsAndCanvases) {
