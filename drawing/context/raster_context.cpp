@@ -9,11 +9,14 @@
 #include "imagecore/blend/blend_mode.h"
 #include "imagecore/blend/composite.h"
 #include "imagecore/colour/palette_match.h"
+#include "imagecore/create/image_create.h"
 #include "imagecore/imageop/resample_op.h"
 
 namespace {
 
 IntRect Offset(const IntRect& r, int32_t dx, int32_t dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+bool IsUnitScale(double scale) { return std::fabs(scale - 1.0) <= kGeometryTolerance; }
 
 IntRect ImageBounds(const CImageBuffer& image) { return {0, 0, image.GetWidth(), image.GetHeight()}; }
 
@@ -436,13 +439,13 @@ bool CRasterContext::DrawImageOnChecker(CImageBuffer& image, int32_t cellSize, u
     return DrawImage(over, nullptr, &image, nullptr);
 }
 
-bool CRasterContext::PrepareCompatible(CDrawContext& other, const IntRect* rect, double scale) {
+bool CRasterContext::PrepareCompatible(IDrawContext& other, const IntRect* rect, double scale) {
     if (other.GetFormat() == keFormatNone) other.SetFormat(keFormatBGRA);
     const IntRect r = rect ? *rect : deviceRect_;
     return other.SetDeviceRect(r.left, r.top, r.right, r.bottom, scale).GetCode() == 0;
 }
 
-bool CRasterContext::DrawContext(CDrawContext& other, const IntRect* rect, const CRowOp* op) {
+bool CRasterContext::DrawContext(IDrawContext& other, const IntRect* rect, const CRowOp* op) {
     const IntRect r = rect ? *rect : other.GetBounds(true);
     const IntRect unclipped = DeviceToCanvas(r);
     IntRect target;
@@ -463,6 +466,41 @@ bool CRasterContext::DrawContext(CDrawContext& other, const IntRect* rect, const
     const IntRect sourceRect = Offset(target, -unclipped.left, -unclipped.top);
     const CRowBlend over(keCompositeNormal);
     return ApplyRowOp(op ? *op : over, canvas_, source, &target, &sourceRect, nullptr);
+}
+
+bool CRasterContext::GetPalette(PaletteInfo& palette) {
+    palette.count = canvas_.IsAllocated() ? canvas_.GetPaletteCount() : 0;
+    palette.palette = canvas_.IsAllocated() ? canvas_.GetPalette() : nullptr;
+    return true;
+}
+
+int32_t CRasterContext::ApplyImageOp(CImageOp& op, const IntRect* rect, CImageBuffer* source) {
+    if (!canvas_.IsAllocated()) return keErrBadArgument;
+    IntRect area = Offset(rect ? *rect : deviceRect_, -deviceRect_.left, -deviceRect_.top);
+    if (!IsUnitScale(scale_)) area = ScaleRect(area, scale_);
+    IntersectIntRects(area, area, canvasBounds_);
+    ImageOpRequest request;
+    request.bounds = canvasBounds_;
+    request.target = area;
+    CDoubleRect relative;
+    op.GetRelativeRect(relative);
+    MapRelativeRect(request.operation, area, relative);
+    request.scale = scale_;
+    if (source) {
+        request.destination = &canvas_;
+        request.source = source;
+        return op.Execute(request).GetCode();
+    }
+    CImageBuffer result;
+    if (const int32_t code =
+            result.Create(canvas_.GetWidth(), canvas_.GetHeight(), canvas_.GetFormat(), canvas_.GetPalette(),
+                          canvas_.GetPaletteCount()).GetCode())
+        return code;
+    request.destination = &result;
+    request.source = &canvas_;
+    if (const int32_t code = op.Execute(request).GetCode()) return code;
+    // Copied into the canvas's own pixels, which may be a client's attached image.
+    return CopyImage(canvas_, result) ? keErrNone : keErrBadArgument;
 }
 
 int32_t CRasterContext::ReadPixels(CImageBuffer& destination, const IntRect* rect) {

@@ -26,22 +26,26 @@ public:
     // translation.
     bool FillMaskImage(CImageBuffer& image, const IntRect* point) override;
     bool StrokeMaskImage(CImageBuffer& image, const IntRect* point) override;
-    bool PrepareCompatible(CDrawContext& other, const IntRect* rect, double scale);
-    bool DrawContext(CDrawContext& other, const IntRect* rect, const CRowOp* op);
+    bool GetPalette(PaletteInfo& palette) override;
+    bool PrepareCompatible(IDrawContext& other, const IntRect* rect, double scale) override;
+    bool DrawContext(IDrawContext& other, const IntRect* rect, const CRowOp* op) override;
+    // The operation runs on the canvas (from the source image when one is given) over the
+    // rectangle; 0 or its error.
+    int32_t ApplyImageOp(CImageOp& op, const IntRect* rect, CImageBuffer* source) override;
     bool DrawImageSampled(const CRowOp& op, const IntRect* rect, CImageBuffer& image, const IntRect* source,
-                          const SamplingOptions* options, bool flag);
-    bool DrawImage(const CRowOp& op, const IntRect* rect, CImageBuffer* image, const IntRect* source);
+                          const SamplingOptions* options, bool flag) override;
+    bool DrawImage(const CRowOp& op, const IntRect* rect, CImageBuffer* image, const IntRect* source) override;
     bool DrawImageTransformed(const CRowOp& op, const IntRect* rect, CImageBuffer& image, const CMatrix3& transform,
-                              const SamplingOptions* options);
+                              const SamplingOptions* options) override;
     // 0, or 102 when the paint or the coverage cannot be made, 101 for an image without pixels.
     int32_t DrawImageAntialiased(CImageBuffer& image, const CDoubleRect& rect, int32_t samplingMode,
-                                 int32_t samplingWord, const CRowOp* op);
+                                 int32_t samplingWord, const CRowOp* op) override;
     bool DrawImageOnChecker(CImageBuffer& image, int32_t cellSize, uint32_t colour1, uint32_t colour2, int32_t x,
-                            int32_t y);
-    int32_t ReadPixels(CImageBuffer& destination, const IntRect* rect);
-    int32_t WritePixels(CImageBuffer& source, const IntRect* rect);
-    int32_t AttachImage(CImageBuffer& image);
-    int32_t DetachImage();
+                            int32_t y) override;
+    int32_t ReadPixels(CImageBuffer& destination, const IntRect* rect) override;
+    int32_t WritePixels(CImageBuffer& source, const IntRect* rect) override;
+    int32_t AttachImage(CImageBuffer& image) override;
+    int32_t DetachImage() override;
     CImageBuffer* GetImage() override { return &canvas_; }
 
     using CDrawContext::RenderPath;

@@ -451,6 +451,14 @@ TEST_F(RasterTest, ScrollAndTheOffsetEffect) {
     ASSERT_EQ(context->WritePixels(scaled, nullptr), 0);
     ASSERT_TRUE(context->Scroll(1, 0, nullptr));
     EXPECT_EQ(PixelAt(*context->GetImage(), 0, 0), (std::vector<uint8_t>{5}));
+    // As an image operation through the context interface, on the canvas itself.
+    IDrawContext& drawing = *context;
+    COffsetEffect two(2, 0);
+    ASSERT_EQ(drawing.ApplyImageOp(two, nullptr, nullptr), 0);
+    EXPECT_EQ(PixelAt(*context->GetImage(), 0, 0), (std::vector<uint8_t>{7}));
+    PaletteInfo palette;
+    EXPECT_TRUE(drawing.GetPalette(palette));
+    EXPECT_EQ(palette.count, 256);  // grey canvases read through the grey ramp
 }
 
 }  // namespace
