@@ -487,3 +487,60 @@ TEST(DrawingEngineStartupTest, TheImageCoreSetsUpAndTearsDownTheEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+class MaskedPaintTest : public CoreTablesTest {};
+
+TEST_F(MaskedPaintTest, ContextAndPaintMasksMultiplyTheColour) {
+    ContextRef context = MakeContext(keFormatGrey, {0, 0, 4, 1});
+    CImageBuffer mask = MakeImage(4, 1, keFormatGrey, {255, 128, 0, 255});
+    const SamplingOptions nearest = MakeSamplerOptions(keResamplerNearest, keEdgeColor, 0, false);
+    context->SetMaskImage(&mask, nullptr, &nearest);
+    PaintRef white(CreateSolidPaint(0xFFFFFFFFu));
+    context->SetFillPaint(white.get());
+    context->FillRect(nullptr);
+    EXPECT_EQ(AllPixels(*context->GetImage()), (std::vector<uint8_t>{255, 128, 0, 255}));
+    // The paint's own mask multiplies as well.
+    context->SetMaskImage(nullptr, nullptr, nullptr);
+    ContextRef second = MakeContext(keFormatGrey, {0, 0, 4, 1});
+    CImageBuffer own = MakeImage(4, 1, keFormatGrey, {0, 255, 255, 64});
+    PaintRef masked(CreateSolidPaint(0xFFFFFFFFu));
+    ASSERT_EQ(masked->SetMask(own, true, nullptr, &nearest), 0);
+    EXPECT_FALSE(masked->IsOpaqueCopy());
+    second->SetFillPaint(masked.get());
+    second->FillRect(nullptr);
+    EXPECT_EQ(AllPixels(*second->GetImage()), (std::vector<uint8_t>{0, 255, 255, 64}));
+}
+
+TEST_F(MaskedPaintTest, IndexedImagesPaintFromAColourCopy) {
+    CImageBuffer indexed;
+    const uint32_t palette[2] = {0x0000FF, 0x00FF00};  // blue, green as RGBQUAD words
+    ASSERT_EQ(indexed.Create(2, 1, keFormatIndex8, palette, 2).GetCode(), 0);
+    uint8_t* row = nullptr;
+    indexed.GetRowAddress(0, &row);
+    row[0] = 0;
+    row[1] = 1;
+    auto source = CreateImageSource(indexed, false, nullptr, nullptr);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->Image().GetFormat(), keFormatBGR);
+    EXPECT_TRUE(source->IsOpaque());
+    EXPECT_EQ(PixelAt(source->Image(), 0, 0), (std::vector<uint8_t>{255, 0, 0}));
+    EXPECT_EQ(PixelAt(source->Image(), 1, 0), (std::vector<uint8_t>{0, 255, 0}));
+}
+
+TEST_F(MaskedPaintTest, SampledImagesUseEdgeModesPastTheImage) {
+    ContextRef context = MakeContext(keFormatGrey, {0, 0, 6, 1});
+    CImageBuffer image = MakeImage(2, 1, keFormatGrey, {10, 20});
+    const CRowCopy copy;
+    const SamplingOptions tile = MakeSamplerOptions(keResamplerNearest, keEdgeTile, 0, false);
+    EXPECT_FALSE(context->DrawImageSampled(copy, nullptr, image, nullptr, &tile, true));
+    ASSERT_TRUE(context->DrawImageSampled(copy, nullptr, image, nullptr, &tile, false));
+    EXPECT_EQ(AllPixels(*context->GetImage()), (std::vector<uint8_t>{10, 20, 10, 20, 10, 20}));
+    ContextRef other(CreateRasterContext(keFormatNone));
+    ASSERT_TRUE(context->PrepareCompatible(*other, nullptr, 2.0));
+    EXPECT_EQ(other->GetFormat(), keFormatBGRA);
+    EXPECT_EQ(other->GetBounds(false), (IntRect{0, 0, 12, 2}));
+}
+
+}  // namespace
