@@ -373,15 +373,7 @@ bool CDrawContext::StrokePath(IPathIterator* path, const CMatrix3* transform) {
     return PaintCanvasPath(stroke.Get(), mode, strokePaint_, 0);
 }
 
-ICoverage* CDrawContext::CreateFillCoverage(IPathIterator* path, bool runMask, const CMatrix3* transform, bool clip) {
-    if (!path) return nullptr;
-    IteratorRef wrapped(AddSubpathFilter(path, true));
-    if (!wrapped) return nullptr;
-    CMatrix3 m = deviceTransform_;
-    if (transform) CMatrix3::Multiply(&m, &deviceTransform_, transform);
-    const int32_t mode = CanUseHairline(pen_, quality_, &m) ? kePathHairlineFill : kePathFill;
-    ICoverage* coverage = CreatePathCoverage(*wrapped.Get(), mode, &quality_, clip ? &canvasClip_ : nullptr,
-                                             CMatrix3::NullIfIdentity(&m), nullptr, false);
+ICoverage* CDrawContext::ToDeviceCoverage(ICoverage* coverage, bool runMask) const {
     if (!coverage) return nullptr;
     coverage->Translate(deviceRect_.left, deviceRect_.top);
     if (runMask) {
@@ -391,6 +383,18 @@ ICoverage* CDrawContext::CreateFillCoverage(IPathIterator* path, bool runMask, c
         }
     }
     return coverage;
+}
+
+ICoverage* CDrawContext::CreateFillCoverage(IPathIterator* path, bool runMask, const CMatrix3* transform, bool clip) {
+    if (!path) return nullptr;
+    IteratorRef wrapped(AddSubpathFilter(path, true));
+    if (!wrapped) return nullptr;
+    CMatrix3 m = deviceTransform_;
+    if (transform) CMatrix3::Multiply(&m, &deviceTransform_, transform);
+    const int32_t mode = CanUseHairline(pen_, quality_, &m) ? kePathHairlineFill : kePathFill;
+    ICoverage* coverage = CreatePathCoverage(*wrapped.Get(), mode, &quality_, clip ? &canvasClip_ : nullptr,
+                                             CMatrix3::NullIfIdentity(&m), nullptr, false);
+    return ToDeviceCoverage(coverage, runMask);
 }
 
 ICoverage* CDrawContext::CreateStrokeCoverage(IPathIterator* path, bool runMask, const CMatrix3* transform, bool clip) {
@@ -413,15 +417,7 @@ ICoverage* CDrawContext::CreateStrokeCoverage(IPathIterator* path, bool runMask,
     ICoverage* coverage = CreatePathCoverage(*stroke.Get(), mode, &quality_, clip ? &canvasClip_ : nullptr,
                                              coverageTransform ? CMatrix3::NullIfIdentity(coverageTransform) : nullptr,
                                              nullptr, false);
-    if (!coverage) return nullptr;
-    coverage->Translate(deviceRect_.left, deviceRect_.top);
-    if (runMask) {
-        if (ICoverage* runs = coverage->ToRunMask(quality_.antialiasMode)) {
-            ReleaseCoverage(coverage);
-            coverage = runs;
-        }
-    }
-    return coverage;
+    return ToDeviceCoverage(coverage, runMask);
 }
 
 bool CDrawContext::RenderPath(IPathIterator* path, const CMatrix3* transform, double flatness) {

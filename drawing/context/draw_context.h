@@ -274,6 +274,9 @@ public:
     IntRect CanvasToDevice(const IntRect& rect) const;
 
 protected:
+    // A canvas mask moved into device space, or its run-mask copy when asked and one can be made;
+    // takes the caller's reference.
+    ICoverage* ToDeviceCoverage(ICoverage* coverage, bool runMask) const;
     // Counts one operation; false when the window leaves it out.
     bool CountOperation();
     // The path, already in canvas space, as a coverage painted with the paint.

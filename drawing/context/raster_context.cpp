@@ -10,6 +10,7 @@
 #include "imagecore/blend/composite.h"
 #include "imagecore/colour/palette_match.h"
 #include "imagecore/create/image_create.h"
+#include "imagecore/imageop/row_helpers.h"
 #include "imagecore/imageop/resample_op.h"
 
 namespace {
@@ -29,31 +30,13 @@ int32_t RoundToInt(double value) {
     return static_cast<int32_t>(std::fmax(std::fmin(r, INT32_MAX / 2), INT32_MIN / 2));
 }
 
-// Holds a row of an image for the scope.
-class CHeldRow {
-public:
-    CHeldRow(CImageBuffer& image, int32_t y, int32_t x, int32_t width) : image_(image), y_(y) {
-        if (image.GetRowEx(y, x, width, &row_).GetCode() != 0) row_ = nullptr;
-    }
-    CHeldRow(const CHeldRow&) = delete;
-    CHeldRow& operator=(const CHeldRow&) = delete;
-    ~CHeldRow() {
-        if (row_) image_.ReleaseRow(y_);
-    }
-    uint8_t* Pixels() const { return row_; }
-
-private:
-    CImageBuffer& image_;
-    int32_t y_;
-    uint8_t* row_ = nullptr;
-};
 
 void PaintMaskRows(ISpanSink& sink, CImageBuffer& image, int32_t x, int32_t y, const IntRect& clip) {
     IntRect target{x, y, x + image.GetWidth(), y + image.GetHeight()};
     if (!IntersectIntRects(target, target, clip)) return;
     for (int32_t row = target.top; row < target.bottom; ++row) {
         CHeldRow bytes(image, row - y, target.left - x, target.Width());
-        if (bytes.Pixels()) sink.FillCoverageRun(target.left, row, bytes.Pixels(), target.Width());
+        if (bytes.Row()) sink.FillCoverageRun(target.left, row, bytes.Row(), target.Width());
     }
 }
 
@@ -125,21 +108,17 @@ void CRasterContext::FillRect(const IntRect* rect) {
     fillPaint_->End();
 }
 
-bool CRasterContext::FillCoverage(ICoverage* coverage) {
+bool CRasterContext::PaintDeviceCoverage(CPaint* paint, ICoverage* coverage) {
     if (!CountOperation() || !coverage) return true;
+    // The mask lies in device space; it is painted in canvas space and handed back unchanged.
     coverage->Translate(-deviceRect_.left, -deviceRect_.top);
-    PaintCoverage(fillPaint_, coverage);
+    PaintCoverage(paint, coverage);
     coverage->Translate(deviceRect_.left, deviceRect_.top);
     return true;
 }
 
-bool CRasterContext::StrokeCoverage(ICoverage* coverage) {
-    if (!CountOperation() || !coverage) return true;
-    coverage->Translate(-deviceRect_.left, -deviceRect_.top);
-    PaintCoverage(strokePaint_, coverage);
-    coverage->Translate(deviceRect_.left, deviceRect_.top);
-    return true;
-}
+bool CRasterContext::FillCoverage(ICoverage* coverage) { return PaintDeviceCoverage(fillPaint_, coverage); }
+bool CRasterContext::StrokeCoverage(ICoverage* coverage) { return PaintDeviceCoverage(strokePaint_, coverage); }
 
 bool CRasterContext::PaintMaskImage(CImageBuffer& image, const IntRect* point, CPaint* paint) {
     if (!CMatrix3::IsTranslationOnly(&deviceTransform_)) return false;
@@ -211,29 +190,25 @@ bool CRasterContext::RunRows(const CRowOp& op, const IntRect& target, CImageBuff
     const uint32_t kind = inverse ? CMatrix3::KindFlags(inverse) : 0;
     for (int32_t j = 0; ok && j < target.Height(); ++j) {
         CHeldRow destination(canvas_, target.top + j, target.left, target.Width());
-        if (!destination.Pixels()) continue;
+        if (!destination.Row()) continue;
         RowOpArgs row = args;
-        row.destination.row = destination.Pixels();
+        row.destination.row = destination.Row();
         row.destination.y = target.top + j;
         if (!image) {
             processor.Run(row);
             continue;
         }
         if (sampler) {
-            RowOpSide<uint8_t*> request;
-            request.format = image->GetFormat();
-            request.width = target.Width();
-            request.row = buffer.Data();
-            request.x = target.left;
-            request.y = target.top + j;
+            const RowOpSide<uint8_t*> request =
+                RowRequest(image->GetFormat(), target.Width(), buffer.Data(), target.left, target.top + j);
             if (sampler->FetchRow(request, inverse, kind) != 0) continue;
             row.source.row = buffer.Data();
             processor.Run(row);
             continue;
         }
         CHeldRow source(*image, sourceY + j, sourceX, target.Width());
-        if (!source.Pixels()) continue;
-        row.source.row = source.Pixels();
+        if (!source.Row()) continue;
+        row.source.row = source.Row();
         row.source.y = sourceY + j;
         processor.Run(row);
     }

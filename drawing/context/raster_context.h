@@ -66,6 +66,7 @@ private:
     // transform only scales and moves and the image covers what shows; else kNotScaledOnly.
     int32_t DrawScaledImage(CImageBuffer& image, const CDoubleRect& rect, double sx, double sy, int32_t samplingMode);
     RenderRecord MakeRecord(const CPaint* paint);
+    bool PaintDeviceCoverage(CPaint* paint, ICoverage* coverage);
     bool PaintMaskImage(CImageBuffer& image, const IntRect* point, CPaint* paint);
     // Runs the row operation over the target (canvas space) with source rows from the image at
     // (sourceX, sourceY) on, or with a sampler when one is given.

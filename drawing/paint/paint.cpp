@@ -8,6 +8,7 @@
 #include "imagecore/blend/composite.h"
 #include "imagecore/colour/palette_match.h"
 #include "imagecore/create/image_create.h"
+#include "imagecore/imageop/row_helpers.h"
 #include "imagecore/imageop/resample_op.h"
 #include "imagecore/kernels/channel_kernels.h"
 #include "imagecore/rowops/core_tables.h"
@@ -28,24 +29,6 @@ bool ReserveRow(CGrowBuffer& buffer, int32_t pixels, int32_t bytesPerPixel) {
 // Canvas formats whose rows take no partial coverage: every covered pixel takes the colour.
 bool IsPaletteFormat(EFormat format) { return CPixelFormat(format).IsIndexed() && format != keFormatGreyA; }
 
-// Holds one canvas row for the scope.
-class CCanvasRow {
-public:
-    CCanvasRow(CImageBuffer& canvas, int32_t y, int32_t x, int32_t width) : canvas_(canvas), y_(y) {
-        if (canvas.GetRowEx(y, x, width, &row_).GetCode() != 0) row_ = nullptr;
-    }
-    CCanvasRow(const CCanvasRow&) = delete;
-    CCanvasRow& operator=(const CCanvasRow&) = delete;
-    ~CCanvasRow() {
-        if (row_) canvas_.ReleaseRow(y_);
-    }
-    uint8_t* Pixels() const { return row_; }
-
-private:
-    CImageBuffer& canvas_;
-    int32_t y_;
-    uint8_t* row_ = nullptr;
-};
 
 uint32_t Opaque(uint32_t colour) { return colour | 0xFF000000u; }
 
@@ -110,16 +93,11 @@ bool CPaintSource::DrawImage(CImageBuffer& canvas, const IntRect* rect, int32_t 
     IntersectIntRects(area, area, IntRect{0, 0, canvas.GetWidth(), canvas.GetHeight()});
     bool ok = true;
     for (int32_t j = 0; j < area.Height(); ++j) {
-        CCanvasRow row(canvas, area.top + j, area.left, area.Width());
-        if (!row.Pixels()) return false;
-        RowOpSide<uint8_t*> request;
-        request.format = canvas.GetAccessFormat();
-        request.width = area.Width();
-        request.row = row.Pixels();
+        CHeldRow row(canvas, area.top + j, area.left, area.Width());
+        if (!row.Row()) return false;
+        RowOpSide<uint8_t*> request = RowRequest(canvas.GetAccessFormat(), area.Width(), row.Row(), x, y + j);
         request.paletteCount = canvas.GetPaletteCount();
         request.palette = canvas.GetPalette();
-        request.x = x;
-        request.y = y + j;
         ok = FetchRow(request) == 0 && ok;
     }
     return ok;
@@ -404,21 +382,11 @@ bool CPaint::ClipSpan(int32_t& x, int32_t y, int32_t& length, int32_t* skipped) 
 bool CPaint::ForcesFullCoverage() const { return IsPaletteFormat(record_.canvas->GetAccessFormat()); }
 
 bool CPaint::FetchColours(int32_t x, int32_t y, int32_t length) {
-    RowOpSide<uint8_t*> request;
-    request.format = keFormatBGRA;
-    request.width = length;
-    request.row = colours_.Data();
-    request.x = x;
-    request.y = y;
+    RowOpSide<uint8_t*> request = RowRequest(keFormatBGRA, length, colours_.Data(), x, y);
     if (source_->FetchRow(request) != 0) return false;
     for (CImagePatternSource* mask : {ownMask_.get(), contextMask_.get()}) {
         if (!mask) continue;
-        RowOpSide<uint8_t*> grey;
-        grey.format = keFormatGrey;
-        grey.width = length;
-        grey.row = maskRow_.Data();
-        grey.x = x;
-        grey.y = y;
+        RowOpSide<uint8_t*> grey = RowRequest(keFormatGrey, length, maskRow_.Data(), x, y);
         if (mask->FetchRow(grey) != 0) return false;
         MultiplyAlphaByCoverage(colours_.Data(), maskRow_.Data(), length);
     }
@@ -426,11 +394,11 @@ bool CPaint::FetchColours(int32_t x, int32_t y, int32_t length) {
 }
 
 void CPaint::Composite(int32_t x, int32_t y, int32_t length) {
-    CCanvasRow row(*record_.canvas, y, x, length);
-    if (!row.Pixels()) return;
+    CHeldRow row(*record_.canvas, y, x, length);
+    if (!row.Row()) return;
     RowOpArgs args = args_;
     args.destination.width = length;
-    args.destination.row = row.Pixels();
+    args.destination.row = row.Row();
     args.destination.x = x;
     args.destination.y = y;
     args.source.width = length;
@@ -446,11 +414,11 @@ void CPaint::FillSpan(int32_t x, int32_t y, uint8_t alpha, int32_t length) {
     if (ForcesFullCoverage()) alpha = 255;
     if (alpha == 0 && !ForcesFullCoverage()) return;
     if (defaultOp_ && alpha == 255 && !ownMask_ && !contextMask_) {
-        CCanvasRow row(*record_.canvas, y, x, length);
-        if (!row.Pixels()) return;
+        CHeldRow row(*record_.canvas, y, x, length);
+        if (!row.Row()) return;
         RowOpSide<uint8_t*> request = args_.destination;
         request.width = length;
-        request.row = row.Pixels();
+        request.row = row.Row();
         request.x = x;
         request.y = y;
         source_->FetchRow(request);

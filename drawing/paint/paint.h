@@ -33,6 +33,17 @@ struct RenderRecord {
     const CRowOp* rowOp = nullptr;       // null: the paint's default
 };
 
+// A request for width pixels of the format into row, for canvas pixels (x .. x + width - 1, y).
+inline RowOpSide<uint8_t*> RowRequest(EFormat format, int32_t width, uint8_t* row, int32_t x, int32_t y) {
+    RowOpSide<uint8_t*> request;
+    request.format = format;
+    request.width = width;
+    request.row = row;
+    request.x = x;
+    request.y = y;
+    return request;
+}
+
 enum EPaintType : int32_t { kePaintSolid = 1, kePaintImage = 6, kePaintChecker = 7 };
 
 // Each pixel's alpha byte a of a BGRA row becomes ScaleAlpha(a, alphas[i]).

@@ -17,6 +17,8 @@
 namespace {
 
 using drawing_test::AllPixels;
+using drawing_test::ContextRef;
+using drawing_test::MakeContext;
 using drawing_test::CoreTablesTest;
 using drawing_test::FillImage;
 using drawing_test::MakeImage;
@@ -24,17 +26,6 @@ using drawing_test::PathRef;
 using drawing_test::PixelAt;
 using drawing_test::Polygon;
 
-struct ContextDeleter {
-    void operator()(CRasterContext* context) const { DeleteEngineObject(context); }
-};
-using ContextRef = std::unique_ptr<CRasterContext, ContextDeleter>;
-
-ContextRef MakeContext(EFormat format, IntRect device, double scale = 1.0) {
-    ContextRef context(CreateRasterContext(format));
-    EXPECT_TRUE(context);
-    EXPECT_EQ(context->SetDeviceRect(device.left, device.top, device.right, device.bottom, scale).GetCode(), 0);
-    return context;
-}
 
 class ContextTest : public CoreTablesTest {};
 

@@ -1,13 +1,15 @@
-// Fixtures of the paint and context tests: the image core's tables, small images filled from
-// pixel lists, and reading one pixel back.
+// Fixtures of the paint, context and text tests: the image core's tables, small images filled from
+// pixel lists, reading pixels back, and raster contexts held for a scope.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "drawing/context/raster_context.h"
 #include "imagecore/image/image_buffer.h"
 #include "imagecore/rowops/core_tables.h"
 
@@ -56,6 +58,18 @@ inline void FillImage(CImageBuffer& image, const std::vector<uint8_t>& pixel) {
         image.GetRowAddress(y, &row);
         for (int32_t x = 0; x < image.GetWidth(); ++x) std::memcpy(row + x * pixel.size(), pixel.data(), pixel.size());
     }
+}
+
+struct ContextDeleter {
+    void operator()(CRasterContext* context) const { DeleteEngineObject(context); }
+};
+using ContextRef = std::unique_ptr<CRasterContext, ContextDeleter>;
+
+inline ContextRef MakeContext(EFormat format, IntRect device, double scale = 1.0) {
+    ContextRef context(CreateRasterContext(format));
+    EXPECT_TRUE(context);
+    EXPECT_EQ(context->SetDeviceRect(device.left, device.top, device.right, device.bottom, scale).GetCode(), 0);
+    return context;
 }
 
 }  // namespace drawing_test

@@ -21,15 +21,10 @@ using drawing_test::CoreTablesTest;
 using drawing_test::CStraightGuide;
 using drawing_test::PixelAt;
 
-struct ContextDeleter {
-    void operator()(CRasterContext* context) const { DeleteEngineObject(context); }
-};
-using ContextRef = std::unique_ptr<CRasterContext, ContextDeleter>;
+using drawing_test::ContextRef;
 
-ContextRef MakeContext(int32_t width, int32_t height, double scale = 1.0) {
-    ContextRef context(CreateRasterContext(keFormatGrey));
-    EXPECT_EQ(context->SetDeviceRect(0, 0, width, height, scale).GetCode(), 0);
-    return context;
+ContextRef GreyContext(int32_t width, int32_t height, double scale = 1.0) {
+    return drawing_test::MakeContext(keFormatGrey, {0, 0, width, height}, scale);
 }
 
 std::vector<uint32_t> Codes(CTextString& text) {
@@ -100,7 +95,7 @@ protected:
 };
 
 TEST_F(TextTest, SuccessiveCallsContinueTheLine) {
-    ContextRef context = MakeContext(64, 16);
+    ContextRef context = GreyContext(64, 16);
     Prepare(*context);
     context->SetTextOrigin(2, 12);
     CTextString first("ab");
@@ -117,7 +112,7 @@ TEST_F(TextTest, SuccessiveCallsContinueTheLine) {
 }
 
 TEST_F(TextTest, TextOnAScaledContextKeepsThePicture) {
-    ContextRef context = MakeContext(32, 16, 2.0);
+    ContextRef context = GreyContext(32, 16, 2.0);
     Prepare(*context);
     const IntRect corner{30, 0, 32, 2};
     context->FillRect(&corner);
@@ -136,7 +131,7 @@ TEST_F(TextTest, TextOnAScaledContextKeepsThePicture) {
 }
 
 TEST_F(TextTest, CodePageComesFromTheFontWhenTheStringHasNone) {
-    ContextRef context = MakeContext(64, 16);
+    ContextRef context = GreyContext(64, 16);
     Prepare(*context);
     font->charSet = 128;
     CTextString text("\x82\xA0" "A");
@@ -156,7 +151,7 @@ TEST_F(TextTest, CodePageComesFromTheFontWhenTheStringHasNone) {
 }
 
 TEST_F(TextTest, AMissingGlyphStopsTheString) {
-    ContextRef context = MakeContext(64, 16);
+    ContextRef context = GreyContext(64, 16);
     Prepare(*context);
     context->SetTextOrigin(0, 12);
     const char16_t text16[] = {'a', static_cast<char16_t>(CBoxFont::kMissing), 'b', 0};
@@ -182,7 +177,7 @@ TEST_F(TextTest, GlyphBitmapsWithinTheLimitOutlinesBeyondIt) {
         {8, 0, 1100, false},
     };
     for (const Case& c : cases) {
-        ContextRef context = MakeContext(64, 64);
+        ContextRef context = GreyContext(64, 64);
         Prepare(*context);
         font->prefersBitmaps = true;
         font->bitmapSize = c.size;
@@ -198,7 +193,7 @@ TEST_F(TextTest, GlyphBitmapsWithinTheLimitOutlinesBeyondIt) {
     EXPECT_TRUE(GlyphBitmapFits(40, 40, 8, 1600));
     EXPECT_FALSE(GlyphBitmapFits(40, 40, 8, 1599));
     // A stroke with width rules bitmaps out.
-    ContextRef stroked = MakeContext(64, 64);
+    ContextRef stroked = GreyContext(64, 64);
     Prepare(*stroked);
     PaintRef stroke(CreateSolidPaint(0xFF000000u));
     stroked->SetStrokePaint(stroke.get());
@@ -209,7 +204,7 @@ TEST_F(TextTest, GlyphBitmapsWithinTheLimitOutlinesBeyondIt) {
 }
 
 TEST_F(TextTest, BitmapGlyphsLandAtThePen) {
-    ContextRef context = MakeContext(32, 16);
+    ContextRef context = GreyContext(32, 16);
     Prepare(*context);
     context->SetSupersampling(1);
     font->bitmapSize = 4;
@@ -226,7 +221,7 @@ TEST_F(TextTest, BitmapGlyphsLandAtThePen) {
 }
 
 TEST_F(TextTest, AStraightGuideDrawsAsTheBaseLineDoes) {
-    ContextRef plain = MakeContext(64, 24);
+    ContextRef plain = GreyContext(64, 24);
     Prepare(*plain);
     // Edges off the sub-pixel grid: the guide's turn to the normal is a hair short of a right angle.
     plain->SetTextOrigin(0.3, 20.3);
@@ -234,7 +229,7 @@ TEST_F(TextTest, AStraightGuideDrawsAsTheBaseLineDoes) {
     ASSERT_TRUE(plain->DrawText(text));
 
     for (bool bend : {false, true}) {
-        ContextRef guided = MakeContext(64, 24);
+        ContextRef guided = GreyContext(64, 24);
         Prepare(*guided);
         CStraightGuide guide(20.3);
         guided->SetTextPath(&guide, bend, nullptr);
@@ -255,7 +250,7 @@ TEST_F(TextTest, AStraightGuideDrawsAsTheBaseLineDoes) {
 TEST_F(TextTest, ACircularGuideStandsEachGlyphOnItsNormal) {
     const double cx = 50, cy = 50, r = 30;
     for (bool bend : {false, true}) {
-        ContextRef context = MakeContext(100, 100);
+        ContextRef context = GreyContext(100, 100);
         Prepare(*context);
         CCircleGuide guide(cx, cy, r);
         context->SetTextPath(&guide, bend, nullptr);

@@ -22,10 +22,6 @@ constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 constexpr int32_t kCanvas = 96;
 constexpr double kPenX = 20, kPenY = 70;
 
-struct ContextDeleter {
-    void operator()(CRasterContext* context) const { DeleteEngineObject(context); }
-};
-
 class GlyphComparisonTest : public CoreTablesTest {
 protected:
     void SetUp() override {
@@ -35,9 +31,8 @@ protected:
     }
     void TearDown() override { font->Release(); }
 
-    std::unique_ptr<CRasterContext, ContextDeleter> Context(bool bitmaps) {
-        std::unique_ptr<CRasterContext, ContextDeleter> context(CreateRasterContext(keFormatGrey));
-        context->SetDeviceRect(0, 0, kCanvas, kCanvas, 1.0);
+    drawing_test::ContextRef Context(bool bitmaps) {
+        drawing_test::ContextRef context = drawing_test::MakeContext(keFormatGrey, {0, 0, kCanvas, kCanvas});
         context->SetFont(font);
         context->SetFillPaint(paint.get());
         context->SetStrokePaint(nullptr);
