@@ -252,8 +252,11 @@ TEST_F(PaintTest, OpaqueCopiesAndPaletteCanvases) {
     PaintRef white(CreateSolidPaint(0xFFFFFFFFu));
     ASSERT_TRUE(white->Begin(RecordFor(canvas)));
     white->FillSpan(0, 0, 40, 2);
+    // A coverage run is not forced: 40 of 255 white over black stays nearest to black, 220 to white.
+    const uint8_t alphas[2] = {40, 220};
+    white->FillCoverageRun(2, 0, alphas, 2);
     white->End();
-    EXPECT_EQ(AllPixels(canvas), (std::vector<uint8_t>{1, 1, 0, 0}));
+    EXPECT_EQ(AllPixels(canvas), (std::vector<uint8_t>{1, 1, 0, 1}));
 }
 
 TEST_F(PaintTest, ImagePaintsSampleThroughThePatternTransform) {
