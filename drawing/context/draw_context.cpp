@@ -56,7 +56,15 @@ void DropText(TextSettings& text) {
     Drop(text.warp);
 }
 
-std::unique_ptr<CRowOp> CloneOp(const std::unique_ptr<CRowOp>& op) { return op ? op->Clone() : nullptr; }
+// Null when there is none or it cannot be copied.
+std::unique_ptr<CRowOp> CloneOp(const std::unique_ptr<CRowOp>& op) {
+    if (!op) return nullptr;
+    try {
+        return op->Clone();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 bool IsUnitScale(double scale) { return std::fabs(scale - 1.0) <= kGeometryTolerance; }
 

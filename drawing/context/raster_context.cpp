@@ -120,8 +120,17 @@ bool CRasterContext::PaintDeviceCoverage(CPaint* paint, ICoverage* coverage) {
 bool CRasterContext::FillCoverage(ICoverage* coverage) { return PaintDeviceCoverage(fillPaint_, coverage); }
 bool CRasterContext::StrokeCoverage(ICoverage* coverage) { return PaintDeviceCoverage(strokePaint_, coverage); }
 
+namespace {
+
+// Mask rows are read as one coverage byte a pixel.
+bool IsCoverageImage(const CImageBuffer& image) {
+    return image.IsAllocated() && image.GetBitsPerPixel() == 8 && !CPixelFormat(image.GetFormat()).IsIndexed();
+}
+
+}  // namespace
+
 bool CRasterContext::PaintMaskImage(CImageBuffer& image, const IntRect* point, CPaint* paint) {
-    if (!CMatrix3::IsTranslationOnly(&deviceTransform_)) return false;
+    if (!CMatrix3::IsTranslationOnly(&deviceTransform_) || !IsCoverageImage(image)) return false;
     if (!paint) return true;
     if (!paint->Begin(MakeRecord(paint))) return false;
     const int32_t x = RoundToInt(deviceTransform_.m[0][2] + (point ? point->left : 0));
@@ -137,6 +146,7 @@ bool CRasterContext::StrokeMaskImage(CImageBuffer& image, const IntRect* point) 
 
 bool CRasterContext::DrawMaskAt(CImageBuffer& mask, const DoublePoint& point) {
     if (!fillPaint_) return true;
+    if (!IsCoverageImage(mask)) return false;
     if (!fillPaint_->Begin(MakeRecord(fillPaint_))) return false;
     PaintMaskRows(*fillPaint_, mask, RoundToInt(point.x), RoundToInt(point.y), canvasClip_);
     return fillPaint_->End();

@@ -1,6 +1,7 @@
 #include "drawing/effect/offset_effect.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "imagecore/create/image_create.h"
@@ -41,11 +42,11 @@ CErrorResult ShiftImageRows(CImageBuffer& image, int32_t dx, int32_t dy, const I
     IntRect r;
     GetRectOrImageBounds(r, image, rect);
     if (!IntersectIntRects(r, r, IntRect{0, 0, image.GetWidth(), image.GetHeight()})) return CErrorResult(keErrNone);
-    IntRect moved{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    // A shift as large as the rectangle leaves nothing to move (and would not fit the arithmetic).
+    if (std::abs(int64_t{dx}) >= r.Width() || std::abs(int64_t{dy}) >= r.Height()) return CErrorResult(keErrNone);
+    const IntRect moved{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
     IntRect d;
-    if (int64_t{r.left} + dx > INT32_MAX / 2 || int64_t{r.top} + dy > INT32_MAX / 2 ||
-        !IntersectIntRects(d, moved, r))
-        return CErrorResult(keErrNone);
+    if (!IntersectIntRects(d, moved, r)) return CErrorResult(keErrNone);
     const IntRect s{d.left - dx, d.top - dy, d.right - dx, d.bottom - dy};
     const int32_t bpp = image.GetBitsPerPixel();
     if (bpp < 8) return CErrorResult(keErrNone);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "imagecore/colour/palette_match.h"
 #include "imagecore/rowops/core_tables.h"
@@ -371,13 +372,13 @@ void ApplyEdgeMode(FixedPoint* points, int32_t count, int32_t edgeMode, int32_t 
 
 std::unique_ptr<IResampler> CreateResampler(int32_t kind, EFormat format, int32_t edgeMode, uint32_t edgeColour) {
     switch (kind) {
-        case keResamplerNearest: return std::make_unique<CNearestResampler>(format, edgeMode, edgeColour);
-        case keResamplerBilinear: return std::make_unique<CFormatResampler>(format, edgeMode, edgeColour);
+        case keResamplerNearest: return std::unique_ptr<IResampler>(new (std::nothrow) CNearestResampler(format, edgeMode, edgeColour));
+        case keResamplerBilinear: return std::unique_ptr<IResampler>(new (std::nothrow) CFormatResampler(format, edgeMode, edgeColour));
         case keResamplerBicubic: {
             if (!IsEdgeMode(edgeMode)) return nullptr;
             std::unique_ptr<IResampler> bicubic = CreateBicubicResampler(format, static_cast<EEdgeMode>(edgeMode), edgeColour);
             if (!bicubic) return nullptr;
-            return std::make_unique<CCentredResampler>(std::move(bicubic));
+            return std::unique_ptr<IResampler>(new (std::nothrow) CCentredResampler(std::move(bicubic)));
         }
         default: return nullptr;
     }
@@ -390,7 +391,8 @@ int32_t CImageSampler::Init(const CImageBuffer& image, const SamplingOptions* op
     format_ = image.GetFormat();
     bytesPerPixel_ = BytesPerPixel(format_);
     if (bytesPerPixel_ <= 0 || bytesPerPixel_ > 16) return keErrBadArgument;
-    source_ = std::make_unique<CImagePixelSource>(image);
+    source_.reset(new (std::nothrow) CImagePixelSource(image));
+    if (!source_) return keErrOutOfMemory;
     width_ = image.GetWidth();
     height_ = image.GetHeight();
     edgeMode_ = o.words[keOptionEdgeMode];
@@ -399,6 +401,7 @@ int32_t CImageSampler::Init(const CImageBuffer& image, const SamplingOptions* op
     paletteCount_ = source_->GetPaletteCount();
     palette_ = source_->GetPalette();
     WriteEdgePixel(edgePixel_, format_, colour, palette_, paletteCount_);
+    // A kind without a resampler leaves FetchRow to whole-pixel translations.
     resampler_ = CreateResampler(o.words[keOptionResampler], format_, edgeMode_, colour);
     return keErrNone;
 }

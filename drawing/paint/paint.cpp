@@ -120,9 +120,9 @@ bool CSolidColorSource::Begin(const RenderRecord& record) {
         if (paletteIndex_ < 0) paletteIndex_ = 0;
     }
     if (IsOpaque()) {
-        fill_ = std::make_unique<CRowFill>(paletteIndex_ >= 0 ? Opaque(colour_) : colour_,
-                                           paletteIndex_ >= 0 ? paletteIndex_ : kFindPaletteIndex);
-        return processor_.Bind(*fill_, args, keKernelBest);
+        fill_.reset(new (std::nothrow) CRowFill(paletteIndex_ >= 0 ? Opaque(colour_) : colour_,
+                                                paletteIndex_ >= 0 ? paletteIndex_ : kFindPaletteIndex));
+        return fill_ && processor_.Bind(*fill_, args, keKernelBest);
     }
     blend_.SetColour(colour_);
     return processor_.Bind(blend_, args, keKernelBest);
@@ -198,8 +198,8 @@ int32_t CImagePatternSource::Bind(CImageBuffer& image, bool copy, const CMatrix3
 
 bool CImagePatternSource::Begin(const RenderRecord& record) {
     if (!CPaintSource::Begin(record)) return false;
-    sampler_ = std::make_unique<CImageSampler>();
-    if (sampler_->Init(image_, &options_) != 0) return false;
+    sampler_.reset(new (std::nothrow) CImageSampler);
+    if (!sampler_ || sampler_->Init(image_, &options_) != 0) return false;
     CMatrix3 forward;
     CMatrix3::Multiply(&forward, &record.transform, &pattern_);
     invertible_ = CMatrix3::Invert(&forward, inverse_);

@@ -260,7 +260,7 @@ bool CDrawContext::DrawText(CTextString& text) {
 int32_t CDrawContext::GetGlyphMetrics(GlyphRecord* records, int32_t maximum, CTextString& text) {
     if (!text_.font) return -1;
     CCodePageOnDemand codePage(text, *text_.font, true);
-    const int32_t count = std::min(text.GetLength(), maximum);
+    const int32_t count = std::max(0, std::min(text.GetLength(), maximum));
     text.Rewind();
     for (int32_t i = 0; i < count; ++i) {
         GlyphRecord record;

@@ -4,6 +4,7 @@
 // context copies, checkerboards, transformed and antialiased images, masks and pixel transfers.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -373,6 +374,12 @@ TEST_F(RasterTest, MasksPixelsAndCanvases) {
     ASSERT_TRUE(context->FillMaskImage(mask, &at));
     EXPECT_EQ(PixelAt(*context->GetImage(), 1, 1), (std::vector<uint8_t>{255}));
     EXPECT_EQ(PixelAt(*context->GetImage(), 2, 1), (std::vector<uint8_t>{128}));
+    // A mask is one coverage byte a pixel: a colour image is refused and paints nothing.
+    CImageBuffer colour = MakeImage(2, 2, keFormatBGRA);
+    FillImage(colour, {255, 255, 255, 255});
+    const IntRect corner{4, 4, 0, 0};
+    EXPECT_FALSE(context->FillMaskImage(colour, &corner));
+    EXPECT_EQ(PixelAt(*context->GetImage(), 4, 4), (std::vector<uint8_t>{0}));
     CMatrix3 rotate = CMatrix3::kIdentity;
     CMatrix3::Rotate(&rotate, 0.3);
     context->SetTransform(&rotate);
@@ -413,6 +420,8 @@ TEST_F(RasterTest, ScrollAndTheOffsetEffect) {
         {3, 0, {3, 4, 5, 6, 7, 8, 9, 7, 8, 9}},
         {-2, 0, {0, 1, 0, 1, 2, 3, 4, 5, 6, 7}},
         {11, 0, row},
+        {INT32_MIN, 0, row},
+        {INT32_MAX, INT32_MAX, row},
     };
     for (const Case& c : cases) {
         CImageBuffer image = MakeImage(10, 1, keFormatGrey, row);

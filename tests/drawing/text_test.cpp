@@ -144,6 +144,7 @@ TEST_F(TextTest, CodePageComesFromTheFontWhenTheStringHasNone) {
     EXPECT_EQ(records[1].values[4], 20);
     EXPECT_EQ(text.GetCodePage(), 932u);  // metrics leave it set
     EXPECT_EQ(context->GetGlyphMetrics(records, 1, text), 1);
+    EXPECT_EQ(context->GetGlyphMetrics(records, -3, text), 0);
     context->SetFont(nullptr);
     EXPECT_EQ(context->GetGlyphMetrics(records, 4, text), -1);
     CTextString more("a");
