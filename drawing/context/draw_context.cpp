@@ -9,27 +9,6 @@
 #include "drawing/text/text.h"
 #include "imagecore/startup/core_startup.h"
 
-struct CDrawState {
-    uint8_t fillOpacity = 255;
-    uint8_t strokeOpacity = 255;
-    std::unique_ptr<CRowOp> fillRowOp;
-    std::unique_ptr<CRowOp> strokeRowOp;
-    IntRect canvasClip;
-    IntRect deviceClip;
-    double scale = 1.0;
-    CDoubleRect maskRect;
-    SamplingOptions maskOptions{};
-    CMatrix3 userTransform;
-    CMatrix3 deviceTransform;
-    CMatrix3 paintTransform;
-    bool usePaintTransform = false;
-    CPaint* fillPaint = nullptr;
-    CPaint* strokePaint = nullptr;
-    PenSettings pen;
-    RenderQuality quality;
-    TextSettings text;
-};
-
 namespace {
 
 template <class T>
@@ -78,12 +57,13 @@ struct ObjectTable {
 
 }  // namespace
 
-CDrawContext::CDrawContext(EFormat format) : format_(format), quality_(GetDefaultRenderQuality()) {
-    fillPaint_ = CreateSolidPaint(0xFFFFFFFFu);
-    strokePaint_ = CreateSolidPaint(0xFFFFFFFFu);
-    if (!fillPaint_ || !strokePaint_) {
-        Drop(fillPaint_);
-        Drop(strokePaint_);
+CDrawContext::CDrawContext(EFormat format) : format_(format) {
+    state_.quality = GetDefaultRenderQuality();
+    state_.fillPaint = CreateSolidPaint(0xFFFFFFFFu);
+    state_.strokePaint = CreateSolidPaint(0xFFFFFFFFu);
+    if (!state_.fillPaint || !state_.strokePaint) {
+        Drop(state_.fillPaint);
+        Drop(state_.strokePaint);
         throw std::bad_alloc();
     }
 }
@@ -91,9 +71,9 @@ CDrawContext::CDrawContext(EFormat format) : format_(format), quality_(GetDefaul
 CDrawContext::~CDrawContext() {
     while (RestoreState()) {
     }
-    DropText(text_);
-    Drop(fillPaint_);
-    Drop(strokePaint_);
+    DropText(state_.text);
+    Drop(state_.fillPaint);
+    Drop(state_.strokePaint);
 }
 
 EFormat CDrawContext::SetFormat(EFormat format) {
@@ -104,20 +84,20 @@ EFormat CDrawContext::SetFormat(EFormat format) {
 
 IntRect CDrawContext::DeviceToCanvas(const IntRect& rect) const {
     const IntRect moved = Offset(rect, -deviceRect_.left, -deviceRect_.top);
-    return IsUnitScale(scale_) ? moved : ScaleRect(moved, scale_);
+    return IsUnitScale(state_.scale) ? moved : ScaleRect(moved, state_.scale);
 }
 
 IntRect CDrawContext::CanvasToDevice(const IntRect& rect) const {
-    const IntRect scaled = IsUnitScale(scale_) ? rect : ScaleRect(rect, 1.0 / scale_);
+    const IntRect scaled = IsUnitScale(state_.scale) ? rect : ScaleRect(rect, 1.0 / state_.scale);
     return Offset(scaled, deviceRect_.left, deviceRect_.top);
 }
 
 void CDrawContext::SetDeviceGeometry(const IntRect& device, double scale) {
-    scale_ = scale;
+    state_.scale = scale;
     deviceRect_ = device;
-    deviceClip_ = device;
+    state_.deviceClip = device;
     canvasBounds_ = DeviceToCanvas(device);
-    canvasClip_ = canvasBounds_;
+    state_.canvasClip = canvasBounds_;
 }
 
 CErrorResult CDrawContext::SetDeviceRect(int32_t left, int32_t top, int32_t right, int32_t bottom, double scale) {
@@ -127,85 +107,72 @@ CErrorResult CDrawContext::SetDeviceRect(int32_t left, int32_t top, int32_t righ
 
 void CDrawContext::SetClipRect(const IntRect* rect) {
     if (!rect) {
-        deviceClip_ = deviceRect_;
+        state_.deviceClip = deviceRect_;
     } else {
-        IntersectIntRects(deviceClip_, deviceRect_, *rect);
+        IntersectIntRects(state_.deviceClip, deviceRect_, *rect);
     }
-    canvasClip_ = DeviceToCanvas(deviceClip_);
+    state_.canvasClip = DeviceToCanvas(state_.deviceClip);
 }
 
 void CDrawContext::SetTransform(const CMatrix3* matrix) {
-    userTransform_ = matrix ? *matrix : CMatrix3::kIdentity;
-    deviceTransform_ = userTransform_;
-    CMatrix3::Translate(&deviceTransform_, -deviceRect_.left, -deviceRect_.top);
-    CMatrix3::Scale(&deviceTransform_, scale_, scale_);
+    state_.userTransform = matrix ? *matrix : CMatrix3::kIdentity;
+    state_.deviceTransform = state_.userTransform;
+    CMatrix3::Translate(&state_.deviceTransform, -deviceRect_.left, -deviceRect_.top);
+    CMatrix3::Scale(&state_.deviceTransform, state_.scale, state_.scale);
 }
 
 void CDrawContext::SetPaintTransform(const CMatrix3* matrix) {
-    paintTransform_ = matrix ? *matrix : CMatrix3::kIdentity;
-    CMatrix3::Translate(&paintTransform_, -deviceRect_.left, -deviceRect_.top);
-    CMatrix3::Scale(&paintTransform_, scale_, scale_);
-    usePaintTransform_ = true;
+    state_.paintTransform = matrix ? *matrix : CMatrix3::kIdentity;
+    CMatrix3::Translate(&state_.paintTransform, -deviceRect_.left, -deviceRect_.top);
+    CMatrix3::Scale(&state_.paintTransform, state_.scale, state_.scale);
+    state_.usePaintTransform = true;
 }
 
 bool CDrawContext::SaveState() {
-    auto state = std::unique_ptr<CDrawState>(new (std::nothrow) CDrawState);
-    if (!state) return false;
+    auto saved = std::unique_ptr<CDrawState>(new (std::nothrow) CDrawState);
+    if (!saved) return false;
     try {
-        state->pen = pen_;
+        saved->pen = state_.pen;
         saved_.reserve(saved_.size() + 1);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    state->fillOpacity = fillOpacity_;
-    state->strokeOpacity = strokeOpacity_;
-    state->fillRowOp = CloneOp(fillRowOp_);
-    state->strokeRowOp = CloneOp(strokeRowOp_);
-    state->canvasClip = canvasClip_;
-    state->deviceClip = deviceClip_;
-    state->scale = scale_;
-    state->maskRect = maskRect_;
-    state->maskOptions = maskOptions_;
-    state->userTransform = userTransform_;
-    state->deviceTransform = deviceTransform_;
-    state->paintTransform = paintTransform_;
-    state->usePaintTransform = usePaintTransform_;
-    state->fillPaint = fillPaint_;
-    Retain(fillPaint_);
-    state->strokePaint = strokePaint_;
-    Retain(strokePaint_);
-    state->quality = quality_;
-    state->text = text_;
-    RetainText(text_);
-    saved_.push_back(std::move(state));
+    CDrawState& copy = *saved;
+    copy.fillOpacity = state_.fillOpacity;
+    copy.strokeOpacity = state_.strokeOpacity;
+    // A row operation that cannot be copied is saved as none.
+    copy.fillRowOp = CloneOp(state_.fillRowOp);
+    copy.strokeRowOp = CloneOp(state_.strokeRowOp);
+    copy.canvasClip = state_.canvasClip;
+    copy.deviceClip = state_.deviceClip;
+    copy.scale = state_.scale;
+    copy.maskRect = state_.maskRect;
+    copy.maskOptions = state_.maskOptions;
+    copy.userTransform = state_.userTransform;
+    copy.deviceTransform = state_.deviceTransform;
+    copy.paintTransform = state_.paintTransform;
+    copy.usePaintTransform = state_.usePaintTransform;
+    copy.fillPaint = state_.fillPaint;
+    copy.strokePaint = state_.strokePaint;
+    Retain(copy.fillPaint);
+    Retain(copy.strokePaint);
+    copy.quality = state_.quality;
+    copy.text = state_.text;
+    RetainText(copy.text);
+    saved_.push_back(std::move(saved));
     return true;
 }
 
 bool CDrawContext::RestoreState() {
     if (saved_.empty()) return false;
-    std::unique_ptr<CDrawState> state = std::move(saved_.back());
+    std::unique_ptr<CDrawState> saved = std::move(saved_.back());
     saved_.pop_back();
-    fillRowOp_ = std::move(state->fillRowOp);
-    strokeRowOp_ = std::move(state->strokeRowOp);
-    Drop(fillPaint_);
-    Drop(strokePaint_);
-    DropText(text_);
-    fillPaint_ = state->fillPaint;
-    strokePaint_ = state->strokePaint;
-    text_ = state->text;
-    fillOpacity_ = state->fillOpacity;
-    strokeOpacity_ = state->strokeOpacity;
-    canvasClip_ = state->canvasClip;
-    deviceClip_ = state->deviceClip;
-    scale_ = state->scale;
-    maskRect_ = state->maskRect;
-    maskOptions_ = state->maskOptions;
-    userTransform_ = state->userTransform;
-    deviceTransform_ = state->deviceTransform;
-    paintTransform_ = state->paintTransform;
-    usePaintTransform_ = state->usePaintTransform;
-    pen_ = std::move(state->pen);
-    quality_ = state->quality;
+    // The references held now go; the saved ones take their place. The paints keep the opacity
+    // they were last handed.
+    Drop(state_.fillPaint);
+    Drop(state_.strokePaint);
+    DropText(state_.text);
+    state_ = std::move(*saved);
     return true;
 }
 
@@ -219,14 +186,14 @@ bool CDrawContext::RestoreAllStates() {
 int32_t CDrawContext::SavedStateCount() const { return static_cast<int32_t>(saved_.size()); }
 
 bool CDrawContext::SetFillOpacity(uint8_t opacity) {
-    fillOpacity_ = opacity;
-    if (fillPaint_) fillPaint_->SetOpacity(opacity);
+    state_.fillOpacity = opacity;
+    if (state_.fillPaint) state_.fillPaint->SetOpacity(opacity);
     return true;
 }
 
 bool CDrawContext::SetStrokeOpacity(uint8_t opacity) {
-    strokeOpacity_ = opacity;
-    if (strokePaint_) strokePaint_->SetOpacity(opacity);
+    state_.strokeOpacity = opacity;
+    if (state_.strokePaint) state_.strokePaint->SetOpacity(opacity);
     return true;
 }
 
@@ -252,48 +219,48 @@ void ReplacePaint(CPaint*& slot, CPaint* paint, uint8_t opacity) {
 
 }  // namespace
 
-bool CDrawContext::SetFillRowOp(const CRowOp* op) { return ReplaceRowOp(fillRowOp_, op); }
-bool CDrawContext::SetStrokeRowOp(const CRowOp* op) { return ReplaceRowOp(strokeRowOp_, op); }
+bool CDrawContext::SetFillRowOp(const CRowOp* op) { return ReplaceRowOp(state_.fillRowOp, op); }
+bool CDrawContext::SetStrokeRowOp(const CRowOp* op) { return ReplaceRowOp(state_.strokeRowOp, op); }
 
 bool CDrawContext::SetFillPaint(CPaint* paint) {
-    ReplacePaint(fillPaint_, paint, fillOpacity_);
+    ReplacePaint(state_.fillPaint, paint, state_.fillOpacity);
     return true;
 }
 
 bool CDrawContext::SetStrokePaint(CPaint* paint) {
-    ReplacePaint(strokePaint_, paint, strokeOpacity_);
+    ReplacePaint(state_.strokePaint, paint, state_.strokeOpacity);
     return true;
 }
 
 double CDrawContext::SetLineWidth(double width, bool deviceUnits) {
-    const double old = pen_.width;
-    pen_.width = width;
-    pen_.deviceUnits = deviceUnits;
+    const double old = state_.pen.width;
+    state_.pen.width = width;
+    state_.pen.deviceUnits = deviceUnits;
     return old;
 }
 
-double CDrawContext::SetMiterLimit(double limit) { return std::exchange(pen_.miterLimit, limit); }
-int32_t CDrawContext::SetLineJoin(int32_t kind) { return std::exchange(pen_.lineJoin, kind); }
+double CDrawContext::SetMiterLimit(double limit) { return std::exchange(state_.pen.miterLimit, limit); }
+int32_t CDrawContext::SetLineJoin(int32_t kind) { return std::exchange(state_.pen.lineJoin, kind); }
 
 constexpr int32_t kAllLineEnds = -2;
 
 int32_t CDrawContext::SetLineEndKind(int32_t kind, int32_t index) {
-    if (index >= 0 && index < 4) return std::exchange(pen_.lineEnds[index].kind, kind);
+    if (index >= 0 && index < 4) return std::exchange(state_.pen.lineEnds[index].kind, kind);
     if (index == kAllLineEnds)
-        for (LineEndStyle& end : pen_.lineEnds) end.kind = kind;
+        for (LineEndStyle& end : state_.pen.lineEnds) end.kind = kind;
     return -1;
 }
 
 DoublePoint CDrawContext::SetLineEndScale(double scaleX, double scaleY, int32_t index) {
     if (index >= 0 && index < 4) {
-        LineEndStyle& end = pen_.lineEnds[index];
+        LineEndStyle& end = state_.pen.lineEnds[index];
         const DoublePoint old{end.scaleX, end.scaleY};
         end.scaleX = scaleX;
         end.scaleY = scaleY;
         return old;
     }
     if (index == kAllLineEnds)
-        for (LineEndStyle& end : pen_.lineEnds) {
+        for (LineEndStyle& end : state_.pen.lineEnds) {
             end.scaleX = scaleX;
             end.scaleY = scaleY;
         }
@@ -301,18 +268,18 @@ DoublePoint CDrawContext::SetLineEndScale(double scaleX, double scaleY, int32_t 
 }
 
 bool CDrawContext::SetDash(const double* dashes, int32_t count, double offset) {
-    pen_.dashes.clear();
-    pen_.dashes.shrink_to_fit();
+    state_.pen.dashes.clear();
+    state_.pen.dashes.shrink_to_fit();
     if (!dashes || count <= 0) {
-        pen_.dashOffset = offset;
+        state_.pen.dashOffset = offset;
         return true;
     }
     try {
-        pen_.dashes.assign(dashes, dashes + count);
+        state_.pen.dashes.assign(dashes, dashes + count);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    pen_.dashOffset = offset;
+    state_.pen.dashOffset = offset;
     return true;
 }
 
@@ -320,9 +287,9 @@ void CDrawContext::SetMaskImage(const CImageBuffer* image, const CDoubleRect* re
     mask_.Free();
     if (!image) return;
     mask_.ShareFrom(*image);
-    if (rect) maskRect_ = *rect;
-    else maskRect_.Set(0, 0, image->GetWidth(), image->GetHeight());
-    maskOptions_ = options ? *options : SamplingOptions{{1, 2, 0, 0}};
+    if (rect) state_.maskRect = *rect;
+    else state_.maskRect.Set(0, 0, image->GetWidth(), image->GetHeight());
+    state_.maskOptions = options ? *options : SamplingOptions{{1, 2, 0, 0}};
 }
 
 bool CDrawContext::CountOperation() {
@@ -348,44 +315,44 @@ bool CDrawContext::SetOperationWindow(OperationWindowRecord& record) {
 
 bool CDrawContext::FillPath(IPathIterator* path, const CMatrix3* transform) {
     if (!CountOperation()) return true;
-    if (!fillPaint_ || !path) return true;
+    if (!state_.fillPaint || !path) return true;
     IteratorRef wrapped(AddSubpathFilter(path, GetDeviceKind() != 1));
     if (!wrapped) return false;
-    CMatrix3 m = deviceTransform_;
-    if (transform) CMatrix3::Multiply(&m, &deviceTransform_, transform);
-    const int32_t mode = CanUseHairline(pen_, quality_, &m) ? kePathHairlineFill : kePathFill;
-    return RenderPath(wrapped.Get(), mode, fillPaint_, quality_.scanOption, transform);
+    CMatrix3 m = state_.deviceTransform;
+    if (transform) CMatrix3::Multiply(&m, &state_.deviceTransform, transform);
+    const int32_t mode = CanUseHairline(state_.pen, state_.quality, &m) ? kePathHairlineFill : kePathFill;
+    return RenderPath(wrapped.Get(), mode, state_.fillPaint, state_.quality.scanOption, transform);
 }
 
 bool CDrawContext::StrokePath(IPathIterator* path, const CMatrix3* transform) {
     if (!CountOperation()) return true;
-    if (!strokePaint_ || std::fabs(pen_.width) <= kGeometryTolerance) return true;
+    if (!state_.strokePaint || std::fabs(state_.pen.width) <= kGeometryTolerance) return true;
     if (!path) return false;
-    if (!pen_.deviceUnits) {
-        const int32_t mode = CanUseHairline(pen_, quality_, &deviceTransform_) ? kePathHairlineStroke : kePathStroke;
-        IteratorRef stroke(BuildStrokePipeline(path, mode, pen_, CMatrix3::NullIfIdentity(&deviceTransform_),
-                                               quality_.flatness, quality_.supersampling, false));
+    if (!state_.pen.deviceUnits) {
+        const int32_t mode = CanUseHairline(state_.pen, state_.quality, &state_.deviceTransform) ? kePathHairlineStroke : kePathStroke;
+        IteratorRef stroke(BuildStrokePipeline(path, mode, state_.pen, CMatrix3::NullIfIdentity(&state_.deviceTransform),
+                                               state_.quality.flatness, state_.quality.supersampling, false));
         if (!stroke) return false;
-        return RenderPath(stroke.Get(), mode, strokePaint_, 0, transform);
+        return RenderPath(stroke.Get(), mode, state_.strokePaint, 0, transform);
     }
     // Width in device units: the path is taken into canvas space first and stroked there, as
     // CreateStrokeCoverage does, so the canvas and its scale stay as they are.
-    CMatrix3 m = deviceTransform_;
-    if (transform) CMatrix3::Multiply(&m, &deviceTransform_, transform);
+    CMatrix3 m = state_.deviceTransform;
+    if (transform) CMatrix3::Multiply(&m, &state_.deviceTransform, transform);
     IPathIterator* mapped = CreateTransformStage(path, &m, false);
     if (!mapped) return false;
-    const int32_t mode = CanUseHairline(pen_, quality_, nullptr) ? kePathHairlineStroke : kePathStroke;
-    IteratorRef stroke(BuildStrokePipeline(mapped, mode, pen_, nullptr, quality_.flatness, quality_.supersampling, true));
+    const int32_t mode = CanUseHairline(state_.pen, state_.quality, nullptr) ? kePathHairlineStroke : kePathStroke;
+    IteratorRef stroke(BuildStrokePipeline(mapped, mode, state_.pen, nullptr, state_.quality.flatness, state_.quality.supersampling, true));
     if (!stroke) return false;
     if (!CountOperation()) return true;  // the RenderPath number
-    return PaintCanvasPath(stroke.Get(), mode, strokePaint_, 0);
+    return PaintCanvasPath(stroke.Get(), mode, state_.strokePaint, 0);
 }
 
 ICoverage* CDrawContext::ToDeviceCoverage(ICoverage* coverage, bool runMask) const {
     if (!coverage) return nullptr;
     coverage->Translate(deviceRect_.left, deviceRect_.top);
     if (runMask) {
-        if (ICoverage* runs = coverage->ToRunMask(quality_.antialiasMode)) {
+        if (ICoverage* runs = coverage->ToRunMask(state_.quality.antialiasMode)) {
             ReleaseCoverage(coverage);
             coverage = runs;
         }
@@ -397,32 +364,32 @@ ICoverage* CDrawContext::CreateFillCoverage(IPathIterator* path, bool runMask, c
     if (!path) return nullptr;
     IteratorRef wrapped(AddSubpathFilter(path, true));
     if (!wrapped) return nullptr;
-    CMatrix3 m = deviceTransform_;
-    if (transform) CMatrix3::Multiply(&m, &deviceTransform_, transform);
-    const int32_t mode = CanUseHairline(pen_, quality_, &m) ? kePathHairlineFill : kePathFill;
-    ICoverage* coverage = CreatePathCoverage(*wrapped.Get(), mode, &quality_, clip ? &canvasClip_ : nullptr,
+    CMatrix3 m = state_.deviceTransform;
+    if (transform) CMatrix3::Multiply(&m, &state_.deviceTransform, transform);
+    const int32_t mode = CanUseHairline(state_.pen, state_.quality, &m) ? kePathHairlineFill : kePathFill;
+    ICoverage* coverage = CreatePathCoverage(*wrapped.Get(), mode, &state_.quality, clip ? &state_.canvasClip : nullptr,
                                              CMatrix3::NullIfIdentity(&m), nullptr, false);
     return ToDeviceCoverage(coverage, runMask);
 }
 
 ICoverage* CDrawContext::CreateStrokeCoverage(IPathIterator* path, bool runMask, const CMatrix3* transform, bool clip) {
-    if (!path || std::fabs(pen_.width) <= kGeometryTolerance) return nullptr;
-    CMatrix3 m = deviceTransform_;
-    if (transform) CMatrix3::Multiply(&m, &deviceTransform_, transform);
+    if (!path || std::fabs(state_.pen.width) <= kGeometryTolerance) return nullptr;
+    CMatrix3 m = state_.deviceTransform;
+    if (transform) CMatrix3::Multiply(&m, &state_.deviceTransform, transform);
     IPathIterator* source = path;
-    const CMatrix3* pipelineTransform = &deviceTransform_;
+    const CMatrix3* pipelineTransform = &state_.deviceTransform;
     const CMatrix3* coverageTransform = &m;
-    if (pen_.deviceUnits) {
+    if (state_.pen.deviceUnits) {
         source = CreateTransformStage(path, &m, false);
         if (!source) return nullptr;
         pipelineTransform = nullptr;
         coverageTransform = nullptr;
     }
-    const int32_t mode = CanUseHairline(pen_, quality_, coverageTransform) ? kePathHairlineStroke : kePathStroke;
-    IteratorRef stroke(BuildStrokePipeline(source, mode, pen_, CMatrix3::NullIfIdentity(pipelineTransform),
-                                           quality_.flatness, quality_.supersampling, pen_.deviceUnits));
+    const int32_t mode = CanUseHairline(state_.pen, state_.quality, coverageTransform) ? kePathHairlineStroke : kePathStroke;
+    IteratorRef stroke(BuildStrokePipeline(source, mode, state_.pen, CMatrix3::NullIfIdentity(pipelineTransform),
+                                           state_.quality.flatness, state_.quality.supersampling, state_.pen.deviceUnits));
     if (!stroke) return nullptr;
-    ICoverage* coverage = CreatePathCoverage(*stroke.Get(), mode, &quality_, clip ? &canvasClip_ : nullptr,
+    ICoverage* coverage = CreatePathCoverage(*stroke.Get(), mode, &state_.quality, clip ? &state_.canvasClip : nullptr,
                                              coverageTransform ? CMatrix3::NullIfIdentity(coverageTransform) : nullptr,
                                              nullptr, false);
     return ToDeviceCoverage(coverage, runMask);
@@ -432,13 +399,13 @@ bool CDrawContext::RenderPath(IPathIterator* path, const CMatrix3* transform, do
     if (!path) return true;
     const double oldFlatness = SetFlatness(flatness);
     const int32_t oldScan = SetScanOption(0);
-    const bool oldUnits = pen_.deviceUnits;
+    const bool oldUnits = state_.pen.deviceUnits;
     bool ok = FillPath(path, transform);
     if (ok) {
-        pen_.deviceUnits = true;
+        state_.pen.deviceUnits = true;
         ok = StrokePath(path, transform);
     }
-    pen_.deviceUnits = oldUnits;
+    state_.pen.deviceUnits = oldUnits;
     SetScanOption(oldScan);
     SetFlatness(oldFlatness);
     return ok;
@@ -446,45 +413,45 @@ bool CDrawContext::RenderPath(IPathIterator* path, const CMatrix3* transform, do
 
 IFont* CDrawContext::SetFont(IFont* font) {
     if (font) font->AddRef();
-    if (text_.font) text_.font->Release();
-    text_.font = font;
+    if (state_.text.font) state_.text.font->Release();
+    state_.text.font = font;
     return font;
 }
 
 void CDrawContext::SetTextPath(CTextGuide* baseLine, bool bend, CRefCounted* warp) {
     Retain(baseLine);
     Retain(warp);
-    Drop(text_.baseLine);
-    Drop(text_.warp);
-    text_.baseLine = baseLine;
-    text_.warp = warp;
-    text_.bend = bend;
+    Drop(state_.text.baseLine);
+    Drop(state_.text.warp);
+    state_.text.baseLine = baseLine;
+    state_.text.warp = warp;
+    state_.text.bend = bend;
 }
 
 int32_t CDrawContext::SetSupersampling(int32_t factor) {
-    const int32_t old = quality_.supersampling;
-    quality_.supersampling = quality_.antialiasMode == keAntialiasTent ? 4 : std::clamp(factor, 1, 8);
+    const int32_t old = state_.quality.supersampling;
+    state_.quality.supersampling = state_.quality.antialiasMode == keAntialiasTent ? 4 : std::clamp(factor, 1, 8);
     return old;
 }
 
 int32_t CDrawContext::SetAntialiasMode(int32_t mode) {
-    const int32_t old = quality_.antialiasMode;
-    quality_.antialiasMode = mode;
+    const int32_t old = state_.quality.antialiasMode;
+    state_.quality.antialiasMode = mode;
     if (mode == keAntialiasTent) SetSupersampling(4);
     return old;
 }
 
-double CDrawContext::SetFlatness(double flatness) { return std::exchange(quality_.flatness, flatness); }
-int32_t CDrawContext::SetScanOption(int32_t word) { return std::exchange(quality_.scanOption, word); }
+double CDrawContext::SetFlatness(double flatness) { return std::exchange(state_.quality.flatness, flatness); }
+int32_t CDrawContext::SetScanOption(int32_t word) { return std::exchange(state_.quality.scanOption, word); }
 
 void CDrawContext::GetGlyphBitmapLimit(bool& flag, int32_t& limit) const {
-    flag = quality_.glyphBitmaps;
-    limit = quality_.glyphBitmapLimit;
+    flag = state_.quality.glyphBitmaps;
+    limit = state_.quality.glyphBitmapLimit;
 }
 
 void CDrawContext::SetGlyphBitmapLimit(bool flag, int32_t limit) {
-    quality_.glyphBitmaps = flag;
-    quality_.glyphBitmapLimit = limit;
+    state_.quality.glyphBitmaps = flag;
+    state_.quality.glyphBitmapLimit = limit;
 }
 
 bool AllocGlobalObjectTable() {

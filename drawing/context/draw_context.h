@@ -81,8 +81,28 @@ public:
 
 class CDrawContext;
 
-// The state a SaveState keeps.
-struct CDrawState;
+// The part of a context's state that SaveState keeps and RestoreState brings back: the paints,
+// font, base-line path and warp object are counted references, the row operations owned copies.
+struct CDrawState {
+    uint8_t fillOpacity = 255;
+    uint8_t strokeOpacity = 255;
+    std::unique_ptr<CRowOp> fillRowOp;  // null: the paint's default
+    std::unique_ptr<CRowOp> strokeRowOp;
+    IntRect canvasClip;
+    IntRect deviceClip;
+    double scale = 1.0;
+    CDoubleRect maskRect;
+    SamplingOptions maskOptions{{1, 1, 0, 0}};
+    CMatrix3 userTransform;
+    CMatrix3 deviceTransform;
+    CMatrix3 paintTransform;
+    bool usePaintTransform = false;
+    CPaint* fillPaint = nullptr;
+    CPaint* strokePaint = nullptr;
+    PenSettings pen;
+    RenderQuality quality;
+    TextSettings text;
+};
 
 struct PaletteInfo {
     int32_t count = 0;
@@ -200,31 +220,31 @@ public:
     CErrorResult SetDeviceRect(int32_t left, int32_t top, int32_t right, int32_t bottom, double scale) override;
     IntRect GetBounds(bool device) const override { return device ? deviceRect_ : canvasBounds_; }
     void SetClipRect(const IntRect* rect) override;
-    IntRect GetClipRect() const override { return deviceClip_; }
-    const IntRect& GetCanvasClip() const { return canvasClip_; }
-    double GetScale() const { return scale_; }
-    const CMatrix3& GetTransform() const override { return userTransform_; }
-    const CMatrix3& GetDeviceTransform() const { return deviceTransform_; }
+    IntRect GetClipRect() const override { return state_.deviceClip; }
+    const IntRect& GetCanvasClip() const { return state_.canvasClip; }
+    double GetScale() const { return state_.scale; }
+    const CMatrix3& GetTransform() const override { return state_.userTransform; }
+    const CMatrix3& GetDeviceTransform() const { return state_.deviceTransform; }
     void SetTransform(const CMatrix3* matrix) override;
     void SetPaintTransform(const CMatrix3* matrix) override;
-    void UsePaintTransform(bool use) override { usePaintTransform_ = use; }
+    void UsePaintTransform(bool use) override { state_.usePaintTransform = use; }
     bool SaveState() override;
     bool RestoreState() override;
     bool RestoreAllStates() override;
     int32_t SavedStateCount() const;
 
-    CPaint* GetFillPaint() const override { return fillPaint_; }
-    bool IsFillPaintOpaque() const override { return fillPaint_ && fillPaint_->IsOpaqueCopy(); }
+    CPaint* GetFillPaint() const override { return state_.fillPaint; }
+    bool IsFillPaintOpaque() const override { return state_.fillPaint && state_.fillPaint->IsOpaqueCopy(); }
     bool SetFillOpacity(uint8_t opacity) override;
     bool SetFillRowOp(const CRowOp* op) override;
     bool SetFillPaint(CPaint* paint) override;
-    CPaint* GetStrokePaint() const override { return strokePaint_; }
-    bool IsStrokePaintOpaque() const override { return strokePaint_ && strokePaint_->IsOpaqueCopy(); }
+    CPaint* GetStrokePaint() const override { return state_.strokePaint; }
+    bool IsStrokePaintOpaque() const override { return state_.strokePaint && state_.strokePaint->IsOpaqueCopy(); }
     bool SetStrokeOpacity(uint8_t opacity) override;
     bool SetStrokeRowOp(const CRowOp* op) override;
     bool SetStrokePaint(CPaint* paint) override;
-    const CRowOp* GetFillRowOp() const { return fillRowOp_.get(); }
-    const CRowOp* GetStrokeRowOp() const { return strokeRowOp_.get(); }
+    const CRowOp* GetFillRowOp() const { return state_.fillRowOp.get(); }
+    const CRowOp* GetStrokeRowOp() const { return state_.strokeRowOp.get(); }
 
     double SetLineWidth(double width, bool deviceUnits) override;
     double SetMiterLimit(double limit) override;
@@ -232,7 +252,7 @@ public:
     int32_t SetLineEndKind(int32_t kind, int32_t index) override;
     DoublePoint SetLineEndScale(double scaleX, double scaleY, int32_t index) override;
     bool SetDash(const double* dashes, int32_t count, double offset) override;
-    const PenSettings& GetPen() const { return pen_; }
+    const PenSettings& GetPen() const { return state_.pen; }
 
     ICoverage* CreateFillCoverage(IPathIterator* path, bool runMask, const CMatrix3* transform, bool clip) override;
     ICoverage* CreateStrokeCoverage(IPathIterator* path, bool runMask, const CMatrix3* transform, bool clip) override;
@@ -241,26 +261,26 @@ public:
     bool FillPath(IPathIterator* path, const CMatrix3* transform) override;
 
     IFont* SetFont(IFont* font) override;
-    IFont* GetFont() const override { return text_.font; }
-    DoublePoint GetTextOrigin() const override { return text_.origin; }
-    void SetTextOrigin(double x, double y) override { text_.origin = {x, y}; }
-    void SetTextScale(double scale) override { text_.textScale = scale; }
+    IFont* GetFont() const override { return state_.text.font; }
+    DoublePoint GetTextOrigin() const override { return state_.text.origin; }
+    void SetTextOrigin(double x, double y) override { state_.text.origin = {x, y}; }
+    void SetTextScale(double scale) override { state_.text.textScale = scale; }
     void SetTextPath(CTextGuide* baseLine, bool bend, CRefCounted* warp) override;
     int32_t GetGlyphMetrics(GlyphRecord* records, int32_t maximum, CTextString& text) override;
     bool DrawText(CTextString& text) override;
-    const TextSettings& GetTextSettings() const override { return text_; }
+    const TextSettings& GetTextSettings() const override { return state_.text; }
 
     int32_t SetSupersampling(int32_t factor) override;
-    int32_t GetSupersampling() const override { return quality_.supersampling; }
+    int32_t GetSupersampling() const override { return state_.quality.supersampling; }
     int32_t SetAntialiasMode(int32_t mode) override;
-    int32_t GetAntialiasMode() const override { return quality_.antialiasMode; }
+    int32_t GetAntialiasMode() const override { return state_.quality.antialiasMode; }
     double SetFlatness(double flatness) override;
     int32_t SetScanOption(int32_t word) override;
-    int32_t GetScanOption() const override { return quality_.scanOption; }
-    void SetThinLines(bool on) override { quality_.thinLines = on ? 1 : 0; }
+    int32_t GetScanOption() const override { return state_.quality.scanOption; }
+    void SetThinLines(bool on) override { state_.quality.thinLines = on ? 1 : 0; }
     void GetGlyphBitmapLimit(bool& flag, int32_t& limit) const override;
     void SetGlyphBitmapLimit(bool flag, int32_t limit) override;
-    const RenderQuality& GetQuality() const override { return quality_; }
+    const RenderQuality& GetQuality() const override { return state_.quality; }
 
     bool SetOperationWindow(OperationWindowRecord& record) override;
 
@@ -288,24 +308,7 @@ protected:
     EFormat format_;
     IntRect canvasBounds_;
     IntRect deviceRect_;
-    uint8_t fillOpacity_ = 255;
-    uint8_t strokeOpacity_ = 255;
-    std::unique_ptr<CRowOp> fillRowOp_;
-    std::unique_ptr<CRowOp> strokeRowOp_;
-    IntRect canvasClip_;
-    IntRect deviceClip_;
-    double scale_ = 1.0;
-    CDoubleRect maskRect_;
-    SamplingOptions maskOptions_{{1, 1, 0, 0}};
-    CMatrix3 userTransform_;
-    CMatrix3 deviceTransform_;
-    CMatrix3 paintTransform_;
-    bool usePaintTransform_ = false;
-    CPaint* fillPaint_ = nullptr;
-    CPaint* strokePaint_ = nullptr;
-    PenSettings pen_;
-    RenderQuality quality_;
-    TextSettings text_;
+    CDrawState state_;
     std::vector<std::unique_ptr<CDrawState>> saved_;  // newest last
     OperationWindow window_;
 };

@@ -77,35 +77,35 @@ bool CRasterContext::Scroll(int32_t dx, int32_t dy, const IntRect* rect) {
 
 RenderRecord CRasterContext::MakeRecord(const CPaint* paint) {
     RenderRecord record;
-    record.transform = usePaintTransform_ ? paintTransform_ : deviceTransform_;
+    record.transform = state_.usePaintTransform ? state_.paintTransform : state_.deviceTransform;
     record.canvasBounds = canvasBounds_;
-    record.canvasClip = canvasClip_;
+    record.canvasClip = state_.canvasClip;
     record.deviceRect = deviceRect_;
-    record.maskRect = maskRect_;
-    record.maskOptions = maskOptions_;
+    record.maskRect = state_.maskRect;
+    record.maskOptions = state_.maskOptions;
     record.canvas = &canvas_;
     record.mask = mask_.IsAllocated() ? &mask_ : nullptr;
-    record.rowOp = paint == fillPaint_ ? fillRowOp_.get() : strokeRowOp_.get();
+    record.rowOp = paint == state_.fillPaint ? state_.fillRowOp.get() : state_.strokeRowOp.get();
     return record;
 }
 
 bool CRasterContext::PaintCoverage(CPaint* paint, ICoverage* coverage) {
     if (!paint || !coverage) return true;
     if (!paint->Begin(MakeRecord(paint))) return false;
-    coverage->Render(*paint, quality_.antialiasMode);
+    coverage->Render(*paint, state_.quality.antialiasMode);
     return paint->End();
 }
 
 void CRasterContext::FillRect(const IntRect* rect) {
-    if (!CountOperation() || !fillPaint_ || !canvas_.IsAllocated()) return;
-    IntRect target = canvasClip_;
+    if (!CountOperation() || !state_.fillPaint || !canvas_.IsAllocated()) return;
+    IntRect target = state_.canvasClip;
     if (rect) {
         const IntRect mapped = Offset(DeviceToCanvas(*rect), -canvasBounds_.left, -canvasBounds_.top);
-        if (!IntersectIntRects(target, mapped, canvasClip_)) return;
+        if (!IntersectIntRects(target, mapped, state_.canvasClip)) return;
     }
-    if (target.IsEmpty() || !fillPaint_->Begin(MakeRecord(fillPaint_))) return;
-    fillPaint_->FillRect(target.left, target.top, target.Width(), target.Height(), 255);
-    fillPaint_->End();
+    if (target.IsEmpty() || !state_.fillPaint->Begin(MakeRecord(state_.fillPaint))) return;
+    state_.fillPaint->FillRect(target.left, target.top, target.Width(), target.Height(), 255);
+    state_.fillPaint->End();
 }
 
 bool CRasterContext::PaintDeviceCoverage(CPaint* paint, ICoverage* coverage) {
@@ -117,8 +117,8 @@ bool CRasterContext::PaintDeviceCoverage(CPaint* paint, ICoverage* coverage) {
     return true;
 }
 
-bool CRasterContext::FillCoverage(ICoverage* coverage) { return PaintDeviceCoverage(fillPaint_, coverage); }
-bool CRasterContext::StrokeCoverage(ICoverage* coverage) { return PaintDeviceCoverage(strokePaint_, coverage); }
+bool CRasterContext::FillCoverage(ICoverage* coverage) { return PaintDeviceCoverage(state_.fillPaint, coverage); }
+bool CRasterContext::StrokeCoverage(ICoverage* coverage) { return PaintDeviceCoverage(state_.strokePaint, coverage); }
 
 namespace {
 
@@ -130,39 +130,39 @@ bool IsCoverageImage(const CImageBuffer& image) {
 }  // namespace
 
 bool CRasterContext::PaintMaskImage(CImageBuffer& image, const IntRect* point, CPaint* paint) {
-    if (!CMatrix3::IsTranslationOnly(&deviceTransform_) || !IsCoverageImage(image)) return false;
+    if (!CMatrix3::IsTranslationOnly(&state_.deviceTransform) || !IsCoverageImage(image)) return false;
     if (!paint) return true;
     if (!paint->Begin(MakeRecord(paint))) return false;
-    const int32_t x = RoundToInt(deviceTransform_.m[0][2] + (point ? point->left : 0));
-    const int32_t y = RoundToInt(deviceTransform_.m[1][2] + (point ? point->top : 0));
-    PaintMaskRows(*paint, image, x, y, canvasClip_);
+    const int32_t x = RoundToInt(state_.deviceTransform.m[0][2] + (point ? point->left : 0));
+    const int32_t y = RoundToInt(state_.deviceTransform.m[1][2] + (point ? point->top : 0));
+    PaintMaskRows(*paint, image, x, y, state_.canvasClip);
     return paint->End();
 }
 
-bool CRasterContext::FillMaskImage(CImageBuffer& image, const IntRect* point) { return PaintMaskImage(image, point, fillPaint_); }
+bool CRasterContext::FillMaskImage(CImageBuffer& image, const IntRect* point) { return PaintMaskImage(image, point, state_.fillPaint); }
 bool CRasterContext::StrokeMaskImage(CImageBuffer& image, const IntRect* point) {
-    return PaintMaskImage(image, point, strokePaint_);
+    return PaintMaskImage(image, point, state_.strokePaint);
 }
 
 bool CRasterContext::DrawMaskAt(CImageBuffer& mask, const DoublePoint& point) {
-    if (!fillPaint_) return true;
+    if (!state_.fillPaint) return true;
     if (!IsCoverageImage(mask)) return false;
-    if (!fillPaint_->Begin(MakeRecord(fillPaint_))) return false;
-    PaintMaskRows(*fillPaint_, mask, RoundToInt(point.x), RoundToInt(point.y), canvasClip_);
-    return fillPaint_->End();
+    if (!state_.fillPaint->Begin(MakeRecord(state_.fillPaint))) return false;
+    PaintMaskRows(*state_.fillPaint, mask, RoundToInt(point.x), RoundToInt(point.y), state_.canvasClip);
+    return state_.fillPaint->End();
 }
 
 bool CRasterContext::CanDrawGlyphBitmaps() {
-    if (strokePaint_ && std::fabs(pen_.width) > kGeometryTolerance) return false;
-    if (CMatrix3::IsAffine(deviceTransform_) && quality_.glyphBitmaps && quality_.supersampling == 1 && quality_.thinLines)
+    if (state_.strokePaint && std::fabs(state_.pen.width) > kGeometryTolerance) return false;
+    if (CMatrix3::IsAffine(state_.deviceTransform) && state_.quality.glyphBitmaps && state_.quality.supersampling == 1 && state_.quality.thinLines)
         return true;
-    return text_.font && text_.font->PrefersBitmaps();
+    return state_.text.font && state_.text.font->PrefersBitmaps();
 }
 
 bool CRasterContext::PaintCanvasPath(IPathIterator* path, int32_t pathMode, CPaint* paint, int32_t scanOption) {
     if (!paint || !path) return true;
     const int32_t oldScan = SetScanOption(scanOption);
-    CoverageRef coverage(CreatePathCoverage(*path, pathMode, &quality_, &canvasClip_, nullptr, nullptr, true));
+    CoverageRef coverage(CreatePathCoverage(*path, pathMode, &state_.quality, &state_.canvasClip, nullptr, nullptr, true));
     SetScanOption(oldScan);
     return PaintCoverage(paint, coverage.get());
 }
@@ -170,11 +170,11 @@ bool CRasterContext::PaintCanvasPath(IPathIterator* path, int32_t pathMode, CPai
 bool CRasterContext::RenderPath(IPathIterator* path, int32_t pathMode, CPaint* paint, int32_t scanOption,
                                 const CMatrix3* transform) {
     if (!CountOperation() || !paint || !path) return true;
-    CMatrix3 m = deviceTransform_;
-    if (transform) CMatrix3::Multiply(&m, &deviceTransform_, transform);
+    CMatrix3 m = state_.deviceTransform;
+    if (transform) CMatrix3::Multiply(&m, &state_.deviceTransform, transform);
     const int32_t oldScan = SetScanOption(scanOption);
     CoverageRef coverage(
-        CreatePathCoverage(*path, pathMode, &quality_, &canvasClip_, CMatrix3::NullIfIdentity(&m), nullptr, true));
+        CreatePathCoverage(*path, pathMode, &state_.quality, &state_.canvasClip, CMatrix3::NullIfIdentity(&m), nullptr, true));
     SetScanOption(oldScan);
     return PaintCoverage(paint, coverage.get());
 }
@@ -233,7 +233,7 @@ bool CRasterContext::DrawImage(const CRowOp& op, const IntRect* rect, CImageBuff
     if (image && !HasPixels(*image)) return false;
     if (!canvas_.IsAllocated()) return false;
     IntRect target;
-    if (!IntersectIntRects(target, DeviceToCanvas(r), canvasClip_)) return true;
+    if (!IntersectIntRects(target, DeviceToCanvas(r), state_.canvasClip)) return true;
     const IntRect back = CanvasToDevice(target);
     int32_t sourceX = back.left - r.left + (source ? source->left : 0);
     int32_t sourceY = back.top - r.top + (source ? source->top : 0);
@@ -258,7 +258,7 @@ bool CRasterContext::DrawImageSampled(const CRowOp& op, const IntRect* rect, CIm
     if (rect && source && !SameRectSize(*rect, *source)) return false;
     if (!HasPixels(image) || !canvas_.IsAllocated()) return false;
     IntRect target;
-    if (!IntersectIntRects(target, DeviceToCanvas(r), canvasClip_)) return true;
+    if (!IntersectIntRects(target, DeviceToCanvas(r), state_.canvasClip)) return true;
     const IntRect back = CanvasToDevice(target);
     const int32_t sourceX = back.left - r.left + (source ? source->left : 0);
     const int32_t sourceY = back.top - r.top + (source ? source->top : 0);
@@ -274,7 +274,7 @@ bool CRasterContext::DrawImageTransformed(const CRowOp& op, const IntRect* rect,
     if (!CountOperation()) return true;
     if (!HasPixels(image) || !canvas_.IsAllocated()) return false;
     CMatrix3 m;
-    CMatrix3::Multiply(&m, &deviceTransform_, &transform);
+    CMatrix3::Multiply(&m, &state_.deviceTransform, &transform);
     CMatrix3 inverse;
     if (!CMatrix3::Invert(&m, inverse)) return false;  // a singular mapping has no image to show
     const IntRect r = rect ? *rect : deviceRect_;
@@ -290,7 +290,7 @@ bool CRasterContext::DrawImageTransformed(const CRowOp& op, const IntRect* rect,
             return options ? DrawImageSampled(op, &r, image, &source, options, false) : DrawImage(op, &r, &image, &source);
         }
     }
-    if (!IntersectIntRects(target, target, canvasClip_)) return true;
+    if (!IntersectIntRects(target, target, state_.canvasClip)) return true;
     SamplingOptions chosen;
     if (options) {
         chosen = *options;
@@ -314,10 +314,10 @@ int32_t CRasterContext::DrawImageAntialiased(CImageBuffer& image, const CDoubleR
     const double sy = (rect.bottom - rect.top) / height;
     CMatrix3 s = CMatrix3::kIdentity;
     CMatrix3::Scale(&s, sx, sy);
-    if (CMatrix3::IsIdentity(&s) && CMatrix3::IsTranslationOnly(&userTransform_)) {
+    if (CMatrix3::IsIdentity(&s) && CMatrix3::IsTranslationOnly(&state_.userTransform)) {
         // 1:1 when the user transform places the rectangle on whole device pixels.
         CDoubleRect placed = rect;
-        placed.Offset(userTransform_.m[0][2], userTransform_.m[1][2]);
+        placed.Offset(state_.userTransform.m[0][2], state_.userTransform.m[1][2]);
         IntRect outer;
         placed.ToOuterRect(outer);
         const bool whole = std::fabs(placed.left - outer.left) <= kGeometryTolerance &&
@@ -343,9 +343,9 @@ int32_t CRasterContext::DrawImageAntialiased(CImageBuffer& image, const CDoubleR
         SetFillPaint(paint.get());
         SetFillRowOp(op);
         CoverageRef coverage(
-            CreateRectCoverage(rect, &quality_, &canvasClip_, CMatrix3::NullIfIdentity(&deviceTransform_), true));
+            CreateRectCoverage(rect, &state_.quality, &state_.canvasClip, CMatrix3::NullIfIdentity(&state_.deviceTransform), true));
         if (coverage) {
-            PaintCoverage(fillPaint_, coverage.get());
+            PaintCoverage(state_.fillPaint, coverage.get());
             result = keErrNone;
         }
         SetFillPaint(nullptr);
@@ -358,7 +358,7 @@ int32_t CRasterContext::DrawScaledImage(CImageBuffer& image, const CDoubleRect& 
                                         int32_t samplingMode) {
     constexpr uint32_t kBeyondScale = keKindShearX | keKindShearY | keKindPerspectiveX | keKindPerspectiveY |
                                       keKindPerspectiveW;
-    const CMatrix3& d = deviceTransform_;
+    const CMatrix3& d = state_.deviceTransform;
     if ((CMatrix3::KindFlags(&d) & kBeyondScale) != 0 || !(d.m[0][0] > 0) || !(d.m[1][1] > 0) || !(sx > 0) || !(sy > 0))
         return kNotScaledOnly;
     CMatrix3 placement = CMatrix3::kIdentity;
@@ -371,7 +371,7 @@ int32_t CRasterContext::DrawScaledImage(CImageBuffer& image, const CDoubleRect& 
     CMatrix3::TransformRect(&o, whole);
     IntRect b;
     whole.ToOuterRect(b);
-    if (!IntersectIntRects(b, b, canvasClip_) || b.Width() < 1 || b.Height() < 1) return keErrNone;
+    if (!IntersectIntRects(b, b, state_.canvasClip) || b.Width() < 1 || b.Height() < 1) return keErrNone;
     const auto back = [](double v, double scale, double shift) { return std::fabs(scale) <= kGeometryTolerance ? 0 : (v - shift) / scale; };
     CDoubleRect region;
     region.Set(back(b.left, o.m[0][0], o.m[0][2]), back(b.top, o.m[1][1], o.m[1][2]), back(b.right, o.m[0][0], o.m[0][2]),
@@ -404,19 +404,19 @@ bool CRasterContext::DrawImageOnChecker(CImageBuffer& image, int32_t cellSize, u
                                         int32_t x, int32_t y) {
     PaintRef checker(CreateCheckerPaint(cellSize, colour1, colour2));
     if (!checker || !HasPixels(image)) return false;
-    CPaint* oldFill = fillPaint_;
+    CPaint* oldFill = state_.fillPaint;
     if (oldFill) oldFill->AddRef();
     PaintRef keep(oldFill);
     const IntRect device = deviceRect_;
-    const IntRect clip = deviceClip_;
-    const CMatrix3 user = userTransform_;
+    const IntRect clip = state_.deviceClip;
+    const CMatrix3 user = state_.userTransform;
     // The board is laid out from (x, y) in device space and covers the image's area at the canvas
     // origin: the device rectangle moves (same size, same scale) for the fill only.
-    SetDeviceGeometry(Offset(device, x - device.left, y - device.top), scale_);
+    SetDeviceGeometry(Offset(device, x - device.left, y - device.top), state_.scale);
     SetFillPaint(checker.get());
     const IntRect area{x, y, x + image.GetWidth(), y + image.GetHeight()};
     FillRect(&area);
-    SetDeviceGeometry(device, scale_);
+    SetDeviceGeometry(device, state_.scale);
     SetClipRect(&clip);
     SetTransform(&user);
     SetFillPaint(oldFill);
@@ -462,7 +462,7 @@ bool CRasterContext::GetPalette(PaletteInfo& palette) {
 int32_t CRasterContext::ApplyImageOp(CImageOp& op, const IntRect* rect, CImageBuffer* source) {
     if (!canvas_.IsAllocated()) return keErrBadArgument;
     IntRect area = Offset(rect ? *rect : deviceRect_, -deviceRect_.left, -deviceRect_.top);
-    if (!IsUnitScale(scale_)) area = ScaleRect(area, scale_);
+    if (!IsUnitScale(state_.scale)) area = ScaleRect(area, state_.scale);
     IntersectIntRects(area, area, canvasBounds_);
     ImageOpRequest request;
     request.bounds = canvasBounds_;
@@ -470,7 +470,7 @@ int32_t CRasterContext::ApplyImageOp(CImageOp& op, const IntRect* rect, CImageBu
     CDoubleRect relative;
     op.GetRelativeRect(relative);
     MapRelativeRect(request.operation, area, relative);
-    request.scale = scale_;
+    request.scale = state_.scale;
     if (source) {
         request.destination = &canvas_;
         request.source = source;

@@ -245,28 +245,28 @@ bool CTextOutline::DrawString(CTextString& text) {
 }
 
 bool CDrawContext::DrawText(CTextString& text) {
-    if (!text_.font || (!fillPaint_ && !strokePaint_)) return true;
-    const double largest = std::max({std::fabs(deviceTransform_.m[0][0]), std::fabs(deviceTransform_.m[0][1]),
-                                     std::fabs(deviceTransform_.m[1][0]), std::fabs(deviceTransform_.m[1][1])});
-    text_.font->SetScale(largest);
-    auto outline = std::unique_ptr<CTextOutline>(new (std::nothrow) CTextOutline(quality_, text_, deviceTransform_));
+    if (!state_.text.font || (!state_.fillPaint && !state_.strokePaint)) return true;
+    const double largest = std::max({std::fabs(state_.deviceTransform.m[0][0]), std::fabs(state_.deviceTransform.m[0][1]),
+                                     std::fabs(state_.deviceTransform.m[1][0]), std::fabs(state_.deviceTransform.m[1][1])});
+    state_.text.font->SetScale(largest);
+    auto outline = std::unique_ptr<CTextOutline>(new (std::nothrow) CTextOutline(state_.quality, state_.text, state_.deviceTransform));
     if (!outline) return false;
     outline->SetTarget(this);
     const bool ok = outline->DrawString(text);
-    text_.origin = outline->GetPosition();
+    state_.text.origin = outline->GetPosition();
     return ok;
 }
 
 int32_t CDrawContext::GetGlyphMetrics(GlyphRecord* records, int32_t maximum, CTextString& text) {
-    if (!text_.font) return -1;
-    CCodePageOnDemand codePage(text, *text_.font, true);
+    if (!state_.text.font) return -1;
+    CCodePageOnDemand codePage(text, *state_.text.font, true);
     const int32_t count = std::max(0, std::min(text.GetLength(), maximum));
     text.Rewind();
     for (int32_t i = 0; i < count; ++i) {
         GlyphRecord record;
-        if (!text_.font->GetGlyph(text.Next(), record)) return -1;
-        record.values[4] *= text_.textScale;
-        record.values[5] *= text_.textScale;
+        if (!state_.text.font->GetGlyph(text.Next(), record)) return -1;
+        record.values[4] *= state_.text.textScale;
+        record.values[5] *= state_.text.textScale;
         if (records) records[i] = record;
     }
     return count;
