@@ -1,5 +1,6 @@
 #include "plugin/noise_filter_app.h"
 
+#include "drawing/context/draw_context.h"
 #include "framework/host/descriptors.h"
 #include "framework/host/image_copy.h"
 
@@ -59,6 +60,8 @@ CNoiseFilterApp::CNoiseFilterApp(IRegistryStore& registry, MessageBoxSink messag
     : registry_(registry), messages_(std::move(messages)) {}
 
 bool CNoiseFilterApp::InitInstance() {
+    // The image core's start-up sets up the drawing engine's tables through these hooks.
+    InstallDrawingEngineHooks();
     if (!CPluginApp::InitInstance()) return false;
     command_ = CreateCommand(registry_);
     return command_ != nullptr;

@@ -7,6 +7,7 @@ velmora_packages=(
   cmake ninja-build ccache g++ googletest libpng-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine wine64 xvfb xauth xdotool imagemagick fonts-wine fonts-liberation dpkg-dev python3-cairo
+  libfreetype-dev fonts-dejavu-core
 )
 
 velmora_installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }

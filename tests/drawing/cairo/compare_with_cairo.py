@@ -1,5 +1,6 @@
-"""Renders shapes with the drawing engine (through coverage_dump) and with Cairo, and compares the
-coverage. The two sample at different points (sub-pixel grid against exact area, and each flattens
+"""Renders shapes with the drawing engine (through coverage_dump: the bare coverage, and the same
+shapes painted through a raster context) and with Cairo, and compares the coverage; then compares
+a turned image drawn by both. The two sample at different points (sub-pixel grid against exact area, and each flattens
 curves its own way), so a pixel may differ by what half a pixel's shift of an edge makes; a wrong
 join, cap, dash phase or fill rule differs by more, or over more pixels."""
 import math
@@ -13,6 +14,9 @@ WIDTH, HEIGHT = 64, 64
 PIXEL_SLACK = 140
 # Over the whole image, the summed difference stays within this share of a pixel per edge pixel.
 EDGE_SHARE = 0.3
+# Both sample a turned image at pixel centres with bilinear weights: only rounding differs.
+IMAGE_SLACK = 4
+IMAGE_SHARE = 0.01
 
 
 def pentagram(cx, cy, r):
@@ -44,8 +48,18 @@ CASES = {
 }
 
 
-def ours(dump, options, path):
+# Shapes painted through a raster context: its fill and stroke paths, its paint and its row
+# operation must give the bare coverage's picture.
+CONTEXT_CASES = ["circle", "star, non-zero", "star, even-odd", "dashes", "miter joins", "round joins and ends",
+                 "stroked circle"]
+# Degrees a 32 x 32 checkerboard is turned by about the canvas centre.
+IMAGE_ANGLES = [0, 30, 45, 200]
+
+
+def ours(dump, options, path, context=False):
     args = [dump, str(WIDTH), str(HEIGHT)]
+    if context:
+        args.append("context")
     if options.get("evenodd"):
         args.append("evenodd")
     for key in ("stroke", "join", "cap", "miter", "offset"):
@@ -56,7 +70,10 @@ def ours(dump, options, path):
     args.append("path")
     for token in path:
         args += [str(v) for v in token]
-    data = subprocess.run(args, check=True, capture_output=True).stdout
+    return read_pgm(subprocess.run(args, check=True, capture_output=True).stdout)
+
+
+def read_pgm(data):
     header_end = 0
     for _ in range(3):
         header_end = data.index(b"\n", header_end) + 1
@@ -101,7 +118,35 @@ def theirs(options, path):
     return [data[y * stride + x] for y in range(HEIGHT) for x in range(WIDTH)]
 
 
-def compare(name, a, b):
+def our_image(dump, degrees):
+    return read_pgm(subprocess.run([dump, str(WIDTH), str(HEIGHT), "image", str(degrees)], check=True,
+                                   capture_output=True).stdout)
+
+
+def their_image(degrees):
+    side, cell = 32, 8
+    stride = cairo.ImageSurface.format_stride_for_width(cairo.FORMAT_A8, side)
+    pixels = bytearray(stride * side)
+    for y in range(side):
+        for x in range(side):
+            pixels[y * stride + x] = 255 if (x // cell + y // cell) % 2 else 40
+    source = cairo.ImageSurface.create_for_data(pixels, cairo.FORMAT_A8, side, side, stride)
+    surface = cairo.ImageSurface(cairo.FORMAT_A8, WIDTH, HEIGHT)
+    ctx = cairo.Context(surface)
+    ctx.translate(WIDTH / 2, HEIGHT / 2)
+    ctx.rotate(math.radians(degrees))
+    ctx.translate(-side / 2, -side / 2)
+    ctx.set_source_surface(source, 0, 0)
+    ctx.get_source().set_filter(cairo.FILTER_BILINEAR)
+    ctx.set_operator(cairo.OPERATOR_SOURCE)
+    ctx.paint()
+    surface.flush()
+    out_stride = surface.get_stride()
+    data = surface.get_data()
+    return [data[y * out_stride + x] for y in range(HEIGHT) for x in range(WIDTH)]
+
+
+def compare(name, a, b, slack=PIXEL_SLACK, share=EDGE_SHARE):
     worst = max(abs(p - q) for p, q in zip(a, b))
     worst_at = max(range(len(a)), key=lambda i: abs(a[i] - b[i]))
     total = sum(abs(p - q) for p, q in zip(a, b)) / 255
@@ -109,9 +154,9 @@ def compare(name, a, b):
     edge = sum(1 for p, q in zip(a, b) if 0 < p < 255 or 0 < q < 255) + 10
     area_a, area_b = sum(a) / 255, sum(b) / 255
     problems = []
-    if worst > PIXEL_SLACK:
+    if worst > slack:
         problems.append(f"pixel ({worst_at % WIDTH}, {worst_at // WIDTH}) differs by {worst}")
-    if total > EDGE_SHARE * edge:
+    if total > share * edge:
         problems.append(f"summed difference {total:.1f} over {edge} edge pixels")
     print(f"{name}: areas {area_a:.1f} and {area_b:.1f}, largest difference {worst}, summed {total:.1f}, "
           f"edge pixels {edge}")
@@ -123,6 +168,14 @@ def main():
     failures = []
     for name, (options, path) in CASES.items():
         for problem in compare(name, ours(dump, options, path), theirs(options, path)):
+            failures.append(f"{name}: {problem}")
+    for name in CONTEXT_CASES:
+        options, path = CASES[name]
+        for problem in compare(f"{name} (context)", ours(dump, options, path, True), theirs(options, path)):
+            failures.append(f"{name} (context): {problem}")
+    for degrees in IMAGE_ANGLES:
+        name = f"image turned {degrees} degrees"
+        for problem in compare(name, our_image(dump, degrees), their_image(degrees), IMAGE_SLACK, IMAGE_SHARE):
             failures.append(f"{name}: {problem}")
     for failure in failures:
         print("FAIL", failure)
