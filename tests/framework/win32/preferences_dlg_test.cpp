@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -241,12 +242,44 @@ TEST(PreferencesDialog, ResetAndTheColourDialogChangeThePageAndCancelKeepsTheSet
     }
 }
 
-// A page of the test's own, larger than the placeholder.
+// A page of the test's own, larger than the placeholder (or, with another template, one that
+// cannot be made); it counts its Apply calls.
 class CLargePage final : public CPreferencesChildDlg {
 public:
-    UINT GetTemplateId() const override { return 9114; }
-    void Apply() override {}
+    explicit CLargePage(UINT templateId = 9114, int* applied = nullptr) : templateId_(templateId), applied_(applied) {}
+    UINT GetTemplateId() const override { return templateId_; }
+    void Apply() override {
+        if (applied_) ++*applied_;
+    }
+
+private:
+    UINT templateId_;
+    int* applied_;
 };
+
+// A page that cannot be made ends the dialog before it shows, and nothing is applied.
+TEST(PreferencesDialog, APageThatCannotBeMadeClosesTheDialog) {
+    int applied = 0;
+    CParameterSet set = MakePreferences();
+    CPreferencesDlg dialog;
+    dialog.AddPage(L"Large", std::make_unique<CLargePage>(9114, &applied));
+    dialog.AddPage(L"Missing", std::make_unique<CLargePage>(9999, &applied));
+    dialog.SetParameterSet(&set);
+    // Should it run half-built after all, the watcher cancels it, so the test fails rather than hangs.
+    bool shown = false;
+    std::atomic<bool> ended{false};
+    std::thread watcher([&] {
+        HWND open = nullptr;
+        shown = drive::WaitUntil([&] { return ended || (open = drive::FindOwnWindow(L"Preferences")) != nullptr; }) &&
+                open != nullptr;
+        if (open) PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(dialog.DoModal(nullptr), IDCANCEL);
+    ended = true;
+    watcher.join();
+    EXPECT_FALSE(shown) << "the dialog never shows";
+    EXPECT_EQ(applied, 0);
+}
 
 // The dialog grows to hold its largest page, once for all of them: two large pages grow it as much
 // as one does.
