@@ -2,26 +2,21 @@
 // kept on a failed cut, and forgotten by the parameter when the panel goes.
 #include <gtest/gtest.h>
 
+#include "framework/host/image_copy.h"
 #include "framework/parameters/registry.h"
 #include "plugin/noise_filter_command.h"
 #include "plugin/panel/panel_pattern.h"
 #include "plugin/panel/pattern_sample.h"
+#include "tests/controls/image_fill.h"
 
 namespace {
 
-uint8_t* Row(const CImageBuffer& image, int32_t y) {
-    uint8_t* address = nullptr;
-    EXPECT_EQ(image.GetRowAddress(y, &address).GetCode(), 0);
-    return address;
-}
+uint8_t* Row(const CImageBuffer& image, int32_t y) { return ImageRow(image, y); }
 
 // Each grey pixel holds x + 10·y, so a cut tells where it came from.
 CImageBuffer Positions(int32_t width, int32_t height) {
-    CImageBuffer image;
-    EXPECT_EQ(image.Create(width, height, keFormatGrey).GetCode(), 0);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) Row(image, y)[x] = static_cast<uint8_t>(x + 10 * y);
-    return image;
+    return Make(width, height, keFormatGrey,
+                [](int32_t x, int32_t y, uint8_t* pixel) { *pixel = static_cast<uint8_t>(x + 10 * y); });
 }
 
 class PanelPattern : public ::testing::Test {

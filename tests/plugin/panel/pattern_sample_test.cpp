@@ -1,15 +1,19 @@
-// The pattern's sample and profile in the command's parameters: the worker stopped before a
-// measurement, and the panel's image forgotten when the panel closes while a preset's sample stays.
+// The pattern's sample and profile in the command's parameters: the worker stopped and joined
+// before a measurement, and the panel's image forgotten when the panel closes while a preset's sample stays.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "framework/parameters/registry.h"
 #include "plugin/panel/pattern_sample.h"
 #include "plugin/parameters/noise_profile_parameter.h"
+#include "tests/controls/image_fill.h"
 
 namespace {
 
@@ -48,18 +52,72 @@ TEST(PatternSample, ProfileIsMeasuredAndStoredOnlyAfterTheWorkerStopped) {
 
 // A grey image with some noise for the engine to measure.
 CImageBuffer NoisyGrey(int32_t side) {
-    CImageBuffer image;
-    EXPECT_EQ(image.Create(side, side, keFormatGrey).GetCode(), 0);
     uint32_t state = 12345;
-    for (int32_t y = 0; y < side; ++y) {
-        uint8_t* row = nullptr;
-        EXPECT_EQ(image.GetRowAddress(y, &row).GetCode(), 0);
-        for (int32_t x = 0; x < side; ++x) {
-            state = state * 1103515245u + 12345u;
-            row[x] = static_cast<uint8_t>(100 + (state >> 16) % 40);
-        }
+    return Make(side, side, keFormatGrey, [&state](int32_t, int32_t, uint8_t* pixel) {
+        state = state * 1103515245u + 12345u;
+        *pixel = static_cast<uint8_t>(100 + (state >> 16) % 40);
+    });
+}
+
+// A filter command whose runs wait until they are cancelled, as a long preview does.
+class HeldFilterCommand : public CNoiseFilterCommand {
+public:
+    using CNoiseFilterCommand::CNoiseFilterCommand;
+    int32_t Execute(CCommandRequest&) override {
+        std::unique_lock lock(mutex_);
+        started_ = true;
+        changed_.notify_all();
+        while (!IsCancelled()) changed_.wait_for(lock, std::chrono::milliseconds(5));
+        return keErrAborted;
     }
-    return image;
+    void WaitStarted() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return started_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool started_ = false;
+};
+
+// The command's own steps, noting whether the worker still ran when each came.
+class WatchedSteps final : public IProfileSteps {
+public:
+    WatchedSteps(CNoiseFilterCommand& command, const CImageBuffer& sample) : command_(command), steps_(command, sample) {}
+    void StopWorker() override { steps_.StopWorker(); }
+    ProfilePtr Measure() override {
+        runningAtMeasure = command_.IsWorkerRunning();
+        return steps_.Measure();
+    }
+    void Store(const noise_profile* profile) override {
+        runningAtStore = command_.IsWorkerRunning();
+        steps_.Store(profile);
+    }
+    bool runningAtMeasure = true;
+    bool runningAtStore = true;
+
+private:
+    CNoiseFilterCommand& command_;
+    CCommandProfileSteps steps_;
+};
+
+TEST(PatternSample, ARunningPreviewIsCancelledAndJoinedBeforeTheMeasurement) {
+    CMemoryRegistry registry;
+    HeldFilterCommand command(registry);
+    ASSERT_EQ(command.Source().Create(8, 8, keFormatGrey).GetCode(), 0);
+    ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+    command.WaitStarted();
+    ASSERT_TRUE(command.IsWorkerRunning());
+
+    const CImageBuffer sample = NoisyGrey(40);
+    WatchedSteps steps(command, sample);
+    RemeasureProfile(steps);
+    EXPECT_FALSE(steps.runningAtMeasure);
+    EXPECT_FALSE(steps.runningAtStore);
+    auto* profile = dynamic_cast<CNoiseProfileParameter*>(command.Parameters().GetParameter(keParamNoiseProfile));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_FALSE(profile->IsEmpty());
 }
 
 TEST(PatternSample, CommandStepsStoreTheSampleProfileInParameterZero) {
