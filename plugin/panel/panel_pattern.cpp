@@ -49,3 +49,12 @@ bool PatternNeedsCut(const IntRect& before, const IntRect& answer, const IntRect
     if (!(answer == before)) return true;
     return answer == sourceBounds && showsPresetSample;
 }
+
+int32_t RebuildPatternProfile(CNoiseFilterCommand& command, CPanelPattern& pattern, const CImageBuffer& source,
+                              const IntRect& rect, bool force) {
+    command.CancelAndWait();
+    if (const int32_t code = pattern.Rebuild(source, rect, force)) return code;
+    CCommandProfileSteps steps(command, *pattern.Sample());
+    RemeasureProfile(steps);  // the worker is stopped already; stopping it again is harmless
+    return 0;
+}

@@ -8,6 +8,7 @@
 
 #include "imagecore/geometry/rect.h"
 #include "imagecore/image/image_buffer.h"
+#include "plugin/noise_filter_command.h"
 #include "plugin/parameters/row_iterator_parameter.h"
 
 class CPanelPattern {
@@ -36,6 +37,13 @@ private:
     CRowIteratorParameter& sample_;
     CImageBuffer image_;
 };
+
+// The panel's whole rebuild on the dialog's thread, in this order: a running worker cancelled and
+// joined (the engine is not re-entrant, and the worker reads the source's rows too), the pattern
+// cut or copied (CPanelPattern::Rebuild), its profile measured into parameter 0. A failed cut
+// measures nothing and answers its code; parameter 0 keeps the profile of the sample still shown.
+int32_t RebuildPatternProfile(CNoiseFilterCommand& command, CPanelPattern& pattern, const CImageBuffer& source,
+                              const IntRect& rect, bool force);
 
 // Whether a pattern-location answer needs a new cut: the rectangle changed, or it is the same
 // rectangle covering the whole source while a preset's sample is shown (the image's own pixels

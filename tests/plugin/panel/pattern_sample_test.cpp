@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/parameters/registry.h"
+#include "plugin/panel/panel_pattern.h"
 #include "plugin/panel/pattern_sample.h"
 #include "plugin/parameters/noise_profile_parameter.h"
 #include "tests/controls/image_fill.h"
@@ -118,6 +119,30 @@ TEST(PatternSample, ARunningPreviewIsCancelledAndJoinedBeforeTheMeasurement) {
     auto* profile = dynamic_cast<CNoiseProfileParameter*>(command.Parameters().GetParameter(keParamNoiseProfile));
     ASSERT_NE(profile, nullptr);
     EXPECT_FALSE(profile->IsEmpty());
+}
+
+TEST(PatternSample, ARebuildStopsThePreviewBeforeItCutsAndMeasures) {
+    CMemoryRegistry registry;
+    HeldFilterCommand command(registry);
+    command.Source() = NoisyGrey(60);
+    ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+    command.WaitStarted();
+
+    CPanelPattern pattern(*SampleParameter(command));
+    ASSERT_EQ(RebuildPatternProfile(command, pattern, command.Source(), {10, 10, 50, 50}, false), 0);
+    EXPECT_FALSE(command.IsWorkerRunning());
+    EXPECT_EQ(pattern.Image().GetWidth(), 40);
+    auto* profile = dynamic_cast<CNoiseProfileParameter*>(command.Parameters().GetParameter(keParamNoiseProfile));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_FALSE(profile->IsEmpty());
+
+    // A cut outside the image measures nothing: the shown sample's profile stays.
+    noise_profile before{};
+    profile->GetData(&before);
+    EXPECT_EQ(RebuildPatternProfile(command, pattern, command.Source(), {40, 40, 80, 80}, true), keErrBadArgument);
+    noise_profile after{};
+    profile->GetData(&after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
 
 TEST(PatternSample, CommandStepsStoreTheSampleProfileInParameterZero) {
