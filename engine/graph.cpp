@@ -758,6 +758,7 @@ struct apply_plan {
     const rg_apply_args* args;
     rg_rect area;
     int src_bpp, dst_bpp;
+    const rg_vector_loops* loops;
 };
 
 rg_node* build_tile(const apply_plan& plan, tile& t) {
@@ -784,6 +785,7 @@ rg_node* build_tile(const apply_plan& plan, tile& t) {
     t.root = rg_node_new(RG_KIND_NONE, width, t.last - t.first, t.source_rows.data(), nullptr);
     if (!t.root) return nullptr;
     t.root->output_bytes = plan.src_bpp;  // the source's rows hold whole pixels
+    t.root->loops = plan.loops;
     build_apply_graph(t.root, plan.args->kind, params, plan.args->split != 0);
     // The sink must not write more than a destination pixel holds.
     if (t.root->error == RG_OK && rg_graph_sink(t.root) != t.root &&
@@ -1031,10 +1033,12 @@ int rg_apply(const rg_apply_args* args) {
     if (!covers(src, area) || !covers(dst, area)) return RG_ERR_SIZE;
     if ((!src.pixels && !src.rows) || (!args->observer && !dst.pixels && !dst.rows)) return RG_ERR_PARAMETER;
     const int width = area.right - area.left, height = area.bottom - area.top;
+    const rg_vector_loops* loops = rg_vector_loops_for(args->vector_path);
+    if (!loops) return RG_ERR_PARAMETER;
     if (width <= 0 || height <= 0) return RG_OK;
 
     try {
-        const apply_plan plan{args, area, src_bpp, dst_bpp};
+        const apply_plan plan{args, area, src_bpp, dst_bpp, loops};
         int columns = 1, rows = 1, reach = 0;
         if (args->threads > 1) {
             // A probe graph tells how far apart samples depend on each other.

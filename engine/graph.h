@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/image.h"
+#include "engine/vector_loops.h"
 
 enum rg_error : int {
     RG_OK = 0,
@@ -163,6 +164,7 @@ struct rg_node {
     rg_node* sink;                      // kept up to date on the root
     const uint8_t* lut;                 // this node's normalising table, when it holds one
     int lut_shift;
+    const rg_vector_loops* loops;       // on a run's root: the row loops the run takes
 };
 
 // Node life.
@@ -219,6 +221,8 @@ struct rg_apply_args {
                                 // still runs on the caller's thread, once per row, in order.
     rg_row_observer observer;   // when set, rows go to it instead of the destination, which then
     void* observer_argument;    // needs no storage
+    int32_t vector_path;        // rg_vector_path; the same bytes on every path. RG_ERR_PARAMETER
+                                // for one this processor cannot run.
 };
 
 // No exception leaves rg_apply. A worker thread that cannot be started leaves its share to the

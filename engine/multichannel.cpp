@@ -159,10 +159,12 @@ int rg_level_window(int level) {
 // as much of X kept as stands out of the noise.
 void rg_band_weight10(rg_node* node) {
     const bool sparse = node->params.level > 0;
+    const int y = node->row, width = node->width, step = sparse ? 2 : 1;
+    const int count = (width + step - 1) / step;
+    // The weights, then the least deviation and its direction's smoothing, one for each column.
+    if (!rg_kernel::start(node, size_t(count) * (sizeof(int32_t) + 2), 0)) return;
     if (sparse && rg_kernel::repeat_odd_row(node)) return;
     const plane_tables& t = tables_of(node);
-    const int y = node->row, width = node->width, step = sparse ? 2 : 1;
-    const uint8_t* x_row = node->inputs[0][y];
     const uint8_t* r[4];
     const uint8_t* d[4];
     for (int k = 0; k < 4; ++k) {
@@ -171,19 +173,13 @@ void rg_band_weight10(rg_node* node) {
     }
     const uint8_t* b0 = node->inputs[9][y];
     const int32_t* weights = t.w_b + kWeightOffset;
-    uint8_t* out = node->output_row;
-    for (int x = 0; x < width; x += step) {
-        int best = 0;
-        for (int k = 1; k < 4; ++k)
-            if (r[k][x] <= r[best][x]) best = k;  // ties go to the later direction
-        const int w = weights[r[best][x] + t.lut_b[b0[x]]];
-        const int dk = d[best][x];
-        const uint8_t v = uint8_t(((x_row[x] * w) >> 5) - ((dk * w) >> 5) + dk);
-        if (sparse)
-            rg_kernel::put_pair(out, x, width, v);
-        else
-            out[x] = v;
-    }
+    auto* w = reinterpret_cast<int32_t*>(node->scratch);
+    uint8_t* least = node->scratch + size_t(count) * sizeof(int32_t);
+    uint8_t* its_d = least + count;
+    const rg_vector_loops& loops = rg_kernel::loops(node);
+    loops.quietest(least, its_d, r, d, count, step);
+    for (int i = 0; i < count; ++i) w[i] = weights[least[i] + t.lut_b[b0[i * step]]];
+    loops.mix(node->output_row, node->inputs[0][y], its_d, w, count, step, width);
 }
 
 // Inputs (X, W, Bl, Q, B0): the change this level makes to X, in sixteenths, scaled by blending;

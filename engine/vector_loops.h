@@ -1,0 +1,43 @@
+// The kernels' inner loops over one row, written once (vector_loops_body.h) and compiled twice:
+// for SSE2, which every processor the module runs on has, and for AVX2, taken at run time where
+// the processor has it. Every loop is exact integer arithmetic, or IEEE division and square root,
+// which round alike at every width: the two forms give the same bytes, and the tests compare them.
+//
+// Rows with a step of 2 are read at every second sample; "column i" of a loop is sample i × step.
+#pragma once
+
+#include <cstdint>
+
+struct rg_vector_loops {
+    const char* name;
+    // sums[i] += enter[i·step] − leave[i·step]
+    void (*accumulate)(int32_t* sums, const uint8_t* enter, const uint8_t* leave, int count, int step);
+    // next[i] = previous[i] + enter[i·step] − leave[i·step]; the two arrays do not overlap
+    void (*shift_accumulate)(int32_t* next, const int32_t* previous, const uint8_t* enter, const uint8_t* leave,
+                             int count, int step);
+    // sums[i] += (enter_a − enter_b)² − (leave_a − leave_b)², the samples at i·step
+    void (*accumulate_squares)(int32_t* sums, const uint8_t* enter_a, const uint8_t* enter_b,
+                               const uint8_t* leave_a, const uint8_t* leave_b, int count, int step);
+    // The root-mean-square difference of a window of n squared differences, times sqrt(8),
+    // saturating at 127: min(127, floor(sqrt(8 · sums[i] / n))), to out[i·step] (and to the next
+    // sample below width when the step is 2). sums[i] < 2^31.
+    void (*rms_values)(uint8_t* out, const int32_t* sums, int count, int step, int width, int n);
+    // The quietest of four directions at each column: the least r (ties to the later direction)
+    // and the d of that direction.
+    void (*quietest)(uint8_t* least_r, uint8_t* its_d, const uint8_t* const* r, const uint8_t* const* d,
+                     int count, int step);
+    // out[i·step] = (x·w >> 5) − (d·w >> 5) + d, with x and d at i·step and w at i, 0 <= w <= 32
+    // (and to the next sample below width when the step is 2).
+    void (*mix)(uint8_t* out, const uint8_t* x, const uint8_t* d, const int32_t* w, int count, int step,
+                int width);
+};
+
+// Which form a run takes.
+enum rg_vector_path : int32_t {
+    RG_VECTOR_BEST = 0,  // AVX2 where the processor has it, else SSE2
+    RG_VECTOR_SSE2 = 1,
+    RG_VECTOR_AVX2 = 2,
+};
+
+// The loops of a path; null when this processor cannot run it.
+const rg_vector_loops* rg_vector_loops_for(int32_t path);

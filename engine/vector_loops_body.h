@@ -1,0 +1,137 @@
+// The loops of vector_loops.h, compiled once per instruction set: the including file names the
+// namespace (VELMORA_LOOPS) and its compiler flags choose the vector width. Plain loops that the
+// compiler vectorises; what keeps them exact is said in vector_loops.h.
+#include <cmath>
+#include <cstdint>
+
+#include "engine/vector_loops.h"
+
+namespace VELMORA_LOOPS {
+namespace {
+
+void accumulate(int32_t* __restrict sums, const uint8_t* __restrict enter, const uint8_t* __restrict leave,
+                int count, int step) {
+    if (step == 1) {
+        for (int i = 0; i < count; ++i) sums[i] += int32_t(enter[i]) - int32_t(leave[i]);
+    } else {
+        for (int i = 0; i < count; ++i) sums[i] += int32_t(enter[2 * i]) - int32_t(leave[2 * i]);
+    }
+}
+
+void shift_accumulate(int32_t* __restrict next, const int32_t* __restrict previous, const uint8_t* __restrict enter,
+                      const uint8_t* __restrict leave, int count, int step) {
+    if (step == 1) {
+        for (int i = 0; i < count; ++i) next[i] = previous[i] + int32_t(enter[i]) - int32_t(leave[i]);
+    } else {
+        for (int i = 0; i < count; ++i) next[i] = previous[i] + int32_t(enter[2 * i]) - int32_t(leave[2 * i]);
+    }
+}
+
+inline int32_t square_of_difference(uint8_t a, uint8_t b) {
+    const int32_t d = int32_t(a) - int32_t(b);
+    return d * d;
+}
+
+void accumulate_squares(int32_t* __restrict sums, const uint8_t* __restrict enter_a, const uint8_t* __restrict enter_b,
+                        const uint8_t* __restrict leave_a, const uint8_t* __restrict leave_b, int count, int step) {
+    if (step == 1) {
+        for (int i = 0; i < count; ++i)
+            sums[i] += square_of_difference(enter_a[i], enter_b[i]) - square_of_difference(leave_a[i], leave_b[i]);
+    } else {
+        for (int i = 0; i < count; ++i)
+            sums[i] += square_of_difference(enter_a[2 * i], enter_b[2 * i]) -
+                       square_of_difference(leave_a[2 * i], leave_b[2 * i]);
+    }
+}
+
+// 8 · sum / n is rounded once, and an integer square k² lies at least 1/n from any other
+// quotient, far beyond that rounding; so the floor of the square root of the rounded quotient is
+// the floor of the exact one, which is what the root table held.
+inline uint8_t rms_value(int32_t sum, double n) {
+    const double root = std::sqrt(double(sum) * 8.0 / n);
+    const int32_t v = int32_t(root);
+    return uint8_t(v < 127 ? v : 127);
+}
+
+void rms_values(uint8_t* __restrict out, const int32_t* __restrict sums, int count, int step, int width, int n) {
+    const double divisor = n;
+    if (step == 1) {
+        for (int i = 0; i < count; ++i) out[i] = rms_value(sums[i], divisor);
+        return;
+    }
+    const int pairs = width / 2;  // columns whose right neighbour exists
+    const int whole = count < pairs ? count : pairs;
+    for (int i = 0; i < whole; ++i) {
+        const uint8_t v = rms_value(sums[i], divisor);
+        out[2 * i] = v;
+        out[2 * i + 1] = v;
+    }
+    for (int i = whole; i < count; ++i) out[2 * i] = rms_value(sums[i], divisor);
+}
+
+// Takes (r, d) in place of (best_r, best_d) where r <= best_r.
+inline void take(uint8_t& best_r, uint8_t& best_d, uint8_t r, uint8_t d) {
+    const uint8_t mask = uint8_t(-int(r <= best_r));
+    best_r = uint8_t((r & mask) | (best_r & ~mask));
+    best_d = uint8_t((d & mask) | (best_d & ~mask));
+}
+
+template <int Step>
+void quietest_by(uint8_t* __restrict least_r, uint8_t* __restrict its_d, const uint8_t* const* r,
+                 const uint8_t* const* d, int count) {
+    const uint8_t* __restrict r0 = r[0];
+    const uint8_t* __restrict r1 = r[1];
+    const uint8_t* __restrict r2 = r[2];
+    const uint8_t* __restrict r3 = r[3];
+    const uint8_t* __restrict d0 = d[0];
+    const uint8_t* __restrict d1 = d[1];
+    const uint8_t* __restrict d2 = d[2];
+    const uint8_t* __restrict d3 = d[3];
+    for (int i = 0; i < count; ++i) {
+        const int x = i * Step;
+        // Selections by masks, not branches, so that the loop vectorises.
+        uint8_t best_r = r0[x], best_d = d0[x];
+        take(best_r, best_d, r1[x], d1[x]);
+        take(best_r, best_d, r2[x], d2[x]);
+        take(best_r, best_d, r3[x], d3[x]);
+        least_r[i] = best_r;
+        its_d[i] = best_d;
+    }
+}
+
+void quietest(uint8_t* least_r, uint8_t* its_d, const uint8_t* const* r, const uint8_t* const* d, int count,
+              int step) {
+    if (step == 1)
+        quietest_by<1>(least_r, its_d, r, d, count);
+    else
+        quietest_by<2>(least_r, its_d, r, d, count);
+}
+
+inline uint8_t mixed(uint8_t x, uint8_t d, int32_t w) {
+    return uint8_t(((int32_t(x) * w) >> 5) - ((int32_t(d) * w) >> 5) + int32_t(d));
+}
+
+void mix(uint8_t* __restrict out, const uint8_t* __restrict x, const uint8_t* __restrict d, const int32_t* __restrict w,
+         int count, int step, int width) {
+    if (step == 1) {
+        for (int i = 0; i < count; ++i) out[i] = mixed(x[i], d[i], w[i]);
+        return;
+    }
+    const int pairs = width / 2;
+    const int whole = count < pairs ? count : pairs;
+    for (int i = 0; i < whole; ++i) {
+        const uint8_t v = mixed(x[2 * i], d[i], w[i]);
+        out[2 * i] = v;
+        out[2 * i + 1] = v;
+    }
+    for (int i = whole; i < count; ++i) out[2 * i] = mixed(x[2 * i], d[i], w[i]);
+}
+
+}  // namespace
+
+extern const rg_vector_loops loops;
+const rg_vector_loops loops = {
+    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, rms_values, quietest, mix,
+};
+
+}  // namespace VELMORA_LOOPS

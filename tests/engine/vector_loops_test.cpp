@@ -1,0 +1,217 @@
+// The row loops in both instruction sets: each against its definition, and whole filter runs of
+// the two forms byte for byte. The AVX2 side runs wherever the processor has it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine/kernels.h"
+#include "engine/multichannel.h"
+#include "tests/engine/pnm.h"
+
+namespace {
+
+std::vector<const rg_vector_loops*> paths() {
+    std::vector<const rg_vector_loops*> found{rg_vector_loops_for(RG_VECTOR_SSE2)};
+    if (const rg_vector_loops* avx2 = rg_vector_loops_for(RG_VECTOR_AVX2)) found.push_back(avx2);
+    return found;
+}
+
+std::vector<uint8_t> random_bytes(size_t count, unsigned seed, int lo = 0, int hi = 255) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> d(lo, hi);
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& b : bytes) b = uint8_t(d(rng));
+    return bytes;
+}
+
+// Counts around the vector widths, and both steps.
+const int kCounts[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100};
+const int kSteps[] = {1, 2};
+
+// The root table the RMS loop replaces: floor(sqrt(8 sum / n)) by whole-number division.
+uint8_t rms_by_table(int64_t sum, int64_t n) {
+    const rg_tables& t = rg_engine_tables();
+    if (sum >= 2032 * n) return 127;
+    return t.root[8 * sum / n];
+}
+
+TEST(EngineVectorLoops, SumsAgainstTheirDefinitions) {
+    for (const rg_vector_loops* loops : paths()) {
+        for (int count : kCounts) {
+            for (int step : kSteps) {
+                SCOPED_TRACE(testing::Message() << loops->name << " count " << count << " step " << step);
+                const size_t samples = size_t(count) * step;
+                const auto ea = random_bytes(samples, 1u + count), eb = random_bytes(samples, 2u + count);
+                const auto la = random_bytes(samples, 3u + count), lb = random_bytes(samples, 4u + count);
+                std::vector<int32_t> start(size_t(count) + 1);
+                std::mt19937 rng(unsigned(count * step));
+                for (int32_t& s : start) s = int32_t(rng() % 1000000);
+
+                std::vector<int32_t> sums(start.begin(), start.end() - 1), expected = sums;
+                loops->accumulate(sums.data(), ea.data(), la.data(), count, step);
+                for (int i = 0; i < count; ++i) expected[i] += ea[size_t(i) * step] - la[size_t(i) * step];
+                EXPECT_EQ(sums, expected) << "accumulate";
+
+                // The next row's sums read the last row's one column over; the arrays are apart.
+                std::vector<int32_t> next(static_cast<size_t>(count));
+                loops->shift_accumulate(next.data(), start.data() + 1, ea.data(), la.data(), count, step);
+                for (int i = 0; i < count; ++i)
+                    expected[i] = start[i + 1] + ea[size_t(i) * step] - la[size_t(i) * step];
+                EXPECT_EQ(next, expected) << "shift_accumulate";
+
+                sums.assign(start.begin(), start.end() - 1);
+                loops->accumulate_squares(sums.data(), ea.data(), eb.data(), la.data(), lb.data(), count, step);
+                for (int i = 0; i < count; ++i) {
+                    const size_t x = size_t(i) * step;
+                    const int d1 = ea[x] - eb[x], d2 = la[x] - lb[x];
+                    expected[i] = start[i] + d1 * d1 - d2 * d2;
+                }
+                EXPECT_EQ(sums, expected) << "accumulate_squares";
+            }
+        }
+    }
+}
+
+// Window sums on either side of every boundary where the root steps, for the windows the filter
+// takes and the widest 32-bit one, and saturated sums up to 255² n.
+TEST(EngineVectorLoops, RmsValuesAreTheRootTable) {
+    const int64_t kWindows[] = {1, 7 * 7, 13 * 13, 27 * 27, 4 * 4 + 1, 181 * 181};
+    for (const rg_vector_loops* loops : paths()) {
+        for (const int64_t n : kWindows) {
+            SCOPED_TRACE(testing::Message() << loops->name << " n " << n);
+            std::vector<int32_t> sums;
+            for (int64_t k = 0; k <= 128; ++k) {
+                const int64_t at = (k * k * n + 7) / 8;  // the least sum whose root reaches k
+                for (int64_t s = at - 2; s <= at + 2; ++s)
+                    if (s >= 0) sums.push_back(int32_t(s));
+            }
+            sums.push_back(int32_t(2032 * n - 1));
+            sums.push_back(int32_t(2032 * n));
+            sums.push_back(int32_t(65025 * n));
+            std::mt19937 rng{unsigned(n)};
+            for (int i = 0; i < 500; ++i) sums.push_back(int32_t(rng() % uint32_t(65025 * n + 1)));
+            for (int step : kSteps) {
+                const int width = int(sums.size()) * step - (step - 1);  // odd: the last column has no pair
+                std::vector<uint8_t> out(size_t(width) + 1, 0xEE);
+                loops->rms_values(out.data(), sums.data(), int(sums.size()), step, width, int(n));
+                for (size_t i = 0; i < sums.size(); ++i) {
+                    const uint8_t want = rms_by_table(sums[i], n);
+                    ASSERT_EQ(out[i * step], want) << "sum " << sums[i] << " step " << step;
+                    if (step == 2 && int(i * 2 + 1) < width) {
+                        ASSERT_EQ(out[i * 2 + 1], want) << "sum " << sums[i];
+                    }
+                }
+                EXPECT_EQ(out[size_t(width)], 0xEE) << "wrote past the row";
+            }
+        }
+    }
+}
+
+TEST(EngineVectorLoops, QuietestDirectionAndMix) {
+    for (const rg_vector_loops* loops : paths()) {
+        for (int count : kCounts) {
+            for (int step : kSteps) {
+                SCOPED_TRACE(testing::Message() << loops->name << " count " << count << " step " << step);
+                const size_t samples = size_t(count) * step;
+                // Few values, so that ties are common: a tie goes to the later direction.
+                std::vector<uint8_t> r[4], d[4];
+                const uint8_t* rp[4];
+                const uint8_t* dp[4];
+                for (int k = 0; k < 4; ++k) {
+                    r[k] = random_bytes(samples, 10u + k + count, 0, 3);
+                    d[k] = random_bytes(samples, 20u + k + count);
+                    rp[k] = r[k].data(), dp[k] = d[k].data();
+                }
+                std::vector<uint8_t> least(static_cast<size_t>(count)), its_d(static_cast<size_t>(count));
+                loops->quietest(least.data(), its_d.data(), rp, dp, count, step);
+                for (int i = 0; i < count; ++i) {
+                    const size_t x = size_t(i) * step;
+                    int best = 0;
+                    for (int k = 1; k < 4; ++k)
+                        if (r[k][x] <= r[best][x]) best = k;
+                    ASSERT_EQ(least[i], r[best][x]) << i;
+                    ASSERT_EQ(its_d[i], d[best][x]) << i;
+                }
+
+                const auto x_row = random_bytes(samples, 30u + count);
+                std::vector<int32_t> w(static_cast<size_t>(count));
+                for (int i = 0; i < count; ++i) w[i] = i % 33;
+                const int width = int(samples) - (step == 2 && count % 2 ? 1 : 0);
+                std::vector<uint8_t> out(samples + 1, 0xEE);
+                loops->mix(out.data(), x_row.data(), its_d.data(), w.data(), count, step, width);
+                for (int i = 0; i < count; ++i) {
+                    const size_t x = size_t(i) * step;
+                    const int dk = its_d[i];
+                    const uint8_t want = uint8_t(((x_row[x] * w[i]) >> 5) - ((dk * w[i]) >> 5) + dk);
+                    ASSERT_EQ(out[x], want) << i;
+                    if (step == 2 && int(x + 1) < width) {
+                        ASSERT_EQ(out[x + 1], want) << i;
+                    }
+                }
+                EXPECT_EQ(out[size_t(width)], 0xEE) << "wrote past the row";
+            }
+        }
+    }
+}
+
+// Whole noise reductions, threaded and not, in both forms: every byte the same.
+TEST(EngineVectorLoops, BothFormsGiveTheSameFilterRun) {
+    if (!rg_vector_loops_for(RG_VECTOR_AVX2)) GTEST_SKIP() << "this processor has no AVX2";
+    struct run_case {
+        int width, height, format, luma_chroma, levels, detail_mode, speckle;
+    };
+    const run_case kRuns[] = {
+        {97, 61, RG_FMT_BGR, 1, 3, 0, 0},   {96, 64, RG_FMT_BGR, 0, 3, 1, 0}, {33, 129, RG_FMT_GREY, 1, 2, 3, 2},
+        {301, 47, RG_FMT_BGRA, 1, 3, 4, 1}, {5, 3, RG_FMT_BGR, 1, 1, 0, 0},
+    };
+    noise_profile profile{};
+    profile.mean_level = 120;
+    for (auto& triple : profile.measures)
+        for (double& m : triple) m = 12;
+    for (const run_case& c : kRuns) {
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " format " << c.format << " threads "
+                                            << threads);
+            test::image_ptr source = test::make_image(c.width, c.height, c.format);
+            std::mt19937 rng(unsigned(c.width * 31 + c.height));
+            const size_t bytes = rg_image_stride(c.width, c.format) * c.height;
+            for (size_t i = 0; i < bytes; ++i) source->pixels[i] = uint8_t(rng() % 256);
+            const nr_params params{c.levels, 70, 80, c.detail_mode, &profile, c.speckle > 0, c.speckle};
+            std::vector<uint8_t> results[2];
+            for (int path : {RG_VECTOR_SSE2, RG_VECTOR_AVX2}) {
+                test::image_ptr out = test::make_image(c.width, c.height, c.format);
+                rg_apply_args args{};
+                args.source = *source;
+                args.destination = *out;
+                args.params = rg_params_default();
+                args.params.edge_mode = RG_EDGE_CLAMP;
+                args.params.luma_chroma = c.luma_chroma;
+                args.params.user = const_cast<nr_params*>(&params);
+                args.kind = RG_KIND_MULTICHANNEL;
+                args.threads = threads;
+                args.vector_path = path;
+                ASSERT_EQ(rg_apply(&args), RG_OK);
+                results[path == RG_VECTOR_AVX2].assign(out->pixels, out->pixels + bytes);
+            }
+            EXPECT_TRUE(results[0] == results[1]);
+        }
+    }
+}
+
+TEST(EngineVectorLoops, AnUnknownPathIsRefused) {
+    test::image_ptr source = test::make_image(4, 4, RG_FMT_GREY);
+    test::image_ptr out = test::make_image(4, 4, RG_FMT_GREY);
+    for (int32_t path : {-1, 3, 1000}) {
+        rg_apply_args args{};
+        args.source = *source;
+        args.destination = *out;
+        args.params = rg_params_default();
+        args.kind = RG_KIND_BLUR;
+        args.vector_path = path;
+        EXPECT_EQ(rg_apply(&args), RG_ERR_PARAMETER) << path;
+    }
+}
+
+}  // namespace
