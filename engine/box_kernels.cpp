@@ -125,6 +125,25 @@ const int32_t* int_window_sums(rg_node* node, int half, uint8_t** a, uint8_t** b
     return windows;
 }
 
+// The node's box means of compact window sums, to out[i·Step] (and the next sample for Step 2).
+template <int Step>
+void emit_means(rg_node* node, const int32_t* sums) {
+    uint8_t* out = node->output_row;
+    const int width = node->width, shift = node->lut_shift;
+    if (node->lut_multiplier) {
+        rg_kernel::loops(node).means(out, sums, output_columns(width, Step), Step, width, shift, node->lut_multiplier,
+                                     node->lut_addend);
+        return;
+    }
+    const uint8_t* lut = node->lut;
+    for (int x = 0; x < width; x += Step) {
+        if (Step == 1)
+            out[x] = lut[sums[x] >> shift];
+        else
+            put_pair(out, x, width, lut[sums[x / 2] >> shift]);
+    }
+}
+
 size_t box_scratch(const rg_node* node, size_t acc_bytes) {
     return (size_t(node->width) + size_t(node->params.window)) * acc_bytes + acc_bytes;
 }
@@ -193,21 +212,13 @@ struct deviation_value {
 void rg_blur(rg_node* node) {
     const int w = node->params.window, h = w / 2;
     if (!rg_kernel::start(node, int_box_scratch(node, h, 1), w * w)) return;
-    const int32_t* sums = int_window_sums<1>(node, h, node->inputs[0], nullptr);
-    uint8_t* out = node->output_row;
-    const uint8_t* lut = node->lut;
-    const int shift = node->lut_shift;
-    for (int x = 0; x < node->width; ++x) out[x] = lut[sums[x] >> shift];
+    emit_means<1>(node, int_window_sums<1>(node, h, node->inputs[0], nullptr));
 }
 
 void rg_median(rg_node* node) {
     const int q = sparse_half(node), taps = 2 * q + 1;
     if (!rg_kernel::start(node, int_box_scratch(node, q, 2), taps * taps) || rg_kernel::repeat_odd_row(node)) return;
-    const int32_t* sums = int_window_sums<2>(node, q, node->inputs[0], nullptr);
-    uint8_t* out = node->output_row;
-    const uint8_t* lut = node->lut;
-    const int shift = node->lut_shift, width = node->width;
-    for (int x = 0; x < width; x += 2) put_pair(out, x, width, lut[sums[x / 2] >> shift]);
+    emit_means<2>(node, int_window_sums<2>(node, q, node->inputs[0], nullptr));
 }
 
 namespace {
@@ -279,14 +290,7 @@ void motion_blur(rg_node* node) {
             sums = next;
         }
     }
-    uint8_t* out = node->output_row;
-    const uint8_t* lut = node->lut;
-    const int shift = node->lut_shift;
-    if (Step == 1) {
-        for (int x = 0; x < width; ++x) out[x] = lut[sums[x] >> shift];
-    } else {
-        for (int x = 0; x < width; x += 2) put_pair(out, x, width, lut[sums[x / 2] >> shift]);
-    }
+    emit_means<Step>(node, sums);
 }
 
 void rg_motion_blur(rg_node* node) { motion_blur<1>(node); }

@@ -215,7 +215,31 @@ struct rg_lut_slot {
     int shift;
     int references;
     uint8_t table[512];
+    uint32_t multiplier, addend;  // the table as arithmetic, or 0
 };
+
+// A multiplier and addend for which min(255, (i · multiplier + addend) >> RG_LUT_BITS) is
+// table[i] for every i, found by trying multipliers near 2^RG_LUT_BITS / (divisor >> shift) and
+// intersecting, for each, the addends every entry allows; 0 where none is found (the kernels then
+// read the table).
+void lut_arithmetic(rg_lut_slot& s) {
+    s.multiplier = s.addend = 0;
+    constexpr int64_t one = int64_t(1) << RG_LUT_BITS;
+    const int64_t near = (one << s.shift) / s.divisor;
+    for (int64_t m = near - 8; m <= near + 8; ++m) {
+        if (m <= 0 || 511 * m + one > int64_t(UINT32_MAX)) continue;
+        int64_t low = 0, high = one - 1;
+        for (int i = 0; i < 512 && low <= high; ++i) {
+            low = std::max(low, s.table[i] * one - i * m);
+            if (s.table[i] < 255) high = std::min(high, (s.table[i] + 1) * one - 1 - i * m);
+        }
+        if (low <= high) {
+            s.multiplier = uint32_t(m);
+            s.addend = uint32_t(low);
+            return;
+        }
+    }
+}
 rg_lut_slot g_slots[RG_LUT_SLOTS];
 int g_lut_cursor = 0;
 std::mutex g_lut_mutex;  // the stripes of one threaded run share the cache
@@ -250,11 +274,14 @@ int rg_lut_acquire(rg_node* node, int divisor) {
             const double v = double(i * (1 << shift)) / divisor + 0.9;
             s.table[i] = uint8_t(std::clamp(v, 0.0, 255.0));
         }
+        lut_arithmetic(s);
     }
     ++g_slots[slot].references;
     node->params.table_slot = slot + 1;
     node->lut = g_slots[slot].table;
     node->lut_shift = g_slots[slot].shift;
+    node->lut_multiplier = g_slots[slot].multiplier;
+    node->lut_addend = g_slots[slot].addend;
     return 1;
 }
 
@@ -272,6 +299,7 @@ void rg_lut_release(rg_node* node) {
     if (s.references > 0) --s.references;
     node->params.table_slot = 0;
     node->lut = nullptr;
+    node->lut_multiplier = node->lut_addend = 0;
 }
 
 int rg_lut_references() {

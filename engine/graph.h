@@ -164,6 +164,7 @@ struct rg_node {
     rg_node* sink;                      // kept up to date on the root
     const uint8_t* lut;                 // this node's normalising table, when it holds one
     int lut_shift;
+    uint32_t lut_multiplier, lut_addend;  // the table as arithmetic (rg_vector_loops::means), or 0
     const rg_vector_loops* loops;       // on a run's root: the row loops the run takes
 };
 
@@ -195,6 +196,7 @@ int rg_lut_acquire(rg_node* node, int divisor);
 int rg_lut_get(const rg_node* node, const uint8_t** table, int* shift);
 void rg_lut_release(rg_node* node);
 constexpr int RG_LUT_SLOTS = 16;
+constexpr int RG_LUT_BITS = 22;  // fraction bits of the table's arithmetic form
 // References held on the cache's slots, summed (for tests: a finished run holds none).
 int rg_lut_references();
 

@@ -22,6 +22,11 @@ struct rg_vector_loops {
     // saturating at 127: min(127, floor(sqrt(8 · sums[i] / n))), to out[i·step] (and to the next
     // sample below width when the step is 2). sums[i] < 2^31.
     void (*rms_values)(uint8_t* out, const int32_t* sums, int count, int step, int width, int n);
+    // Box means by a normalising table's arithmetic form:
+    // min(255, ((sums[i] >> shift) · multiplier + addend) >> 22), to out[i·step] (and to the next
+    // sample below width when the step is 2). 0 <= sums[i] >> shift < 512.
+    void (*means)(uint8_t* out, const int32_t* sums, int count, int step, int width, int shift, uint32_t multiplier,
+                  uint32_t addend);
     // The quietest of four directions at each column: the least r (ties to the later direction)
     // and the d of that direction.
     void (*quietest)(uint8_t* least_r, uint8_t* its_d, const uint8_t* const* r, const uint8_t* const* d,

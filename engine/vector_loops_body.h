@@ -76,6 +76,27 @@ inline void take(uint8_t& best_r, uint8_t& best_d, uint8_t r, uint8_t d) {
     best_d = uint8_t((d & mask) | (best_d & ~mask));
 }
 
+inline uint8_t mean(int32_t sum, int shift, uint32_t multiplier, uint32_t addend) {
+    const uint32_t v = (uint32_t(sum >> shift) * multiplier + addend) >> 22;
+    return uint8_t(v < 255 ? v : 255);
+}
+
+void means(uint8_t* __restrict out, const int32_t* __restrict sums, int count, int step, int width, int shift,
+           uint32_t multiplier, uint32_t addend) {
+    if (step == 1) {
+        for (int i = 0; i < count; ++i) out[i] = mean(sums[i], shift, multiplier, addend);
+        return;
+    }
+    const int pairs = width / 2;
+    const int whole = count < pairs ? count : pairs;
+    for (int i = 0; i < whole; ++i) {
+        const uint8_t v = mean(sums[i], shift, multiplier, addend);
+        out[2 * i] = v;
+        out[2 * i + 1] = v;
+    }
+    for (int i = whole; i < count; ++i) out[2 * i] = mean(sums[i], shift, multiplier, addend);
+}
+
 template <int Step>
 void quietest_by(uint8_t* __restrict least_r, uint8_t* __restrict its_d, const uint8_t* const* r,
                  const uint8_t* const* d, int count) {
@@ -131,7 +152,7 @@ void mix(uint8_t* __restrict out, const uint8_t* __restrict x, const uint8_t* __
 
 extern const rg_vector_loops loops;
 const rg_vector_loops loops = {
-    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, rms_values, quietest, mix,
+    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, rms_values, means, quietest, mix,
 };
 
 }  // namespace VELMORA_LOOPS

@@ -215,3 +215,27 @@ TEST(EngineVectorLoops, AnUnknownPathIsRefused) {
 }
 
 }  // namespace
+
+// The arithmetic form of a normalising table, where one is found, is the table at every index.
+TEST(EngineVectorLoops, MeansAreTheNormalisingTable) {
+    std::vector<int32_t> sums;
+    for (const rg_vector_loops* loops : paths()) {
+        for (int divisor = 1; divisor <= 3000; divisor += divisor < 800 ? 1 : 37) {
+            rg_node* node = rg_node_new(RG_KIND_BLUR, 8, 8, nullptr, nullptr);
+            ASSERT_NE(node, nullptr);
+            ASSERT_EQ(rg_lut_acquire(node, divisor), 1);
+            if (node->lut_multiplier) {
+                sums.clear();
+                // Every index, with low bits the shift drops.
+                for (int i = 0; i < 512; ++i)
+                    sums.push_back(int32_t((i << node->lut_shift) + (i * 7) % (1 << node->lut_shift)));
+                std::vector<uint8_t> out(sums.size());
+                loops->means(out.data(), sums.data(), int(sums.size()), 1, int(sums.size()), node->lut_shift,
+                             node->lut_multiplier, node->lut_addend);
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_EQ(out[i], node->lut[i]) << loops->name << " divisor " << divisor << " index " << i;
+            }
+            rg_node_free(node);
+        }
+    }
+}
