@@ -107,21 +107,15 @@ const int32_t* int_window_sums(rg_node* node, int half, uint8_t** a, uint8_t** b
             }
         }
     } else {
-        const rg_vector_loops& loops = rg_kernel::loops(node);
         const int entering = y + reach, leaving = y - reach - Step;
+        const rg_vector_loops& loops = rg_kernel::loops(node);
         if (b)
             loops.accumulate_squares(col, a[entering] - reach, b[entering] - reach, a[leaving] - reach,
                                      b[leaving] - reach, columns, Step);
         else
             loops.accumulate(col, a[entering] - reach, a[leaving] - reach, columns, Step);
     }
-    int32_t sum = 0;
-    for (int t = 0; t < taps; ++t) sum += col[t];
-    windows[0] = sum;
-    for (int i = 1; i < outputs; ++i) {
-        sum += col[i + taps - 1] - col[i - 1];
-        windows[i] = sum;
-    }
+    rg_kernel::loops(node).window_sums(windows, col, outputs, taps);
     return windows;
 }
 

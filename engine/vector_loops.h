@@ -18,6 +18,9 @@ struct rg_vector_loops {
     // sums[i] += (enter_a − enter_b)² − (leave_a − leave_b)², the samples at i·step
     void (*accumulate_squares)(int32_t* sums, const uint8_t* enter_a, const uint8_t* enter_b,
                                const uint8_t* leave_a, const uint8_t* leave_b, int count, int step);
+    // Sums of taps neighbouring column sums: windows[i] = columns[i] + … + columns[i + taps − 1]
+    // for i < count. Running sums in vectors: the same integers in any order of addition.
+    void (*window_sums)(int32_t* windows, const int32_t* columns, int count, int taps);
     // The root-mean-square difference of a window of n squared differences, times sqrt(8),
     // saturating at 127: min(127, floor(sqrt(8 · sums[i] / n))), to out[i·step] (and to the next
     // sample below width when the step is 2). sums[i] < 2^31.

@@ -3,6 +3,7 @@
 // compiler vectorises; what keeps them exact is said in vector_loops.h.
 #include <cmath>
 #include <cstdint>
+#include <immintrin.h>
 
 #include "engine/vector_loops.h"
 
@@ -41,6 +42,50 @@ void accumulate_squares(int32_t* __restrict sums, const uint8_t* __restrict ente
         for (int i = 0; i < count; ++i)
             sums[i] += square_of_difference(enter_a[2 * i], enter_b[2 * i]) -
                        square_of_difference(leave_a[2 * i], leave_b[2 * i]);
+    }
+}
+
+// Each vector adds its differences (entering column minus leaving column) as an inclusive prefix
+// sum, then the last window sum before it; whole-number sums wrap alike in any order.
+void window_sums(int32_t* __restrict windows, const int32_t* __restrict columns, int count, int taps) {
+    if (count <= 0) return;
+    int32_t sum = 0;
+    for (int t = 0; t < taps; ++t) sum += columns[t];
+    windows[0] = sum;
+    const int32_t* entering = columns + taps - 1;  // entering[i] enters window i
+    const int32_t* leaving = columns;              // and leaving[i - 1] leaves it
+    int i = 1;
+#if defined(__AVX2__)
+    __m256i carry = _mm256_set1_epi32(sum);
+    for (; i + 8 <= count; i += 8) {
+        __m256i d = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(entering + i)),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(leaving + i - 1)));
+        d = _mm256_add_epi32(d, _mm256_slli_si256(d, 4));
+        d = _mm256_add_epi32(d, _mm256_slli_si256(d, 8));
+        // The low half's total into every lane of the high half.
+        const __m256i low_total = _mm256_shuffle_epi32(d, 0xFF);
+        d = _mm256_add_epi32(d, _mm256_permute2x128_si256(low_total, low_total, 0x08));
+        const __m256i r = _mm256_add_epi32(d, carry);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(windows + i), r);
+        carry = _mm256_permutevar8x32_epi32(r, _mm256_set1_epi32(7));
+    }
+    sum = _mm_cvtsi128_si32(_mm256_castsi256_si128(carry));
+#else
+    __m128i carry = _mm_set1_epi32(sum);
+    for (; i + 4 <= count; i += 4) {
+        __m128i d = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + i)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + i - 1)));
+        d = _mm_add_epi32(d, _mm_slli_si128(d, 4));
+        d = _mm_add_epi32(d, _mm_slli_si128(d, 8));
+        const __m128i r = _mm_add_epi32(d, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(windows + i), r);
+        carry = _mm_shuffle_epi32(r, 0xFF);
+    }
+    sum = _mm_cvtsi128_si32(carry);
+#endif
+    for (; i < count; ++i) {
+        sum += entering[i] - leaving[i - 1];
+        windows[i] = sum;
     }
 }
 
@@ -152,7 +197,7 @@ void mix(uint8_t* __restrict out, const uint8_t* __restrict x, const uint8_t* __
 
 extern const rg_vector_loops loops;
 const rg_vector_loops loops = {
-    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, rms_values, means, quietest, mix,
+    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix,
 };
 
 }  // namespace VELMORA_LOOPS

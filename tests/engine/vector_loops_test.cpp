@@ -69,6 +69,20 @@ TEST(EngineVectorLoops, SumsAgainstTheirDefinitions) {
                     expected[i] = start[i] + d1 * d1 - d2 * d2;
                 }
                 EXPECT_EQ(sums, expected) << "accumulate_squares";
+
+                // Window sums of every width up to past the row, over sums of either sign.
+                for (int taps : {1, 2, 3, 7, 13, 27, 40}) {
+                    std::vector<int32_t> columns(size_t(count + taps - 1));
+                    for (size_t j = 0; j < columns.size(); ++j) columns[j] = int32_t(rng() % 200001) - 100000;
+                    std::vector<int32_t> windows(size_t(count) + 1, -7);
+                    loops->window_sums(windows.data(), columns.data(), count, taps);
+                    for (int i = 0; i < count; ++i) {
+                        int32_t want = 0;
+                        for (int t = 0; t < taps; ++t) want += columns[size_t(i + t)];
+                        ASSERT_EQ(windows[size_t(i)], want) << "window_sums taps " << taps << " at " << i;
+                    }
+                    EXPECT_EQ(windows[size_t(count)], -7) << "window_sums wrote past the row";
+                }
             }
         }
     }
