@@ -13,7 +13,6 @@ constexpr int kTableSets = 3;
 constexpr int kMaxLevels = 3;
 constexpr int kWeightSize = 1024;  // indices -512..511
 constexpr int kWeightOffset = 512;
-constexpr int kBlendOffset = 256;   // indices -256..255
 constexpr int kWeightOne = 32;      // a weight of 32 keeps all detail
 
 struct plane_tables {
@@ -35,8 +34,7 @@ struct builder_state {
     noise_profile profile;
     plane_tables tables[kTableSets][kMaxLevels];
     table_key built[kTableSets];
-    int32_t blend_lin[512], blend_sqrt[512];
-    int blending = -1;  // the value the blending tables were built for
+    int blending = -1;
 };
 builder_state g_state;
 
@@ -116,15 +114,9 @@ void build_tables(int type, const nr_params& params) {
     }
 }
 
-void rg_blending_curve_init(int blending) {
-    if (blending == g_state.blending) return;
-    g_state.blending = blending;
-    const double root = std::sqrt(blending / 100.0);
-    for (int j = -kBlendOffset; j < kBlendOffset; ++j) {
-        g_state.blend_lin[j + kBlendOffset] = 16 * j * blending / 100;
-        g_state.blend_sqrt[j + kBlendOffset] = int32_t(double(16 * j) * root);
-    }
-}
+// The curves themselves (16·j·blending / 100 for luma and colour planes, 16·j·sqrt(blending / 100)
+// for chroma) are computed where they are read, in rg_vector_loops::band_changes.
+void rg_blending_curve_init(int blending) { g_state.blending = blending; }
 
 const plane_tables& tables_of(const rg_node* node) {
     return g_state.tables[table_set(node->params.channel)][level_index(node->params.level)];
@@ -186,27 +178,22 @@ void rg_band_weight10(rg_node* node) {
 // level 0 adds the fine-detail term.
 void rg_band_weight5(rg_node* node) {
     const bool sparse = node->params.level > 0;
+    const int y = node->row, width = node->width, step = sparse ? 2 : 1;
+    const int count = (width + step - 1) / step;
+    if (!rg_kernel::start(node, size_t(count) * sizeof(int32_t), 0)) return;  // the weights
     if (sparse && rg_kernel::repeat_odd_row(node)) return;
     const plane_tables& t = tables_of(node);
-    const int y = node->row, width = node->width, step = sparse ? 2 : 1;
-    const uint8_t* x_row = node->inputs[0][y];
-    const uint8_t* w_row = node->inputs[1][y];
-    const uint8_t* base = node->inputs[2][y];
     const uint8_t* q = node->inputs[3][y];
     const uint8_t* b0 = node->inputs[4][y];
     const int32_t* weights = t.w_a + kWeightOffset;
-    const int32_t* blend =
-        (is_chroma(node->params.channel) ? g_state.blend_sqrt : g_state.blend_lin) + kBlendOffset;
+    auto* w = reinterpret_cast<int32_t*>(node->scratch);
+    for (int i = 0; i < count; ++i) w[i] = weights[q[i * step] + t.lut_a[b0[i * step]]];
+    // The blending curves of rg_blending_curve_init, computed rather than read.
+    const int blending = g_state.blending;
+    const double root = is_chroma(node->params.channel) ? std::sqrt(blending / 100.0) : -1.0;
     const int detail = sparse ? 0 : node->params.detail;
-    uint8_t* out = node->output_row;
-    for (int x = 0; x < width; x += step) {
-        const int w = weights[q[x] + t.lut_a[b0[x]]];
-        const int kept = ((w_row[x] * w) >> 5) - ((base[x] * w) >> 5);
-        const int32_t change = blend[base[x] + kept - x_row[x]];
-        const int32_t v = change + 8 * (kept & ~1) * detail;
-        rg_kernel::store32(out, x, v);
-        if (sparse && x + 1 < width) rg_kernel::store32(out, x + 1, v);
-    }
+    rg_kernel::loops(node).band_changes(node->output_row, node->inputs[0][y], node->inputs[1][y], node->inputs[2][y], w,
+                                        count, step, width, blending, root, detail);
 }
 
 // Upsamples the coarse levels' summed change (sixteenths, offset 128) to every row and column by

@@ -38,6 +38,14 @@ struct rg_vector_loops {
     // (and to the next sample below width when the step is 2).
     void (*mix)(uint8_t* out, const uint8_t* x, const uint8_t* d, const int32_t* w, int count, int step,
                 int width);
+    // A band's change in sixteenths, as 32-bit samples to out[i·step] (and the next sample below
+    // width when the step is 2), from the samples x, the smoothed row s and the base row b at i·step
+    // and the weight w at i (0 <= w <= 32):
+    //   kept = (s·w >> 5) − (b·w >> 5),  j = b + kept − x,
+    //   change = 16·j·blending / 100 (truncated), or with root >= 0 the truncation of 16·j · root,
+    //   out = change + 8 · (kept with its low bit cleared) · detail.
+    void (*band_changes)(uint8_t* out, const uint8_t* x, const uint8_t* s, const uint8_t* b, const int32_t* w,
+                         int count, int step, int width, int blending, double root, int detail);
 };
 
 // Which form a run takes.

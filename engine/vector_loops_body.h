@@ -3,6 +3,7 @@
 // compiler vectorises; what keeps them exact is said in vector_loops.h.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <immintrin.h>
 
 #include "engine/vector_loops.h"
@@ -193,11 +194,50 @@ void mix(uint8_t* __restrict out, const uint8_t* __restrict x, const uint8_t* __
     for (int i = whole; i < count; ++i) out[2 * i] = mixed(x[2 * i], d[i], w[i]);
 }
 
+// 16·j·blending is below 2^19 in size: its quotient by 100 rounds far from the next integer, so
+// truncating it truncates the exact quotient, as whole-number division does.
+inline int32_t band_change(uint8_t x, uint8_t s, uint8_t b, int32_t w, int blending, double root, int detail) {
+    const int32_t kept = ((int32_t(s) * w) >> 5) - ((int32_t(b) * w) >> 5);
+    const int32_t j = int32_t(b) + kept - int32_t(x);
+    const int32_t change = root >= 0 ? int32_t(double(16 * j) * root) : int32_t(double(16 * j * blending) / 100.0);
+    return change + 8 * (kept & ~1) * detail;
+}
+
+inline void store32(uint8_t* out, int x, int32_t v) { std::memcpy(out + size_t(x) * 4, &v, 4); }
+
+template <bool Root>
+void band_changes_by(uint8_t* __restrict out, const uint8_t* __restrict x, const uint8_t* __restrict s,
+                     const uint8_t* __restrict b, const int32_t* __restrict w, int count, int step, int width,
+                     int blending, double root, int detail) {
+    const double r = Root ? root : -1.0;
+    if (step == 1) {
+        for (int i = 0; i < count; ++i) store32(out, i, band_change(x[i], s[i], b[i], w[i], blending, r, detail));
+        return;
+    }
+    const int pairs = width / 2;
+    const int whole = count < pairs ? count : pairs;
+    for (int i = 0; i < whole; ++i) {
+        const int32_t v = band_change(x[2 * i], s[2 * i], b[2 * i], w[i], blending, r, detail);
+        store32(out, 2 * i, v);
+        store32(out, 2 * i + 1, v);
+    }
+    for (int i = whole; i < count; ++i)
+        store32(out, 2 * i, band_change(x[2 * i], s[2 * i], b[2 * i], w[i], blending, r, detail));
+}
+
+void band_changes(uint8_t* out, const uint8_t* x, const uint8_t* s, const uint8_t* b, const int32_t* w, int count,
+                  int step, int width, int blending, double root, int detail) {
+    if (root >= 0)
+        band_changes_by<true>(out, x, s, b, w, count, step, width, blending, root, detail);
+    else
+        band_changes_by<false>(out, x, s, b, w, count, step, width, blending, root, detail);
+}
+
 }  // namespace
 
 extern const rg_vector_loops loops;
 const rg_vector_loops loops = {
-    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix,
+    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix, band_changes,
 };
 
 }  // namespace VELMORA_LOOPS

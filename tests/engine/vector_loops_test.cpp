@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -250,6 +251,44 @@ TEST(EngineVectorLoops, MeansAreTheNormalisingTable) {
                     ASSERT_EQ(out[i], node->lut[i]) << loops->name << " divisor " << divisor << " index " << i;
             }
             rg_node_free(node);
+        }
+    }
+}
+
+// Every blending, both curves, every detail byte: the change is the curve tables' entry plus the
+// fine-detail term, whatever the weight.
+TEST(EngineVectorLoops, BandChangesFollowTheBlendingCurves) {
+    const int count = 300;
+    const auto x = random_bytes(size_t(count) * 2, 41), s = random_bytes(size_t(count) * 2, 42);
+    const auto b = random_bytes(size_t(count) * 2, 43);
+    std::vector<int32_t> w(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) w[size_t(i)] = (i * 11) % 33;
+    for (const rg_vector_loops* loops : paths()) {
+        for (int blending = 0; blending <= 100; ++blending) {
+            for (bool chroma : {false, true}) {
+                const double root = std::sqrt(blending / 100.0);
+                for (int step : kSteps) {
+                    for (int detail : {0, 1, 2, -1, -2}) {
+                        const int width = count * step;
+                        std::vector<uint8_t> out(size_t(width) * 4);
+                        loops->band_changes(out.data(), x.data(), s.data(), b.data(), w.data(), count, step, width,
+                                            blending, chroma ? root : -1.0, detail);
+                        for (int i = 0; i < count; ++i) {
+                            const size_t at = size_t(i) * step;
+                            const int kept = ((s[at] * w[i]) >> 5) - ((b[at] * w[i]) >> 5);
+                            const int j = b[at] + kept - x[at];
+                            const int curve = chroma ? int32_t(double(16 * j) * root) : 16 * j * blending / 100;
+                            const int32_t want = curve + 8 * (kept & ~1) * detail;
+                            for (int k = 0; k < step; ++k) {
+                                int32_t got;
+                                std::memcpy(&got, &out[(at + k) * 4], 4);
+                                ASSERT_EQ(got, want) << loops->name << " blending " << blending << " chroma " << chroma
+                                                     << " at " << i;
+                            }
+                        }
+                    }
+                }
+            }
         }
     }
 }
