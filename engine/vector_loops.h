@@ -46,6 +46,17 @@ struct rg_vector_loops {
     //   out = change + 8 · (kept with its low bit cleared) · detail.
     void (*band_changes)(uint8_t* out, const uint8_t* x, const uint8_t* s, const uint8_t* b, const int32_t* w,
                          int count, int step, int width, int blending, double root, int detail);
+    // One plane of 8-bit pixels of 3 or 4 bytes with red, green and blue at the given byte offsets:
+    // luma (plane 0), Cb (1) or Cr (2) of the fixed-point transform. False, and nothing written, for
+    // a layout the loop does not take (blue-green-red and red-green-blue, with or without a fourth
+    // byte after them, are taken).
+    bool (*derive_plane)(uint8_t* out, const uint8_t* pixels, int count, int bytes_per_pixel, int red, int green,
+                         int blue, int plane);
+    // Pixels back from luma, Cb and Cr planes, and alpha where a plane and an offset (>= 0) are
+    // given; the same layouts as derive_plane, the same answer where one is not taken.
+    bool (*join_planes)(uint8_t* pixels, const uint8_t* luma, const uint8_t* cb, const uint8_t* cr,
+                        const uint8_t* alpha, int count, int bytes_per_pixel, int red, int green, int blue,
+                        int alpha_offset);
 };
 
 // Which form a run takes.

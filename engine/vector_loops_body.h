@@ -233,11 +233,77 @@ void band_changes(uint8_t* out, const uint8_t* x, const uint8_t* s, const uint8_
         band_changes_by<false>(out, x, s, b, w, count, step, width, blending, root, detail);
 }
 
+inline int32_t at_most_255(int32_t v) { return v < 255 ? v : 255; }
+inline int32_t clamp_byte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+template <int Bytes, int Red, int Green, int Blue>
+void derive_by(uint8_t* __restrict out, const uint8_t* __restrict pixels, int count, int plane) {
+    if (plane == 0) {
+        for (int i = 0; i < count; ++i) {
+            const int32_t r = pixels[i * Bytes + Red], g = pixels[i * Bytes + Green], b = pixels[i * Bytes + Blue];
+            out[i] = uint8_t((77 * r + 150 * g + 29 * b + 128) >> 8);
+        }
+    } else if (plane == 1) {
+        for (int i = 0; i < count; ++i) {
+            const int32_t r = pixels[i * Bytes + Red], g = pixels[i * Bytes + Green], b = pixels[i * Bytes + Blue];
+            out[i] = uint8_t(at_most_255(((128 * b - 43 * r - 85 * g + 128) >> 8) + 128));
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const int32_t r = pixels[i * Bytes + Red], g = pixels[i * Bytes + Green], b = pixels[i * Bytes + Blue];
+            out[i] = uint8_t(at_most_255(((128 * r - 107 * g - 21 * b + 128) >> 8) + 128));
+        }
+    }
+}
+
+template <int Bytes, int Red, int Green, int Blue>
+void join_by(uint8_t* __restrict pixels, const uint8_t* __restrict luma, const uint8_t* __restrict cb,
+             const uint8_t* __restrict cr, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int32_t y = 128 * int32_t(luma[i]) + 64, u = cb[i], v = cr[i];
+        pixels[i * Bytes + Red] = uint8_t(clamp_byte(((y + 179 * v) >> 7) - 179));
+        pixels[i * Bytes + Green] = uint8_t(clamp_byte(((y - 44 * u - 92 * v) >> 7) + 136));
+        pixels[i * Bytes + Blue] = uint8_t(clamp_byte(((y + 227 * u) >> 7) - 227));
+    }
+}
+
+// The layouts taken: 0 none, else which instantiation.
+int layout(int bytes, int red, int green, int blue) {
+    if (green != 1 || (bytes != 3 && bytes != 4)) return 0;
+    if (red == 2 && blue == 0) return bytes == 3 ? 1 : 2;
+    if (red == 0 && blue == 2) return bytes == 3 ? 3 : 4;
+    return 0;
+}
+
+bool derive_plane(uint8_t* out, const uint8_t* pixels, int count, int bytes, int red, int green, int blue, int plane) {
+    switch (layout(bytes, red, green, blue)) {
+        case 1: derive_by<3, 2, 1, 0>(out, pixels, count, plane); return true;
+        case 2: derive_by<4, 2, 1, 0>(out, pixels, count, plane); return true;
+        case 3: derive_by<3, 0, 1, 2>(out, pixels, count, plane); return true;
+        case 4: derive_by<4, 0, 1, 2>(out, pixels, count, plane); return true;
+        default: return false;
+    }
+}
+
+bool join_planes(uint8_t* pixels, const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, const uint8_t* alpha,
+                 int count, int bytes, int red, int green, int blue, int alpha_offset) {
+    switch (layout(bytes, red, green, blue)) {
+        case 1: join_by<3, 2, 1, 0>(pixels, luma, cb, cr, count); break;
+        case 2: join_by<4, 2, 1, 0>(pixels, luma, cb, cr, count); break;
+        case 3: join_by<3, 0, 1, 2>(pixels, luma, cb, cr, count); break;
+        case 4: join_by<4, 0, 1, 2>(pixels, luma, cb, cr, count); break;
+        default: return false;
+    }
+    if (alpha && alpha_offset >= 0)
+        for (int i = 0; i < count; ++i) pixels[size_t(i) * bytes + alpha_offset] = alpha[i];
+    return true;
+}
+
 }  // namespace
 
 extern const rg_vector_loops loops;
 const rg_vector_loops loops = {
-    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix, band_changes,
+    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix, band_changes, derive_plane, join_planes,
 };
 
 }  // namespace VELMORA_LOOPS

@@ -2,6 +2,7 @@
 // the two forms byte for byte. The AVX2 side runs wherever the processor has it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -286,6 +287,63 @@ TEST(EngineVectorLoops, BandChangesFollowTheBlendingCurves) {
                                                      << " at " << i;
                             }
                         }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Every layout the colour loops take, and one they leave to the kernel, against the transform's
+// formulas; a fourth byte the join has no plane for keeps what it held.
+TEST(EngineVectorLoops, ColourPlanesBothWays) {
+    struct layout_case {
+        int bytes, red, green, blue, alpha;
+        bool taken;
+    };
+    const layout_case kLayouts[] = {
+        {3, 2, 1, 0, -1, true}, {3, 0, 1, 2, -1, true}, {4, 2, 1, 0, 3, true},
+        {4, 0, 1, 2, 3, true},  {4, 3, 2, 1, 0, false},
+    };
+    const int count = 77;
+    for (const rg_vector_loops* loops : paths()) {
+        for (const layout_case& l : kLayouts) {
+            SCOPED_TRACE(testing::Message() << loops->name << " layout " << l.bytes << l.red << l.green << l.blue);
+            const auto pixels = random_bytes(size_t(count) * l.bytes, unsigned(l.bytes * 10 + l.red));
+            for (int plane = 0; plane < 3; ++plane) {
+                std::vector<uint8_t> out(static_cast<size_t>(count), 0xEE);
+                ASSERT_EQ(loops->derive_plane(out.data(), pixels.data(), count, l.bytes, l.red, l.green, l.blue, plane),
+                          l.taken);
+                if (!l.taken) continue;
+                for (int i = 0; i < count; ++i) {
+                    const uint8_t* p = &pixels[size_t(i) * l.bytes];
+                    const int r = p[l.red], g = p[l.green], b = p[l.blue];
+                    const int want = plane == 0   ? (77 * r + 150 * g + 29 * b + 128) >> 8
+                                     : plane == 1 ? std::min(((128 * b - 43 * r - 85 * g + 128) >> 8) + 128, 255)
+                                                  : std::min(((128 * r - 107 * g - 21 * b + 128) >> 8) + 128, 255);
+                    ASSERT_EQ(out[size_t(i)], want) << "plane " << plane << " at " << i;
+                }
+            }
+            const auto y = random_bytes(count, 51), cb = random_bytes(count, 52), cr = random_bytes(count, 53);
+            const auto alpha = random_bytes(count, 54);
+            for (bool with_alpha : {false, true}) {
+                std::vector<uint8_t> joined = pixels;
+                ASSERT_EQ(loops->join_planes(joined.data(), y.data(), cb.data(), cr.data(),
+                                             with_alpha ? alpha.data() : nullptr, count, l.bytes, l.red, l.green,
+                                             l.blue, l.alpha),
+                          l.taken);
+                if (!l.taken) {
+                    EXPECT_EQ(joined, pixels) << "a layout not taken is left alone";
+                    continue;
+                }
+                for (int i = 0; i < count; ++i) {
+                    const uint8_t* p = &joined[size_t(i) * l.bytes];
+                    const int yy = y[size_t(i)], u = cb[size_t(i)], v = cr[size_t(i)];
+                    EXPECT_EQ(p[l.red], std::clamp(((128 * yy + 179 * v + 64) >> 7) - 179, 0, 255)) << i;
+                    EXPECT_EQ(p[l.green], std::clamp(((128 * yy - 44 * u - 92 * v + 64) >> 7) + 136, 0, 255)) << i;
+                    EXPECT_EQ(p[l.blue], std::clamp(((128 * yy + 227 * u + 64) >> 7) - 227, 0, 255)) << i;
+                    if (l.alpha >= 0) {
+                        EXPECT_EQ(p[l.alpha], with_alpha ? alpha[size_t(i)] : pixels[size_t(i) * l.bytes + l.alpha]);
                     }
                 }
             }
