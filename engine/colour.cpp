@@ -96,6 +96,10 @@ void rg_colour_split(rg_node* node) {
         case RG_KIND_STORED: {
             if (format->bits_per_pixel < 8) return;
             const int position = rg_format_channel_offset(f, key);
+            if (!sixteen && bpp <= 4) {
+                rg_kernel::loops(node).extract(out, in + position, width, bpp);
+                break;
+            }
             for (int x = 0; x < width; ++x) put(x, load(in + x * bpp, position));
             break;
         }

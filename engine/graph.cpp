@@ -186,6 +186,15 @@ static void copy_whole_row(rg_ring* ring, int to, int from) {
     std::memcpy(dst - offset, src - offset, size_t(ring->row_bytes) + 2 * offset);
 }
 
+// Within one reflection (width > margin): sample -k is sample k, sample w - 1 + k is sample w - k.
+template <int Bytes>
+static void mirror_margins(uint8_t* row, int w, int m) {
+    for (int k = 1; k <= m; ++k) {
+        std::memcpy(row - k * Bytes, row + k * Bytes, Bytes);
+        std::memcpy(row + (w - 1 + k) * Bytes, row + (w - k) * Bytes, Bytes);
+    }
+}
+
 void rg_ring_fill_edges(rg_ring* ring, int y) {
     const int m = ring->margin, h = ring->height, bps = ring->bytes_per_sample;
     // Rows of the top margin would need the image's last rows under wrap-around; rows clamp then.
@@ -196,9 +205,19 @@ void rg_ring_fill_edges(rg_ring* ring, int y) {
     }
     uint8_t* row = ring->rows[y];
     const int w = ring->row_bytes / bps;
-    for (int k = 1; k <= m && w > 0; ++k) {
-        std::memcpy(row - k * bps, row + rg_edge_index(ring->edge_mode, -k, w, 0) * bps, bps);
-        std::memcpy(row + (w - 1 + k) * bps, row + rg_edge_index(ring->edge_mode, w - 1 + k, w, 0) * bps, bps);
+    if (ring->edge_mode == RG_EDGE_CLAMP && bps == 1 && w > 0) {
+        std::memset(row - m, row[0], size_t(m));
+        std::memset(row + w, row[w - 1], size_t(m));
+    } else if (ring->edge_mode == RG_EDGE_MIRROR && w > m && (bps == 1 || bps == 4)) {
+        if (bps == 1)
+            mirror_margins<1>(row, w, m);
+        else
+            mirror_margins<4>(row, w, m);
+    } else {
+        for (int k = 1; k <= m && w > 0; ++k) {
+            std::memcpy(row - k * bps, row + rg_edge_index(ring->edge_mode, -k, w, 0) * bps, bps);
+            std::memcpy(row + (w - 1 + k) * bps, row + rg_edge_index(ring->edge_mode, w - 1 + k, w, 0) * bps, bps);
+        }
     }
     if (y <= m) {
         for (int k = 1; k <= m; ++k)

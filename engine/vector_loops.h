@@ -57,6 +57,12 @@ struct rg_vector_loops {
     bool (*join_planes)(uint8_t* pixels, const uint8_t* luma, const uint8_t* cb, const uint8_t* cr,
                         const uint8_t* alpha, int count, int bytes_per_pixel, int red, int green, int blue,
                         int alpha_offset);
+    // Point operations: out[i] = a[i] − b[i] as 32-bit samples; out[i] = the low byte of
+    // |in[i]| << shift, of 32-bit samples (shift < 32).
+    void (*differences)(uint8_t* out, const uint8_t* a, const uint8_t* b, int count);
+    void (*magnitudes)(uint8_t* out, const uint8_t* in, int count, unsigned shift);
+    // One byte of each pixel of bytes_per_pixel (1 to 4) bytes: out[i] = pixels[i · bytes_per_pixel].
+    void (*extract)(uint8_t* out, const uint8_t* pixels, int count, int bytes_per_pixel);
 };
 
 // Which form a run takes.

@@ -299,11 +299,38 @@ bool join_planes(uint8_t* pixels, const uint8_t* luma, const uint8_t* cb, const 
     return true;
 }
 
+void differences(uint8_t* __restrict out, const uint8_t* __restrict a, const uint8_t* __restrict b, int count) {
+    for (int i = 0; i < count; ++i) store32(out, i, int32_t(a[i]) - int32_t(b[i]));
+}
+
+void magnitudes(uint8_t* __restrict out, const uint8_t* __restrict in, int count, unsigned shift) {
+    for (int i = 0; i < count; ++i) {
+        int32_t v;
+        std::memcpy(&v, in + size_t(i) * 4, 4);
+        const uint32_t magnitude = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+        out[i] = uint8_t(magnitude << shift);
+    }
+}
+
+template <int Bytes>
+void extract_by(uint8_t* __restrict out, const uint8_t* __restrict pixels, int count) {
+    for (int i = 0; i < count; ++i) out[i] = pixels[i * Bytes];
+}
+
+void extract(uint8_t* out, const uint8_t* pixels, int count, int bytes_per_pixel) {
+    switch (bytes_per_pixel) {
+        case 1: std::memcpy(out, pixels, size_t(count)); break;
+        case 2: extract_by<2>(out, pixels, count); break;
+        case 3: extract_by<3>(out, pixels, count); break;
+        default: extract_by<4>(out, pixels, count); break;
+    }
+}
+
 }  // namespace
 
 extern const rg_vector_loops loops;
 const rg_vector_loops loops = {
-    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix, band_changes, derive_plane, join_planes,
+    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract,
 };
 
 }  // namespace VELMORA_LOOPS

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -346,6 +347,46 @@ TEST(EngineVectorLoops, ColourPlanesBothWays) {
                         EXPECT_EQ(p[l.alpha], with_alpha ? alpha[size_t(i)] : pixels[size_t(i) * l.bytes + l.alpha]);
                     }
                 }
+            }
+        }
+    }
+}
+
+TEST(EngineVectorLoops, PointLoops) {
+    for (const rg_vector_loops* loops : paths()) {
+        for (int count : kCounts) {
+            SCOPED_TRACE(testing::Message() << loops->name << " count " << count);
+            const auto a = random_bytes(size_t(count), 61u + count), b = random_bytes(size_t(count), 62u + count);
+            std::vector<uint8_t> wide(size_t(count) * 4 + 1, 0xEE);
+            loops->differences(wide.data(), a.data(), b.data(), count);
+            for (int i = 0; i < count; ++i) {
+                int32_t v;
+                std::memcpy(&v, &wide[size_t(i) * 4], 4);
+                ASSERT_EQ(v, a[size_t(i)] - b[size_t(i)]) << i;
+            }
+            EXPECT_EQ(wide[size_t(count) * 4], 0xEE);
+            // Magnitudes of any 32-bit sample, the most negative included, keep their low byte.
+            std::mt19937 rng{unsigned(count)};
+            for (int i = 0; i < count; ++i) {
+                const int32_t v = i == 0 ? INT32_MIN : int32_t(rng());
+                std::memcpy(&wide[size_t(i) * 4], &v, 4);
+            }
+            for (unsigned shift : {0u, 1u, 3u, 31u}) {
+                std::vector<uint8_t> out(static_cast<size_t>(count));
+                loops->magnitudes(out.data(), wide.data(), count, shift);
+                for (int i = 0; i < count; ++i) {
+                    int32_t v;
+                    std::memcpy(&v, &wide[size_t(i) * 4], 4);
+                    const uint32_t m = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+                    ASSERT_EQ(out[size_t(i)], uint8_t(m << shift)) << i << " shift " << shift;
+                }
+            }
+            for (int bytes = 1; bytes <= 4; ++bytes) {
+                const auto pixels = random_bytes(size_t(count) * bytes, 63u + count);
+                std::vector<uint8_t> out(size_t(count) + 1, 0xEE);
+                loops->extract(out.data(), pixels.data() + bytes - 1, count, bytes);
+                for (int i = 0; i < count; ++i) ASSERT_EQ(out[size_t(i)], pixels[size_t(i) * bytes + bytes - 1]) << i;
+                EXPECT_EQ(out[size_t(count)], 0xEE);
             }
         }
     }
