@@ -202,6 +202,19 @@ void rg_colour_join(rg_node* node) {
         node->error = RG_OK;
         return;
     }
+    if (!sixteen && bpp == 3) {
+        // Three-byte pixels: when all three planes are there, they fill every byte.
+        const uint8_t* ordered[3] = {};
+        for (int key = 0; key < RG_CHANNEL_KEYS; ++key) {
+            const int position = rg_format_channel_offset(f, key);
+            if (plane[key] && position >= 0 && position < 3) ordered[position] = plane[key];
+        }
+        if (ordered[0] && ordered[1] && ordered[2]) {
+            rg_kernel::loops(node).interleave3(out, ordered, width);
+            node->error = RG_OK;
+            return;
+        }
+    }
     for (int key = 0; key < RG_CHANNEL_KEYS; ++key) {
         const int position = rg_format_channel_offset(f, key);
         if (!plane[key] || position < 0) continue;

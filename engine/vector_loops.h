@@ -63,6 +63,8 @@ struct rg_vector_loops {
     void (*magnitudes)(uint8_t* out, const uint8_t* in, int count, unsigned shift);
     // One byte of each pixel of bytes_per_pixel (1 to 4) bytes: out[i] = pixels[i · bytes_per_pixel].
     void (*extract)(uint8_t* out, const uint8_t* pixels, int count, int bytes_per_pixel);
+    // Three planes into the three bytes of each pixel: pixels[3i + k] = planes[k][i].
+    void (*interleave3)(uint8_t* pixels, const uint8_t* const* planes, int count);
 };
 
 // Which form a run takes.

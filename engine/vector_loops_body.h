@@ -326,11 +326,22 @@ void extract(uint8_t* out, const uint8_t* pixels, int count, int bytes_per_pixel
     }
 }
 
+void interleave3(uint8_t* __restrict pixels, const uint8_t* const* planes, int count) {
+    const uint8_t* __restrict p0 = planes[0];
+    const uint8_t* __restrict p1 = planes[1];
+    const uint8_t* __restrict p2 = planes[2];
+    for (int i = 0; i < count; ++i) {
+        pixels[3 * i] = p0[i];
+        pixels[3 * i + 1] = p1[i];
+        pixels[3 * i + 2] = p2[i];
+    }
+}
+
 }  // namespace
 
 extern const rg_vector_loops loops;
 const rg_vector_loops loops = {
-    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract,
+    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract, interleave3,
 };
 
 }  // namespace VELMORA_LOOPS

@@ -388,6 +388,13 @@ TEST(EngineVectorLoops, PointLoops) {
                 for (int i = 0; i < count; ++i) ASSERT_EQ(out[size_t(i)], pixels[size_t(i) * bytes + bytes - 1]) << i;
                 EXPECT_EQ(out[size_t(count)], 0xEE);
             }
+            const auto c = random_bytes(size_t(count), 64u + count);
+            const uint8_t* planes[3] = {a.data(), b.data(), c.data()};
+            std::vector<uint8_t> pixels(size_t(count) * 3 + 1, 0xEE);
+            loops->interleave3(pixels.data(), planes, count);
+            for (int i = 0; i < count; ++i)
+                for (int k = 0; k < 3; ++k) ASSERT_EQ(pixels[size_t(i) * 3 + k], planes[k][i]) << i;
+            EXPECT_EQ(pixels[size_t(count) * 3], 0xEE);
         }
     }
 }
