@@ -236,12 +236,10 @@ void rg_reconstruct(rg_node* node) {
     const uint8_t* x0 = node->inputs[0][y];
     const uint8_t* v0 = node->inputs[1][y];
     const uint8_t* merged = levels > 1 && node->input_count > 2 ? node->inputs[2][y] : nullptr;
-    uint8_t* out = node->output_row;
-    for (int x = 0; x < node->width; ++x) {
-        const int64_t level0 = rg_kernel::load32(v0, x);
-        const int64_t change = merged ? (level0 + merged[x] - 128) >> 4 : level0 >> 4;
-        out[x] = uint8_t(std::clamp<int64_t>(x0[x] + change, 0, 255));
-    }
+    // The level-0 change is the band change's: at most 16 · 255 for the curve and 8 · 255 · 2 for
+    // the fine detail in size, far inside 32 bits (the kind has two inputs, so it runs only inside
+    // this graph, after the band change).
+    rg_kernel::loops(node).reconstruct(node->output_row, x0, v0, merged, node->width);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -104,6 +104,11 @@ void rg_ring_fill_edges(rg_ring* ring, int y) {
     if (ring->edge_mode == RG_EDGE_CLAMP && bps == 1 && w > 0) {
         std::memset(row - m, row[0], size_t(m));
         std::memset(row + w, row[w - 1], size_t(m));
+    } else if (ring->edge_mode == RG_EDGE_CLAMP && bps == 4 && w > 0) {
+        for (int k = 1; k <= m; ++k) {
+            std::memcpy(row - k * 4, row, 4);
+            std::memcpy(row + (w - 1 + k) * 4, row + (w - 1) * 4, 4);
+        }
     } else if (ring->edge_mode == RG_EDGE_MIRROR && w > m && (bps == 1 || bps == 4)) {
         if (bps == 1)
             mirror_margins<1>(row, w, m);

@@ -65,6 +65,10 @@ struct rg_vector_loops {
     void (*extract)(uint8_t* out, const uint8_t* pixels, int count, int bytes_per_pixel);
     // Three planes into the three bytes of each pixel: pixels[3i + k] = planes[k][i].
     void (*interleave3)(uint8_t* pixels, const uint8_t* const* planes, int count);
+    // The last step of the noise reduction: out[i] = clamp(x[i] + ((level0[i] + merged[i] − 128) >> 4))
+    // to 0..255, or without merged (null) clamp(x[i] + (level0[i] >> 4)); level0 holds 32-bit
+    // samples below 2^30 in size.
+    void (*reconstruct)(uint8_t* out, const uint8_t* x, const uint8_t* level0, const uint8_t* merged, int count);
 };
 
 // Which form a run takes.

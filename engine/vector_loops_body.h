@@ -337,11 +337,29 @@ void interleave3(uint8_t* __restrict pixels, const uint8_t* const* planes, int c
     }
 }
 
+template <bool Merged>
+void reconstruct_by(uint8_t* __restrict out, const uint8_t* __restrict x, const uint8_t* __restrict level0,
+                    const uint8_t* __restrict merged, int count) {
+    for (int i = 0; i < count; ++i) {
+        int32_t v;
+        std::memcpy(&v, level0 + size_t(i) * 4, 4);
+        const int32_t change = Merged ? (v + int32_t(merged[i]) - 128) >> 4 : v >> 4;
+        out[i] = uint8_t(clamp_byte(int32_t(x[i]) + change));
+    }
+}
+
+void reconstruct(uint8_t* out, const uint8_t* x, const uint8_t* level0, const uint8_t* merged, int count) {
+    if (merged)
+        reconstruct_by<true>(out, x, level0, merged, count);
+    else
+        reconstruct_by<false>(out, x, level0, merged, count);
+}
+
 }  // namespace
 
 extern const rg_vector_loops loops;
 const rg_vector_loops loops = {
-    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract, interleave3,
+    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract, interleave3, reconstruct,
 };
 
 }  // namespace VELMORA_LOOPS

@@ -395,6 +395,24 @@ TEST(EngineVectorLoops, PointLoops) {
             for (int i = 0; i < count; ++i)
                 for (int k = 0; k < 3; ++k) ASSERT_EQ(pixels[size_t(i) * 3 + k], planes[k][i]) << i;
             EXPECT_EQ(pixels[size_t(count) * 3], 0xEE);
+
+            // Level-0 changes of either sign, small and up to 2^29, with and without the merged levels.
+            std::vector<uint8_t> level0(size_t(count) * 4);
+            for (int i = 0; i < count; ++i) {
+                const int32_t v = i % 3 == 0 ? int32_t(rng() % 16321) - 8160 : int32_t(rng() % (1u << 30)) - (1 << 29);
+                std::memcpy(&level0[size_t(i) * 4], &v, 4);
+            }
+            for (bool merged : {false, true}) {
+                std::vector<uint8_t> out(size_t(count) + 1, 0xEE);
+                loops->reconstruct(out.data(), a.data(), level0.data(), merged ? b.data() : nullptr, count);
+                for (int i = 0; i < count; ++i) {
+                    int32_t v;
+                    std::memcpy(&v, &level0[size_t(i) * 4], 4);
+                    const int64_t change = merged ? (int64_t(v) + b[size_t(i)] - 128) >> 4 : int64_t(v) >> 4;
+                    ASSERT_EQ(out[size_t(i)], std::clamp<int64_t>(a[size_t(i)] + change, 0, 255)) << i;
+                }
+                EXPECT_EQ(out[size_t(count)], 0xEE);
+            }
         }
     }
 }
