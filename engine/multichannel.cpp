@@ -212,6 +212,11 @@ void rg_reconstruct_levels(rg_node* node) {
         return;
     }
     const int source = odd ? y + 1 : y;
+    const uint8_t* changes[RG_MAX_INPUTS];
+    for (int i = 0; i < n; ++i) changes[i] = node->inputs[i][source];
+    // 32-bit sums in vectors where they hold; the 64-bit ones below otherwise.
+    if (rg_kernel::loops(node).level_merge(out, kept, changes, n, width, odd, reinterpret_cast<int32_t*>(sum)))
+        return;
     std::fill(sum, sum + width, 0);
     for (int i = 0; i < n; ++i) {
         const uint8_t* change = node->inputs[i][source];

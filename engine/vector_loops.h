@@ -69,6 +69,13 @@ struct rg_vector_loops {
     // to 0..255, or without merged (null) clamp(x[i] + (level0[i] >> 4)); level0 holds 32-bit
     // samples below 2^30 in size.
     void (*reconstruct)(uint8_t* out, const uint8_t* x, const uint8_t* level0, const uint8_t* merged, int count);
+    // One row of the level merge: the n changes (32-bit samples) summed, then linearly
+    // interpolated to the odd columns, offset by 128 and clamped to 0..255; on an odd row out is
+    // the mean (rounded down) of that and kept, on an even one that itself; kept receives it.
+    // Sums go to the 32-bit scratch of count samples. False, with nothing in out or kept changed,
+    // when n > 4 or a change reaches 2^28 in size: 32 bits would not hold their sums.
+    bool (*level_merge)(uint8_t* out, uint8_t* kept, const uint8_t* const* changes, int n, int count, bool odd,
+                        int32_t* sums);
 };
 
 // Which form a run takes.

@@ -355,11 +355,57 @@ void reconstruct(uint8_t* out, const uint8_t* x, const uint8_t* level0, const ui
         reconstruct_by<false>(out, x, level0, merged, count);
 }
 
+// Sums the changes; false when one lies outside ±2^28.
+bool sum_changes(int32_t* __restrict sums, const uint8_t* const* changes, int n, int count) {
+    constexpr int32_t kLimit = 1 << 28;
+    for (int i = 0; i < count; ++i) sums[i] = 0;
+    int32_t low = 0, high = 0;
+    for (int k = 0; k < n; ++k) {
+        const uint8_t* __restrict change = changes[k];
+        for (int i = 0; i < count; ++i) {
+            int32_t c;
+            std::memcpy(&c, change + size_t(i) * 4, 4);
+            sums[i] += c;
+            low = c < low ? c : low;
+            high = c > high ? c : high;
+        }
+    }
+    return low > -kLimit && high < kLimit;
+}
+
+template <bool Odd>
+inline void merged_at(uint8_t* __restrict out, uint8_t* __restrict kept, int x, int32_t v) {
+    out[x] = Odd ? uint8_t((v + kept[x]) >> 1) : uint8_t(v);
+    kept[x] = uint8_t(v);
+}
+
+template <bool Odd>
+void merge_row(uint8_t* __restrict out, uint8_t* __restrict kept, const int32_t* __restrict sums, int count) {
+    int x = 0;
+    for (; x + 2 < count; x += 2) {  // an even column, and the odd one between it and the next
+        const int32_t even = clamp_byte(128 + sums[x]);
+        const int32_t between = clamp_byte(((sums[x] + sums[x + 2]) >> 1) + 128);
+        merged_at<Odd>(out, kept, x, even);
+        merged_at<Odd>(out, kept, x + 1, between);
+    }
+    for (; x < count; ++x) merged_at<Odd>(out, kept, x, clamp_byte(128 + sums[x & 1 ? x - 1 : x]));
+}
+
+bool level_merge(uint8_t* out, uint8_t* kept, const uint8_t* const* changes, int n, int count, bool odd,
+                 int32_t* sums) {
+    if (n > 4 || !sum_changes(sums, changes, n, count)) return false;
+    if (odd)
+        merge_row<true>(out, kept, sums, count);
+    else
+        merge_row<false>(out, kept, sums, count);
+    return true;
+}
+
 }  // namespace
 
 extern const rg_vector_loops loops;
 const rg_vector_loops loops = {
-    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract, interleave3, reconstruct,
+    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract, interleave3, reconstruct, level_merge,
 };
 
 }  // namespace VELMORA_LOOPS

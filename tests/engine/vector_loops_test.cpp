@@ -416,3 +416,62 @@ TEST(EngineVectorLoops, PointLoops) {
         }
     }
 }
+
+// The level merge against its 64-bit definition; changes that 32 bits cannot sum are refused
+// with out and kept untouched.
+TEST(EngineVectorLoops, LevelMergeOrRefusal) {
+    const int32_t kInside = (1 << 28) - 1;
+    struct merge_case {
+        int n;
+        int32_t largest;  // changes lie within ±largest
+        bool taken;
+    };
+    const merge_case kCases[] = {{1, 9000, true},   {2, 9000, true},    {3, 300, true},   {4, kInside, true},
+                                 {2, 1 << 28, false}, {1, INT32_MAX, false}, {5, 10, false}};
+    for (const rg_vector_loops* loops : paths()) {
+        for (const merge_case& c : kCases) {
+            for (int count : {1, 2, 3, 4, 17, 64, 65}) {
+                for (bool odd : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << loops->name << " n " << c.n << " largest " << c.largest
+                                                    << " count " << count << " odd " << odd);
+                    std::mt19937 rng{unsigned(count * 7 + c.n)};
+                    std::vector<std::vector<uint8_t>> rows(size_t(c.n), std::vector<uint8_t>(size_t(count) * 4));
+                    std::vector<const uint8_t*> changes;
+                    for (auto& row : rows) {
+                        for (int i = 0; i < count; ++i) {
+                            // The extremes at the first column, anything within them elsewhere.
+                            const int64_t span = 2 * int64_t(c.largest) + 1;
+                            const int32_t v = i == 0 ? c.largest : int32_t(int64_t(rng() % uint64_t(span)) - c.largest);
+                            std::memcpy(&row[size_t(i) * 4], &v, 4);
+                        }
+                        changes.push_back(row.data());
+                    }
+                    const auto kept_before = random_bytes(size_t(count), unsigned(count));
+                    std::vector<uint8_t> kept = kept_before, out(size_t(count), 0xEE);
+                    std::vector<int32_t> sums(static_cast<size_t>(count));
+                    ASSERT_EQ(loops->level_merge(out.data(), kept.data(), changes.data(), c.n, count, odd, sums.data()),
+                              c.taken);
+                    if (!c.taken) {
+                        EXPECT_EQ(kept, kept_before);
+                        EXPECT_EQ(out, std::vector<uint8_t>(size_t(count), 0xEE));
+                        continue;
+                    }
+                    std::vector<int64_t> sum(static_cast<size_t>(count), 0);
+                    for (const auto& row : rows)
+                        for (int i = 0; i < count; ++i) {
+                            int32_t v;
+                            std::memcpy(&v, &row[size_t(i) * 4], 4);
+                            sum[size_t(i)] += v;
+                        }
+                    for (int x = 0; x < count; ++x) {
+                        const int64_t v = (x & 1) == 0 || x == count - 1
+                                              ? std::clamp<int64_t>(128 + sum[size_t(x & 1 ? x - 1 : x)], 0, 255)
+                                              : std::clamp<int64_t>(((sum[size_t(x - 1)] + sum[size_t(x + 1)]) >> 1) + 128, 0, 255);
+                        ASSERT_EQ(out[size_t(x)], odd ? uint8_t((v + kept_before[size_t(x)]) >> 1) : uint8_t(v)) << x;
+                        ASSERT_EQ(kept[size_t(x)], uint8_t(v)) << x;
+                    }
+                }
+            }
+        }
+    }
+}
