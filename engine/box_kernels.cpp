@@ -72,14 +72,6 @@ void box_sums(rg_node* node, int half, Source source, Emit emit) {
     }
 }
 
-// Reads input row r of a one-input kernel as plain samples.
-inline auto plain_rows(uint8_t** in) {
-    return [in](int r) {
-        const uint8_t* p = in[r];
-        return [p](int x) { return int32_t(p[x]); };
-    };
-}
-
 // The same sums for 32-bit accumulators, with the per-row work in the vector loops. Column j of
 // the column sums is sample j·Step − reach; the window sums come out compact, one for each output
 // column i (sample i·Step). Summed per sample: a's sample, or with b the square of a − b.
