@@ -7,6 +7,32 @@
 
 using namespace rg_detail;
 
+namespace {
+
+// The builders' shared state of the run whose graphs this thread is building.
+struct run_builder_states {
+    std::shared_ptr<void> by_kind[RG_KIND_COUNT];
+};
+thread_local run_builder_states* t_building = nullptr;
+
+class building_scope {
+public:
+    explicit building_scope(run_builder_states& states) : previous_(t_building) { t_building = &states; }
+    ~building_scope() { t_building = previous_; }
+    building_scope(const building_scope&) = delete;
+    building_scope& operator=(const building_scope&) = delete;
+
+private:
+    run_builder_states* previous_;
+};
+
+}  // namespace
+
+std::shared_ptr<void>* rg_run_builder_state(int32_t kind) {
+    if (!t_building || kind < 0 || kind >= RG_KIND_COUNT) return nullptr;
+    return &t_building->by_kind[kind];
+}
+
 int rg_apply(const rg_apply_args* args) {
     if (!args) return RG_ERR_PARAMETER;
     const rg_image& src = args->source;
@@ -35,6 +61,9 @@ int rg_apply(const rg_apply_args* args) {
 
     try {
         const apply_plan plan{args, area, src_bpp, dst_bpp, loops};
+        // The state the builders share lives as long as a graph of the run holds it.
+        run_builder_states states;
+        std::unique_ptr<building_scope> building = std::make_unique<building_scope>(states);
         int columns = 1, rows = 1, reach = 0;
         if (args->threads > 1) {
             // A probe graph tells how far apart samples depend on each other.
@@ -49,7 +78,7 @@ int rg_apply(const rg_apply_args* args) {
                 tile_grid(args, width, height, reach, ring_costs(probe.root), &columns, &rows);
             }
         }
-        // Every graph is built before any runs: building writes the engine's shared tables.
+        // Every graph is built before any runs: building writes the state the graphs share.
         std::vector<std::unique_ptr<tile>> tiles;
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
@@ -60,6 +89,7 @@ int rg_apply(const rg_apply_args* args) {
                 tiles.push_back(std::move(t));
             }
         }
+        building.reset();
         int result;
         int64_t largest = 0;
         if (tiles.size() == 1) {
