@@ -1,8 +1,10 @@
 // The worker threads of a threaded run: tiles taken in turn, progress on the caller's thread.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -92,13 +94,21 @@ int run_tiles(const apply_plan& plan, std::vector<std::unique_ptr<tile>>& tiles,
         return true;
     };
     std::atomic<int> running{0};
+    // The last worker to finish wakes the caller at once: a sleep would end on the system's next
+    // timer tick, which under Wine and Windows can be many milliseconds away.
+    std::mutex finished_mutex;
+    std::condition_variable finished;
     auto work = [&] {
         ring_arena arena;
         t_ring_arena = &arena;
         while (run_next()) {
         }
         t_ring_arena = nullptr;
-        running.fetch_sub(1);
+        {
+            const std::lock_guard<std::mutex> lock(finished_mutex);
+            running.fetch_sub(1);
+        }
+        finished.notify_all();
     };
     // The caller's callback runs on the caller's thread, once per row's worth of pixels, in order.
     int reported = 0;
@@ -123,9 +133,12 @@ int run_tiles(const apply_plan& plan, std::vector<std::unique_ptr<tile>>& tiles,
             while (run_next()) report();
             t_ring_arena = nullptr;
         }
+        std::unique_lock<std::mutex> lock(finished_mutex);
         while (running.load() > 0) {
+            lock.unlock();
             report();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            lock.lock();
+            finished.wait_for(lock, std::chrono::milliseconds(2), [&] { return running.load() == 0; });
         }
     }
     report();
