@@ -1,15 +1,18 @@
 // The engine alone on a photograph-like image: a noisy photograph tiled (mirrored at every seam)
 // to the requested size, denoised with the filter's default settings and a profile measured on
 // the photograph's automatic pattern. Prints megapixels per second and the working memory beyond
-// the input and the output.
+// the input and the output; then the preview's engine run: an 800 x 600 view at 100 % of a
+// 24-megapixel tiling, the view's rectangle alone, on every processor (the median of 5 runs).
 //
 //   engine [megapixels=12] [photo.ppm]
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +52,21 @@ rg_image contiguous(int width, int height, std::vector<uint8_t>& storage) {
     return rg_image{storage.data(), nullptr, width, height, RG_FMT_BGR, 0};
 }
 
+// The photograph tiled over an image of the given size, mirrored at every seam.
+void tile_over(const photo& tile, rg_image& image) {
+    for (int y = 0; y < image.height; ++y) {
+        const int ty = (y / tile.height) % 2 ? tile.height - 1 - y % tile.height : y % tile.height;
+        uint8_t* row = rg_image_row(&image, y);
+        for (int x = 0; x < image.width; ++x) {
+            const int tx = (x / tile.width) % 2 ? tile.width - 1 - x % tile.width : x % tile.width;
+            std::memcpy(row + 3 * x, &tile.bgr[(size_t(ty) * tile.width + tx) * 3], 3);
+        }
+    }
+}
+
+int width_for(double megapixels) { return int(std::lround(std::sqrt(megapixels * 1e6 * 4.0 / 3.0))); }
+int height_for(double megapixels) { return int(std::lround(megapixels * 1e6 / width_for(megapixels))); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,25 +82,19 @@ int main(int argc, char** argv) {
     for (int y = 0; y < tile.height; ++y)
         std::memcpy(rg_image_row(&tile_image, y), &tile.bgr[size_t(y) * tile.width * 3], size_t(tile.width) * 3);
     const rg_rect pattern = GetDefaultPatternRect(tile_image, 80, 80);
-    noise_profile* profile = rg_profile_estimate(&tile_image, &pattern);
+    const std::unique_ptr<noise_profile, decltype(&std::free)> owned(rg_profile_estimate(&tile_image, &pattern),
+                                                                     &std::free);
+    noise_profile* profile = owned.get();
     if (!profile) {
         std::fprintf(stderr, "cannot measure a profile\n");
         return 1;
     }
 
-    const int width = int(std::lround(std::sqrt(megapixels * 1e6 * 4.0 / 3.0)));
-    const int height = int(std::lround(megapixels * 1e6 / width));
+    const int width = width_for(megapixels), height = height_for(megapixels);
     std::vector<uint8_t> in_storage, out_storage;
     rg_image in = contiguous(width, height, in_storage);
     rg_image out = contiguous(width, height, out_storage);
-    for (int y = 0; y < height; ++y) {
-        const int ty = (y / tile.height) % 2 ? tile.height - 1 - y % tile.height : y % tile.height;
-        uint8_t* row = rg_image_row(&in, y);
-        for (int x = 0; x < width; ++x) {
-            const int tx = (x / tile.width) % 2 ? tile.width - 1 - x % tile.width : x % tile.width;
-            std::memcpy(row + 3 * x, &tile.bgr[(size_t(ty) * tile.width + tx) * 3], 3);
-        }
-    }
+    tile_over(tile, in);
     std::memset(out_storage.data(), 1, out_storage.size());  // resident before the baseline
 
     const nr_params params{3, 50, 50, RG_DETAIL_NONE, profile, 0, 3};
@@ -113,7 +125,6 @@ int main(int argc, char** argv) {
     const int64_t single_bytes = engine_bytes;
     if (result == RG_OK) result = timed(threads, &seconds);
     const long long threaded_peak = peak_resident();
-    std::free(profile);
     if (result != RG_OK) {
         std::fprintf(stderr, "engine error %d\n", result);
         return 1;
@@ -128,5 +139,30 @@ int main(int argc, char** argv) {
                 " (input and output %.1f MB each)\n",
                 threads, engine_bytes / 1e6, baseline && threaded_peak ? (threaded_peak - baseline) / 1e6 : 0.0,
                 in_storage.size() / 1e6);
+
+    // The preview: the view's rectangle of a 24-megapixel image, centred.
+    const int big_width = width_for(24), big_height = height_for(24);
+    std::vector<uint8_t> big_storage, view_storage;
+    rg_image big = contiguous(big_width, big_height, big_storage);
+    tile_over(tile, big);
+    rg_image view_out = contiguous(big_width, big_height, view_storage);
+    const rg_rect view{(big_width - 800) / 2, (big_height - 600) / 2, (big_width - 800) / 2 + 800,
+                       (big_height - 600) / 2 + 600};
+    args.source = big;
+    args.destination = view_out;
+    args.clip = &view;
+    std::vector<double> preview_ms;
+    for (int run = 0; run < 5 && result == RG_OK; ++run) {
+        double preview_seconds = 0;
+        result = timed(threads, &preview_seconds);
+        preview_ms.push_back(preview_seconds * 1000);
+    }
+    if (result != RG_OK) {
+        std::fprintf(stderr, "engine error %d in the preview\n", result);
+        return 1;
+    }
+    std::sort(preview_ms.begin(), preview_ms.end());
+    std::printf("preview engine run  800 x 600 of %d x %d (24 MP), %d threads  %.1f ms\n", big_width, big_height,
+                threads, preview_ms[preview_ms.size() / 2]);
     return 0;
 }

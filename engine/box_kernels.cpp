@@ -1,6 +1,7 @@
 // Box sums over square windows and lines, dense and step-2, and the deviations built on them.
 // Every window sum is exact integer arithmetic: column sums move by one row, window sums by one
 // column, so the cost does not depend on the window.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -71,12 +72,62 @@ void box_sums(rg_node* node, int half, Source source, Emit emit) {
     }
 }
 
-// Reads input row r of a one-input kernel as plain samples.
-inline auto plain_rows(uint8_t** in) {
-    return [in](int r) {
-        const uint8_t* p = in[r];
-        return [p](int x) { return int32_t(p[x]); };
-    };
+// The same sums for 32-bit accumulators, with the per-row work in the vector loops. Column j of
+// the column sums is sample j·Step − reach; the window sums come out compact, one for each output
+// column i (sample i·Step). Summed per sample: a's sample, or with b the square of a − b.
+int output_columns(int width, int step) { return (width + step - 1) / step; }
+
+size_t int_box_scratch(const rg_node* node, int half, int step) {
+    const int outputs = output_columns(node->width, step);
+    return (size_t(outputs) * 2 + size_t(2 * half)) * sizeof(int32_t);
+}
+
+template <int Step>
+const int32_t* int_window_sums(rg_node* node, int half, uint8_t** a, uint8_t** b) {
+    const int y = node->row, reach = half * Step, taps = 2 * half + 1;
+    const int outputs = output_columns(node->width, Step), columns = outputs + taps - 1;
+    auto* col = reinterpret_cast<int32_t*>(node->scratch);
+    int32_t* windows = col + columns;
+    if (y == 0) {
+        std::fill(col, col + columns, 0);
+        for (int k = -half; k <= half; ++k) {
+            const uint8_t* pa = a[y + k * Step] - reach;
+            const uint8_t* pb = b ? b[y + k * Step] - reach : nullptr;
+            for (int j = 0; j < columns; ++j) {
+                const int32_t v = pa[j * Step];
+                col[j] += pb ? (v - pb[j * Step]) * (v - pb[j * Step]) : v;
+            }
+        }
+    } else {
+        const int entering = y + reach, leaving = y - reach - Step;
+        const rg_vector_loops& loops = rg_kernel::loops(node);
+        if (b)
+            loops.accumulate_squares(col, a[entering] - reach, b[entering] - reach, a[leaving] - reach,
+                                     b[leaving] - reach, columns, Step);
+        else
+            loops.accumulate(col, a[entering] - reach, a[leaving] - reach, columns, Step);
+    }
+    rg_kernel::loops(node).window_sums(windows, col, outputs, taps);
+    return windows;
+}
+
+// The node's box means of compact window sums, to out[i·Step] (and the next sample for Step 2).
+template <int Step>
+void emit_means(rg_node* node, const int32_t* sums) {
+    uint8_t* out = node->output_row;
+    const int width = node->width, shift = node->lut_shift;
+    if (node->lut_multiplier) {
+        rg_kernel::loops(node).means(out, sums, output_columns(width, Step), Step, width, shift, node->lut_multiplier,
+                                     node->lut_addend);
+        return;
+    }
+    const uint8_t* lut = node->lut;
+    for (int x = 0; x < width; x += Step) {
+        if (Step == 1)
+            out[x] = lut[sums[x] >> shift];
+        else
+            put_pair(out, x, width, lut[sums[x / 2] >> shift]);
+    }
 }
 
 size_t box_scratch(const rg_node* node, size_t acc_bytes) {
@@ -146,22 +197,14 @@ struct deviation_value {
 
 void rg_blur(rg_node* node) {
     const int w = node->params.window, h = w / 2;
-    if (!rg_kernel::start(node, box_scratch(node, 4), w * w)) return;
-    uint8_t** in = node->inputs[0];
-    uint8_t* out = node->output_row;
-    const uint8_t* lut = node->lut;
-    const int shift = node->lut_shift;
-    box_sums<1, int32_t>(node, h, plain_rows(in), [&](int x, int32_t sum) { out[x] = lut[sum >> shift]; });
+    if (!rg_kernel::start(node, int_box_scratch(node, h, 1), w * w)) return;
+    emit_means<1>(node, int_window_sums<1>(node, h, node->inputs[0], nullptr));
 }
 
 void rg_median(rg_node* node) {
     const int q = sparse_half(node), taps = 2 * q + 1;
-    if (!rg_kernel::start(node, box_scratch(node, 4), taps * taps) || rg_kernel::repeat_odd_row(node)) return;
-    uint8_t** in = node->inputs[0];
-    uint8_t* out = node->output_row;
-    const uint8_t* lut = node->lut;
-    const int shift = node->lut_shift, width = node->width;
-    box_sums<2, int32_t>(node, q, plain_rows(in), [&](int x, int32_t sum) { put_pair(out, x, width, lut[sum >> shift]); });
+    if (!rg_kernel::start(node, int_box_scratch(node, q, 2), taps * taps) || rg_kernel::repeat_odd_row(node)) return;
+    emit_means<2>(node, int_window_sums<2>(node, q, node->inputs[0], nullptr));
 }
 
 namespace {
@@ -187,54 +230,53 @@ int32_t line_sum(uint8_t** in, int y, int x, int half, int step, int dy, int dx)
 
 // Line sums move with the row: vertical and horizontal sums gain the entering tap and lose the
 // leaving one; a diagonal sum is the previous row's sum one step up the diagonal, plus and minus
-// one tap. The first row, and the column where the diagonal enters, sum afresh.
+// one tap. The first row, and the column where the diagonal enters, sum afresh. The sums are kept
+// compact (one for each output column) in two buffers of the scratch, the last row's and the next.
 template <int Step>
 void motion_blur(rg_node* node) {
     int dy = 0, dx = 0;
     if (!direction_steps(node, &dy, &dx)) return;
     const int half = Step == 1 ? node->params.window / 2 : sparse_half(node);
     const int reach = half * Step, width = node->width, y = node->row;
-    if (!rg_kernel::start(node, (size_t(width) + 2) * sizeof(int32_t), 2 * half + 1)) return;
+    const int outputs = output_columns(width, Step), last = outputs - 1;
+    if (!rg_kernel::start(node, (size_t(outputs) * 2 + 1) * sizeof(int32_t), 2 * half + 1)) return;
     if (Step == 2 && rg_kernel::repeat_odd_row(node)) return;
-    auto* sums = reinterpret_cast<int32_t*>(node->scratch);
+    auto* current = reinterpret_cast<int32_t*>(node->scratch);  // which buffer holds the last row's
+    int32_t* buffers[2] = {current + 1, current + 1 + outputs};
+    int32_t* sums = buffers[*current];
     uint8_t** in = node->inputs[0];
-    const int last = (width - 1) / Step * Step;
-    auto fresh = [&](int x) { return line_sum(in, y, x, half, Step, dy, dx); };
+    auto fresh = [&](int i) { return line_sum(in, y, i * Step, half, Step, dy, dx); };
     const int direction = node->params.direction;
     if (direction == RG_DIR_HORIZONTAL) {
         const uint8_t* row = in[y];
         int32_t sum = fresh(0);
         sums[0] = sum;
-        for (int x = Step; x < width; x += Step) {
+        for (int i = 1, x = Step; i < outputs; ++i, x += Step) {
             sum += row[x + reach] - row[x - reach - Step];
-            sums[x] = sum;
+            sums[i] = sum;
         }
     } else if (y == 0) {
-        for (int x = 0; x < width; x += Step) sums[x] = fresh(x);
+        for (int i = 0; i < outputs; ++i) sums[i] = fresh(i);
     } else {
+        const rg_vector_loops& loops = rg_kernel::loops(node);
         const uint8_t* entering = in[y + reach];
         const uint8_t* leaving = in[y - reach - Step];
         if (direction == RG_DIR_VERTICAL) {
-            for (int x = 0; x < width; x += Step) sums[x] += entering[x] - leaving[x];
-        } else if (direction == RG_DIR_DIAGONAL) {
-            for (int x = last; x >= Step; x -= Step)
-                sums[x] = sums[x - Step] + entering[x + reach] - leaving[x - reach - Step];
-            sums[0] = fresh(0);
+            loops.accumulate(sums, entering, leaving, outputs, Step);
         } else {
-            for (int x = 0; x + Step <= last; x += Step)
-                sums[x] = sums[x + Step] + entering[x - reach] - leaving[x + reach + Step];
-            sums[last] = fresh(last);
+            int32_t* next = buffers[*current ^ 1];
+            if (direction == RG_DIR_DIAGONAL) {
+                loops.shift_accumulate(next + 1, sums, entering + Step + reach, leaving - reach, last, Step);
+                next[0] = fresh(0);
+            } else {
+                loops.shift_accumulate(next, sums + 1, entering - reach, leaving + reach + Step, last, Step);
+                next[last] = fresh(last);
+            }
+            *current ^= 1;
+            sums = next;
         }
     }
-    uint8_t* out = node->output_row;
-    const uint8_t* lut = node->lut;
-    const int shift = node->lut_shift;
-    for (int x = 0; x < width; x += Step) {
-        if (Step == 1)
-            out[x] = lut[sums[x] >> shift];
-        else
-            put_pair(out, x, width, lut[sums[x] >> shift]);
-    }
+    emit_means<Step>(node, sums);
 }
 
 void rg_motion_blur(rg_node* node) { motion_blur<1>(node); }
@@ -293,12 +335,18 @@ void deviation_pair(rg_node* node) {
 
 template <int Step>
 void rms_difference(rg_node* node) {
-    // Sums of squares of up to 181 × 181 differences fit 32 bits, which vectorise twice as wide.
+    // Sums of squares of up to 181 × 181 differences fit 32 bits, which the vector loops take.
     constexpr int kNarrowWindow = 181;
-    if (node->params.window <= kNarrowWindow)
-        difference_window<Step, int32_t, rms_value>(node, [](int d) { return d * d; });
-    else
+    if (node->params.window > kNarrowWindow) {
         difference_window<Step, int64_t, rms_value>(node, [](int d) { return int64_t(d) * d; });
+        return;
+    }
+    const int half = Step == 1 ? node->params.window / 2 : sparse_half(node), taps = 2 * half + 1;
+    if (!rg_kernel::start(node, int_box_scratch(node, half, Step), 0)) return;
+    if (Step == 2 && rg_kernel::repeat_odd_row(node)) return;
+    const int32_t* sums = int_window_sums<Step>(node, half, node->inputs[0], node->inputs[1]);
+    rg_kernel::loops(node).rms_values(node->output_row, sums, output_columns(node->width, Step), Step, node->width,
+                                      taps * taps);
 }
 
 }  // namespace

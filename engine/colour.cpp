@@ -96,6 +96,10 @@ void rg_colour_split(rg_node* node) {
         case RG_KIND_STORED: {
             if (format->bits_per_pixel < 8) return;
             const int position = rg_format_channel_offset(f, key);
+            if (!sixteen && bpp <= 4) {
+                rg_kernel::loops(node).extract(out, in + position, width, bpp);
+                break;
+            }
             for (int x = 0; x < width; ++x) put(x, load(in + x * bpp, position));
             break;
         }
@@ -117,6 +121,8 @@ void rg_colour_split(rg_node* node) {
             if (key < RG_CH_LUMA || key > RG_CH_CR) return;
             const int pb = rg_format_channel_offset(f, RG_CH_BLUE), pg = rg_format_channel_offset(f, RG_CH_GREEN),
                       pr = rg_format_channel_offset(f, RG_CH_RED);
+            if (!sixteen && rg_kernel::loops(node).derive_plane(out, in, width, bpp, pr, pg, pb, key - RG_CH_LUMA))
+                break;
             for (int x = 0; x < width; ++x) {
                 const uint8_t* p = in + x * bpp;
                 put(x, derived(key, load(p, pr), load(p, pg), load(p, pb), sixteen));
@@ -160,6 +166,12 @@ void rg_colour_join(rg_node* node) {
         const bool colour8 = (f >= RG_FMT_BGR && f <= RG_FMT_ARGB) || packed;
         const bool colour16 = f >= RG_FMT_BGR16 && f <= RG_FMT_ARGB16;
         if ((!colour8 && !colour16) || !plane[RG_CH_LUMA] || !plane[RG_CH_CB] || !plane[RG_CH_CR]) return;
+        if (colour8 && !packed &&
+            rg_kernel::loops(node).join_planes(out, plane[RG_CH_LUMA], plane[RG_CH_CB], plane[RG_CH_CR],
+                                               plane[RG_CH_ALPHA], width, bpp, pr, pg, pb, pa)) {
+            node->error = RG_OK;
+            return;
+        }
         for (int x = 0; x < width; ++x) {
             const int y = load(plane[RG_CH_LUMA], x), u = load(plane[RG_CH_CB], x), v = load(plane[RG_CH_CR], x);
             int r, g, b;
@@ -189,6 +201,19 @@ void rg_colour_join(rg_node* node) {
             store16(out + x * 2, pack(load16(out + x * 2), f == RG_FMT_BGR565, bgr[2][x], bgr[1][x], bgr[0][x]));
         node->error = RG_OK;
         return;
+    }
+    if (!sixteen && bpp == 3) {
+        // Three-byte pixels: when all three planes are there, they fill every byte.
+        const uint8_t* ordered[3] = {};
+        for (int key = 0; key < RG_CHANNEL_KEYS; ++key) {
+            const int position = rg_format_channel_offset(f, key);
+            if (plane[key] && position >= 0 && position < 3) ordered[position] = plane[key];
+        }
+        if (ordered[0] && ordered[1] && ordered[2]) {
+            rg_kernel::loops(node).interleave3(out, ordered, width);
+            node->error = RG_OK;
+            return;
+        }
     }
     for (int key = 0; key < RG_CHANNEL_KEYS; ++key) {
         const int position = rg_format_channel_offset(f, key);

@@ -4,13 +4,17 @@
 // rg_apply is the one entry: it wraps a source and a destination, builds the graph for one kind,
 // streams it top to bottom with a progress callback that can cancel, and returns an error code.
 //
-// The engine keeps process-wide tables and is not re-entrant: calls must never overlap.
+// Runs may overlap on different threads: what a builder makes belongs to its run's graphs, and the
+// normalising-table cache that runs share is locked (its slots are shared too: overlapping runs
+// together hold at most RG_LUT_SLOTS divisors). The sample search runs one at a time.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/image.h"
+#include "engine/vector_loops.h"
 
 enum rg_error : int {
     RG_OK = 0,
@@ -163,6 +167,10 @@ struct rg_node {
     rg_node* sink;                      // kept up to date on the root
     const uint8_t* lut;                 // this node's normalising table, when it holds one
     int lut_shift;
+    uint32_t lut_multiplier, lut_addend;  // the table as arithmetic (rg_vector_loops::means), or 0
+    const rg_vector_loops* loops;       // on a run's root: the row loops the run takes
+    std::shared_ptr<const void> state;  // what the kernel reads beside its inputs, made by the
+                                        // builder of its graph (the noise reduction's tables)
 };
 
 // Node life.
@@ -193,8 +201,14 @@ int rg_lut_acquire(rg_node* node, int divisor);
 int rg_lut_get(const rg_node* node, const uint8_t** table, int* shift);
 void rg_lut_release(rg_node* node);
 constexpr int RG_LUT_SLOTS = 16;
+constexpr int RG_LUT_BITS = 22;  // fraction bits of the table's arithmetic form
 // References held on the cache's slots, summed (for tests: a finished run holds none).
 int rg_lut_references();
+
+// State that the graphs of one run share while they are built (a threaded run builds one graph a
+// tile): a builder of the kind keeps here what its first graph made, for the others to take. Null
+// outside rg_apply's building, where every graph makes its own.
+std::shared_ptr<void>* rg_run_builder_state(int32_t kind);
 
 // Rings.
 rg_ring* rg_ring_new(int row_bytes, int height, int margin, int ring_rows, int bytes_per_sample,
@@ -219,6 +233,8 @@ struct rg_apply_args {
                                 // still runs on the caller's thread, once per row, in order.
     rg_row_observer observer;   // when set, rows go to it instead of the destination, which then
     void* observer_argument;    // needs no storage
+    int32_t vector_path;        // rg_vector_path; the same bytes on every path. RG_ERR_PARAMETER
+                                // for one this processor cannot run.
 };
 
 // No exception leaves rg_apply. A worker thread that cannot be started leaves its share to the

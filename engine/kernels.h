@@ -67,6 +67,11 @@ inline int32_t load32(const uint8_t* row, int x) {
     return v;
 }
 inline void store32(uint8_t* row, int x, int32_t v) { std::memcpy(row + size_t(x) * 4, &v, 4); }
+// The row loops of the node's run: those its root was given, else the best this processor runs.
+inline const rg_vector_loops& loops(const rg_node* node) {
+    const rg_vector_loops* given = node->root ? node->root->loops : nullptr;
+    return given ? *given : *rg_vector_loops_for(RG_VECTOR_BEST);
+}
 // Scratch and normalising table on the node's first row; false after an error.
 bool start(rg_node* node, size_t scratch_bytes, int divisor);
 

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 #include "engine/kernels.h"
 
@@ -13,7 +17,6 @@ constexpr int kTableSets = 3;
 constexpr int kMaxLevels = 3;
 constexpr int kWeightSize = 1024;  // indices -512..511
 constexpr int kWeightOffset = 512;
-constexpr int kBlendOffset = 256;   // indices -256..255
 constexpr int kWeightOne = 32;      // a weight of 32 keeps all detail
 
 struct plane_tables {
@@ -21,7 +24,6 @@ struct plane_tables {
     int32_t w_a[kWeightSize], w_b[kWeightSize];
 };
 
-// Built while a graph is built and read while it runs; the engine runs one graph at a time.
 // What a set of plane tables was built from: the same inputs give the same tables, so a graph
 // built again (one for every tile of a threaded run) reuses them.
 struct table_key {
@@ -31,14 +33,20 @@ struct table_key {
     bool operator==(const table_key&) const = default;
 };
 
+// Built while the graphs of a run are built, shared by them, and read while they run; every band
+// node holds it (rg_node::state), so it lasts as long as the graphs.
+struct set_tables {
+    plane_tables level[kMaxLevels];
+};
+
 struct builder_state {
     noise_profile profile;
-    plane_tables tables[kTableSets][kMaxLevels];
+    std::shared_ptr<const set_tables> tables[kTableSets];
     table_key built[kTableSets];
-    int32_t blend_lin[512], blend_sqrt[512];
-    int blending = -1;  // the value the blending tables were built for
+    int blending = -1;
 };
-builder_state g_state;
+
+const builder_state& state_of(const rg_node* node) { return *static_cast<const builder_state*>(node->state.get()); }
 
 // Planes of types {blue, grey, luma}, {green, Cb} and {red, Cr} share a table set.
 int table_set(int type) {
@@ -90,44 +98,56 @@ void rg_weight_tables_build(int32_t* table, double sigma, int mean_level) {
     }
 }
 
-void build_tables(int type, const nr_params& params) {
+// The tables of the last few settings built: once built they never change, so runs that overlap
+// share them safely, and a run with the settings of one before builds nothing.
+std::shared_ptr<const set_tables> tables_for(const table_key& key, const nr_params& params, int ta, int tb,
+                                             const noise_profile& profile) {
+    static std::mutex mutex;
+    static std::pair<table_key, std::shared_ptr<const set_tables>> recent[2 * kTableSets];
+    static size_t next = 0;
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& [built, tables] : recent)
+        if (tables && built == key) return tables;
+    auto tables = std::make_shared<set_tables>();
+    for (int level = 0; level < params.levels; ++level) {
+        plane_tables& t = tables->level[level];
+        const double sigma_a = params.strength * profile.measures[ta][level] * 0.02;
+        const double sigma_b = params.strength * profile.measures[tb][level] * 0.02;
+        rg_weight_tables_build2(t.w_a, sigma_a, level);
+        rg_weight_tables_build2(t.w_b, sigma_b, level);
+        rg_weight_tables_build(t.lut_a, sigma_a, profile.mean_level);
+        rg_weight_tables_build(t.lut_b, sigma_b, profile.mean_level);
+    }
+    recent[next] = {key, tables};
+    next = (next + 1) % std::size(recent);
+    return tables;
+}
+
+void build_tables(builder_state& state, int type, const nr_params& params) {
     int ta = 0, tb = 0;
     rg_profile_triples(type, &ta, &tb);
     table_key key;
     key.type = type;
     key.strength = params.strength;
     key.levels = params.levels;
-    key.mean_level = g_state.profile.mean_level;
+    key.mean_level = state.profile.mean_level;
     for (int level = 0; level < params.levels; ++level) {
-        key.a[level] = g_state.profile.measures[ta][level];
-        key.b[level] = g_state.profile.measures[tb][level];
+        key.a[level] = state.profile.measures[ta][level];
+        key.b[level] = state.profile.measures[tb][level];
     }
-    table_key& built = g_state.built[table_set(type)];
-    if (built == key) return;
-    built = key;
-    for (int level = 0; level < params.levels; ++level) {
-        plane_tables& t = g_state.tables[table_set(type)][level];
-        const double sigma_a = params.strength * g_state.profile.measures[ta][level] * 0.02;
-        const double sigma_b = params.strength * g_state.profile.measures[tb][level] * 0.02;
-        rg_weight_tables_build2(t.w_a, sigma_a, level);
-        rg_weight_tables_build2(t.w_b, sigma_b, level);
-        rg_weight_tables_build(t.lut_a, sigma_a, g_state.profile.mean_level);
-        rg_weight_tables_build(t.lut_b, sigma_b, g_state.profile.mean_level);
+    std::shared_ptr<const set_tables>& tables = state.tables[table_set(type)];
+    if (!tables || state.built[table_set(type)] != key) {
+        tables = tables_for(key, params, ta, tb, state.profile);
+        state.built[table_set(type)] = key;
     }
 }
 
-void rg_blending_curve_init(int blending) {
-    if (blending == g_state.blending) return;
-    g_state.blending = blending;
-    const double root = std::sqrt(blending / 100.0);
-    for (int j = -kBlendOffset; j < kBlendOffset; ++j) {
-        g_state.blend_lin[j + kBlendOffset] = 16 * j * blending / 100;
-        g_state.blend_sqrt[j + kBlendOffset] = int32_t(double(16 * j) * root);
-    }
-}
+// The curves themselves (16·j·blending / 100 for luma and colour planes, 16·j·sqrt(blending / 100)
+// for chroma) are computed where they are read, in rg_vector_loops::band_changes.
+void rg_blending_curve_init(builder_state& state, int blending) { state.blending = blending; }
 
 const plane_tables& tables_of(const rg_node* node) {
-    return g_state.tables[table_set(node->params.channel)][level_index(node->params.level)];
+    return state_of(node).tables[table_set(node->params.channel)]->level[level_index(node->params.level)];
 }
 
 }  // namespace
@@ -159,10 +179,12 @@ int rg_level_window(int level) {
 // as much of X kept as stands out of the noise.
 void rg_band_weight10(rg_node* node) {
     const bool sparse = node->params.level > 0;
+    const int y = node->row, width = node->width, step = sparse ? 2 : 1;
+    const int count = (width + step - 1) / step;
+    // The weights, then the least deviation and its direction's smoothing, one for each column.
+    if (!rg_kernel::start(node, size_t(count) * (sizeof(int32_t) + 2), 0)) return;
     if (sparse && rg_kernel::repeat_odd_row(node)) return;
     const plane_tables& t = tables_of(node);
-    const int y = node->row, width = node->width, step = sparse ? 2 : 1;
-    const uint8_t* x_row = node->inputs[0][y];
     const uint8_t* r[4];
     const uint8_t* d[4];
     for (int k = 0; k < 4; ++k) {
@@ -171,46 +193,35 @@ void rg_band_weight10(rg_node* node) {
     }
     const uint8_t* b0 = node->inputs[9][y];
     const int32_t* weights = t.w_b + kWeightOffset;
-    uint8_t* out = node->output_row;
-    for (int x = 0; x < width; x += step) {
-        int best = 0;
-        for (int k = 1; k < 4; ++k)
-            if (r[k][x] <= r[best][x]) best = k;  // ties go to the later direction
-        const int w = weights[r[best][x] + t.lut_b[b0[x]]];
-        const int dk = d[best][x];
-        const uint8_t v = uint8_t(((x_row[x] * w) >> 5) - ((dk * w) >> 5) + dk);
-        if (sparse)
-            rg_kernel::put_pair(out, x, width, v);
-        else
-            out[x] = v;
-    }
+    auto* w = reinterpret_cast<int32_t*>(node->scratch);
+    uint8_t* least = node->scratch + size_t(count) * sizeof(int32_t);
+    uint8_t* its_d = least + count;
+    const rg_vector_loops& loops = rg_kernel::loops(node);
+    loops.quietest(least, its_d, r, d, count, step);
+    for (int i = 0; i < count; ++i) w[i] = weights[least[i] + t.lut_b[b0[i * step]]];
+    loops.mix(node->output_row, node->inputs[0][y], its_d, w, count, step, width);
 }
 
 // Inputs (X, W, Bl, Q, B0): the change this level makes to X, in sixteenths, scaled by blending;
 // level 0 adds the fine-detail term.
 void rg_band_weight5(rg_node* node) {
     const bool sparse = node->params.level > 0;
+    const int y = node->row, width = node->width, step = sparse ? 2 : 1;
+    const int count = (width + step - 1) / step;
+    if (!rg_kernel::start(node, size_t(count) * sizeof(int32_t), 0)) return;  // the weights
     if (sparse && rg_kernel::repeat_odd_row(node)) return;
     const plane_tables& t = tables_of(node);
-    const int y = node->row, width = node->width, step = sparse ? 2 : 1;
-    const uint8_t* x_row = node->inputs[0][y];
-    const uint8_t* w_row = node->inputs[1][y];
-    const uint8_t* base = node->inputs[2][y];
     const uint8_t* q = node->inputs[3][y];
     const uint8_t* b0 = node->inputs[4][y];
     const int32_t* weights = t.w_a + kWeightOffset;
-    const int32_t* blend =
-        (is_chroma(node->params.channel) ? g_state.blend_sqrt : g_state.blend_lin) + kBlendOffset;
+    auto* w = reinterpret_cast<int32_t*>(node->scratch);
+    for (int i = 0; i < count; ++i) w[i] = weights[q[i * step] + t.lut_a[b0[i * step]]];
+    // The blending curves of rg_blending_curve_init, computed rather than read.
+    const int blending = state_of(node).blending;
+    const double root = is_chroma(node->params.channel) ? std::sqrt(blending / 100.0) : -1.0;
     const int detail = sparse ? 0 : node->params.detail;
-    uint8_t* out = node->output_row;
-    for (int x = 0; x < width; x += step) {
-        const int w = weights[q[x] + t.lut_a[b0[x]]];
-        const int kept = ((w_row[x] * w) >> 5) - ((base[x] * w) >> 5);
-        const int32_t change = blend[base[x] + kept - x_row[x]];
-        const int32_t v = change + 8 * (kept & ~1) * detail;
-        rg_kernel::store32(out, x, v);
-        if (sparse && x + 1 < width) rg_kernel::store32(out, x + 1, v);
-    }
+    rg_kernel::loops(node).band_changes(node->output_row, node->inputs[0][y], node->inputs[1][y], node->inputs[2][y], w,
+                                        count, step, width, blending, root, detail);
 }
 
 // Upsamples the coarse levels' summed change (sixteenths, offset 128) to every row and column by
@@ -229,6 +240,11 @@ void rg_reconstruct_levels(rg_node* node) {
         return;
     }
     const int source = odd ? y + 1 : y;
+    const uint8_t* changes[RG_MAX_INPUTS];
+    for (int i = 0; i < n; ++i) changes[i] = node->inputs[i][source];
+    // 32-bit sums in vectors where they hold; the 64-bit ones below otherwise.
+    if (rg_kernel::loops(node).level_merge(out, kept, changes, n, width, odd, reinterpret_cast<int32_t*>(sum)))
+        return;
     std::fill(sum, sum + width, 0);
     for (int i = 0; i < n; ++i) {
         const uint8_t* change = node->inputs[i][source];
@@ -253,12 +269,10 @@ void rg_reconstruct(rg_node* node) {
     const uint8_t* x0 = node->inputs[0][y];
     const uint8_t* v0 = node->inputs[1][y];
     const uint8_t* merged = levels > 1 && node->input_count > 2 ? node->inputs[2][y] : nullptr;
-    uint8_t* out = node->output_row;
-    for (int x = 0; x < node->width; ++x) {
-        const int64_t level0 = rg_kernel::load32(v0, x);
-        const int64_t change = merged ? (level0 + merged[x] - 128) >> 4 : level0 >> 4;
-        out[x] = uint8_t(std::clamp<int64_t>(x0[x] + change, 0, 255));
-    }
+    // The level-0 change is the band change's: at most 16 · 255 for the curve and 8 · 255 · 2 for
+    // the fine detail in size, far inside 32 bits (the kind has two inputs, so it runs only inside
+    // this graph, after the band change).
+    rg_kernel::loops(node).reconstruct(node->output_row, x0, v0, merged, node->width);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -269,7 +283,14 @@ namespace {
 struct plane_builder {
     nr_params params;
     rg_params base;
+    std::shared_ptr<builder_state> state;
 };
+
+// The band nodes read the builder's tables.
+rg_node* with_state(rg_node* node, const plane_builder& b) {
+    if (node) node->state = b.state;
+    return node;
+}
 
 // One plane's levels; returns its reconstruction node, or null after a failure.
 rg_node* build_plane(const plane_builder& b, rg_node* plane, int type, rg_node** shared_b0, int detail) {
@@ -277,7 +298,7 @@ rg_node* build_plane(const plane_builder& b, rg_node* plane, int type, rg_node**
     p.channel = type;
     p.detail = 0;
     p.level = 0;
-    build_tables(type, b.params);
+    build_tables(*b.state, type, b.params);
     if (b.params.impulse) {
         rg_params impulse = p;
         impulse.window = b.params.speckle_size + 4;
@@ -316,7 +337,7 @@ rg_node* build_plane(const plane_builder& b, rg_node* plane, int type, rg_node**
             weighting[1 + k] = r;
             weighting[5 + k] = d;
         }
-        rg_node* w = rg_node_join(weighting, RG_KIND_BAND_WEIGHT10, 10, &lp);
+        rg_node* w = with_state(rg_node_join(weighting, RG_KIND_BAND_WEIGHT10, 10, &lp), b);
         if (!w) return nullptr;
         rg_node* pair[2] = {base, w};
         rg_node* q = rg_node_join(pair, sparse ? RG_KIND_RMS_DIFFERENCE_SPARSE : RG_KIND_RMS_DIFFERENCE, 2, &lp);
@@ -324,7 +345,7 @@ rg_node* build_plane(const plane_builder& b, rg_node* plane, int type, rg_node**
         rg_params vp = lp;
         vp.detail = level == 0 ? detail : 0;
         rg_node* five[5] = {x, w, base, q, b0};
-        v[level] = rg_node_join(five, RG_KIND_BAND_WEIGHT5, 5, &vp);
+        v[level] = with_state(rg_node_join(five, RG_KIND_BAND_WEIGHT5, 5, &vp), b);
         if (!v[level]) return nullptr;
         x = base;
     }
@@ -352,13 +373,21 @@ void rg_build_multichannel(rg_node* node) {
         node->params.user = nullptr;
         b.base.user = nullptr;
     }
-    g_state.profile = *b.params.profile;
+    // One state for all the graphs of a run, made by the first; a graph built alone has its own.
+    std::shared_ptr<void>* shared = rg_run_builder_state(RG_KIND_MULTICHANNEL);
+    if (shared && *shared) {
+        b.state = std::static_pointer_cast<builder_state>(*shared);
+    } else {
+        b.state = std::make_shared<builder_state>();
+        if (shared) *shared = b.state;
+    }
+    b.state->profile = *b.params.profile;
     const int32_t format = b.base.source_format;
     if (b.base.channel != RG_CH_ALL || format < RG_FMT_BGR || format > RG_FMT_ALPHA_GREY) {
         node->error = RG_ERR_PARAMETER;
         return;
     }
-    rg_blending_curve_init(b.params.blending);
+    rg_blending_curve_init(*b.state, b.params.blending);
     const int detail = rg_detail_byte(b.params.detail_mode);
     rg_node* entry = rg_node_new(RG_KIND_NONE, node->width, node->height, nullptr, nullptr);
     if (!entry) return;

@@ -11,19 +11,14 @@ void rg_copy(rg_node* node) {
 void rg_difference(rg_node* node) {
     const uint8_t* a = node->inputs[0][node->row];
     const uint8_t* b = node->inputs[1][node->row];
-    uint8_t* out = node->output_row;
-    for (int x = 0; x < node->width; ++x) rg_kernel::store32(out, x, int32_t(a[x]) - int32_t(b[x]));
+    rg_kernel::loops(node).differences(node->output_row, a, b, node->width);
 }
 
 void rg_abs_shift(rg_node* node) {
     const uint8_t* in = node->inputs[0][node->row];
     const unsigned shift = unsigned(node->params.shift) & 31u;
-    uint8_t* out = node->output_row;
-    for (int x = 0; x < node->width; ++x) {
-        const int32_t v = rg_kernel::load32(in, x);
-        const uint32_t magnitude = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
-        out[x] = uint8_t(magnitude << shift);  // the low 8 bits, nothing clamped
-    }
+    // The low 8 bits of the shifted magnitude, nothing clamped.
+    rg_kernel::loops(node).magnitudes(node->output_row, in, node->width, shift);
 }
 
 void rg_average(rg_node* node) {

@@ -25,6 +25,35 @@ TEST(EngineGraph, EdgeIndex) {
 
 // Blur streams exactly like its whole-plane definition at every size, including windows far
 // larger than the image, where the mirror margins fold back into it.
+// Every margin sample of a filled ring row is the sample the edge mode names, for samples of one
+// and four bytes, and rows narrower and wider than the margin.
+TEST(EngineGraph, RingMarginsFollowTheEdgeMode) {
+    struct ring_case {
+        int mode, width, margin, bytes;
+    };
+    const ring_case kCases[] = {
+        {RG_EDGE_CLAMP, 9, 4, 1},  {RG_EDGE_CLAMP, 3, 5, 1},  {RG_EDGE_CLAMP, 9, 4, 4},
+        {RG_EDGE_MIRROR, 9, 4, 1}, {RG_EDGE_MIRROR, 5, 4, 1}, {RG_EDGE_MIRROR, 4, 4, 1},
+        {RG_EDGE_MIRROR, 3, 7, 1}, {RG_EDGE_MIRROR, 9, 4, 4}, {RG_EDGE_MIRROR, 1, 2, 4},
+        {RG_EDGE_WRAP, 9, 4, 1},   {RG_EDGE_WRAP, 3, 7, 4},
+    };
+    for (const ring_case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " width " << c.width << " margin " << c.margin
+                                        << " bytes " << c.bytes);
+        rg_ring* ring = rg_ring_new(c.width * c.bytes, 10, c.margin, 4, c.bytes, c.mode);
+        ASSERT_NE(ring, nullptr);
+        uint8_t* row = rg_ring_row(ring, 3);
+        for (int i = 0; i < c.width * c.bytes; ++i) row[i] = uint8_t(10 + i);
+        rg_ring_fill_edges(ring, 3);
+        for (int x = -c.margin; x < c.width + c.margin; ++x) {
+            const int from = rg_edge_index(c.mode, x, c.width, 0);
+            for (int b = 0; b < c.bytes; ++b)
+                ASSERT_EQ(row[x * c.bytes + b], uint8_t(10 + from * c.bytes + b)) << "sample " << x << " byte " << b;
+        }
+        rg_ring_free(ring);
+    }
+}
+
 TEST(EngineGraph, BlurMatchesWholePlaneAtEverySize) {
     const int sizes[][2] = {{1, 1}, {1, 9}, {9, 1}, {2, 61}, {64, 2}, {7, 5}, {13, 17}, {3, 3}, {31, 2}};
     for (const auto& size : sizes) {

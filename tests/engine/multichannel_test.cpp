@@ -2,10 +2,14 @@
 // size the builder takes, and its tables at their limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/kernels.h"
 #include "engine/multichannel.h"
@@ -359,3 +363,41 @@ TEST(EngineThreads, CancelStopsEveryTile) {
 }
 
 }  // namespace
+
+// Runs with different settings at once, on threads of their own and threaded inside: each keeps
+// its own tables and gives the bytes it gives alone.
+TEST(EngineThreads, OverlappingRunsKeepTheirOwnSettings) {
+    test::image_ptr source = noisy_image(67, 45, RG_FMT_BGR, 11);
+    const noise_profile profile = strong_profile();
+    const nr_params settings[2] = {{3, 20, 100, RG_DETAIL_NONE, &profile, 0, 1},
+                                   {2, 90, 40, RG_DETAIL_SHARPEN, &profile, 0, 1}};
+    const size_t bytes = rg_image_stride(source->width, source->format) * source->height;
+    std::vector<uint8_t> alone[2];
+    for (int i = 0; i < 2; ++i) {
+        test::image_ptr out = run(*source, &settings[i]);
+        alone[i].assign(out->pixels, out->pixels + bytes);
+    }
+    ASSERT_NE(alone[0], alone[1]);
+    std::atomic<int> differing{0}, failed{0};
+    auto worker = [&](int which) {
+        for (int round = 0; round < 12; ++round) {
+            test::image_ptr out = test::make_image(source->width, source->height, source->format);
+            rg_apply_args args{};
+            args.source = *source;
+            args.destination = *out;
+            args.params = rg_params_default();
+            args.params.edge_mode = RG_EDGE_CLAMP;
+            args.params.luma_chroma = 1;
+            args.params.user = const_cast<nr_params*>(&settings[which]);
+            args.kind = RG_KIND_MULTICHANNEL;
+            args.threads = 3;
+            if (rg_apply(&args) != RG_OK) ++failed;
+            if (!std::equal(alone[which].begin(), alone[which].end(), out->pixels)) ++differing;
+        }
+    };
+    std::thread first(worker, 0), second(worker, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(differing.load(), 0);
+}

@@ -1,0 +1,120 @@
+// What the graph's own files share and nothing else in the engine reads: the kind table's
+// lookup, the scheduler, the ring arena of a worker thread, and the tiles a run is cut into.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "engine/graph.h"
+
+namespace rg_detail {
+
+constexpr int kMaxWindow = 2 * RG_MAX_SIDE + 1;
+// The table's row of a kind, or null for none.
+const rg_kind* kind_entry(int32_t kind);
+
+// Nodes reachable from the root, producers before consumers.
+std::vector<rg_node*> topological(rg_node* root);
+// Expands the builders, then sets every node's latency, lookahead and ring and attaches its
+// consumers' inputs. With allocate false the graph is only planned: the same schedule, and the
+// ring each node would get recorded in planned_ring_rows, but no ring allocated and no row
+// attached (a probe).
+void prepare(rg_node* root, bool allocate = true);
+
+// Ring memory for the tiles that one worker thread runs one after another, reused from tile to
+// tile: a system heap may hand out fresh pages for every large block, and faulting them in again
+// for each tile costs more than the rings' arithmetic. Allocations come zeroed, as from calloc.
+class ring_arena {
+public:
+    void* take(size_t bytes) {
+        bytes = (bytes + 15) & ~size_t(15);
+        for (; current_ < chunks_.size(); ++current_) {
+            chunk& c = chunks_[current_];
+            if (c.size - c.used >= bytes) {
+                void* p = c.bytes.get() + c.used;
+                c.used += bytes;
+                std::memset(p, 0, bytes);
+                return p;
+            }
+        }
+        const size_t size = std::max(bytes, kChunkBytes);
+        chunk fresh{std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]()), size, bytes};
+        if (!fresh.bytes) return nullptr;
+        chunks_.push_back(std::move(fresh));
+        current_ = chunks_.size() - 1;
+        return chunks_.back().bytes.get();
+    }
+    // Every ring taken since the last reset is gone.
+    void reset() {
+        for (chunk& c : chunks_) c.used = 0;
+        current_ = 0;
+    }
+
+private:
+    static constexpr size_t kChunkBytes = size_t(1) << 20;
+    struct chunk {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t size, used;
+    };
+    std::vector<chunk> chunks_;
+    size_t current_ = 0;
+};
+
+// The running worker thread's arena; null elsewhere, and rings then come from the heap.
+extern thread_local ring_arena* t_ring_arena;
+
+// The graph of one run on a root that hands out the source rows.
+void build_apply_graph(rg_node* root, int32_t kind, const rg_params& params, bool split);
+bool covers(const rg_image& image, const rg_rect& area);
+int dependency_reach(rg_node* node, std::vector<std::pair<rg_node*, int>>& memo);
+
+// One tile of the area: the graph runs over rows [first, last) and columns [left, right), and
+// what it computes for [keep_first, keep_last) × [keep_left, keep_right) goes to the destination;
+// the rows and columns around them only feed the windows. A tile of the whole width writes
+// straight into the destination rows.
+struct tile {
+    int first = 0, last = 0, keep_first = 0, keep_last = 0;
+    int left = 0, right = 0, keep_left = 0, keep_right = 0;
+    std::vector<uint8_t*> source_rows, destination_rows;
+    std::vector<uint8_t> line;  // the row the sink writes when the tile must not write in place
+    bool through_line = false;  // narrower than the area: the kept columns are copied in and out
+    rg_node* root = nullptr;
+    int error = RG_OK;
+    int64_t memory = 0;
+    std::atomic<int64_t>* pixels_done = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
+    ~tile() { rg_node_free(root); }
+};
+
+struct apply_plan {
+    const rg_apply_args* args;
+    rg_rect area;
+    int src_bpp, dst_bpp;
+    const rg_vector_loops* loops;
+};
+
+rg_node* build_tile(const apply_plan& plan, tile& t);
+void run_tile(tile& t, const apply_plan& plan);
+void split(int size, int count, int reach, int index, int* first, int* last, int* keep_first, int* keep_last);
+
+// Ring memory of a graph by its shape: bytes per column of the tile (ring rows of pixels) and
+// bytes per row (the rings' row-pointer arrays), read off a planned graph.
+struct ring_cost {
+    int64_t per_column = 0, per_row = 0;
+};
+
+ring_cost ring_costs(rg_node* root);
+void tile_grid(const rg_apply_args* args, int width, int height, int reach, const ring_cost& memory, int* columns,
+               int* rows);
+
+// Runs the tiles on up to threads workers (graph.h says what holds when one cannot start or fails).
+int run_tiles(const apply_plan& plan, std::vector<std::unique_ptr<tile>>& tiles, int threads);
+
+}  // namespace rg_detail

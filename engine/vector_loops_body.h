@@ -1,0 +1,411 @@
+// The loops of vector_loops.h, compiled once per instruction set: the including file names the
+// namespace (VELMORA_LOOPS) and its compiler flags choose the vector width. Plain loops that the
+// compiler vectorises; what keeps them exact is said in vector_loops.h.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <immintrin.h>
+
+#include "engine/vector_loops.h"
+
+namespace VELMORA_LOOPS {
+namespace {
+
+void accumulate(int32_t* __restrict sums, const uint8_t* __restrict enter, const uint8_t* __restrict leave,
+                int count, int step) {
+    if (step == 1) {
+        for (int i = 0; i < count; ++i) sums[i] += int32_t(enter[i]) - int32_t(leave[i]);
+    } else {
+        for (int i = 0; i < count; ++i) sums[i] += int32_t(enter[2 * i]) - int32_t(leave[2 * i]);
+    }
+}
+
+void shift_accumulate(int32_t* __restrict next, const int32_t* __restrict previous, const uint8_t* __restrict enter,
+                      const uint8_t* __restrict leave, int count, int step) {
+    if (step == 1) {
+        for (int i = 0; i < count; ++i) next[i] = previous[i] + int32_t(enter[i]) - int32_t(leave[i]);
+    } else {
+        for (int i = 0; i < count; ++i) next[i] = previous[i] + int32_t(enter[2 * i]) - int32_t(leave[2 * i]);
+    }
+}
+
+inline int32_t square_of_difference(uint8_t a, uint8_t b) {
+    const int32_t d = int32_t(a) - int32_t(b);
+    return d * d;
+}
+
+void accumulate_squares(int32_t* __restrict sums, const uint8_t* __restrict enter_a, const uint8_t* __restrict enter_b,
+                        const uint8_t* __restrict leave_a, const uint8_t* __restrict leave_b, int count, int step) {
+    if (step == 1) {
+        for (int i = 0; i < count; ++i)
+            sums[i] += square_of_difference(enter_a[i], enter_b[i]) - square_of_difference(leave_a[i], leave_b[i]);
+    } else {
+        for (int i = 0; i < count; ++i)
+            sums[i] += square_of_difference(enter_a[2 * i], enter_b[2 * i]) -
+                       square_of_difference(leave_a[2 * i], leave_b[2 * i]);
+    }
+}
+
+// Each vector adds its differences (entering column minus leaving column) as an inclusive prefix
+// sum, then the last window sum before it; whole-number sums wrap alike in any order.
+void window_sums(int32_t* __restrict windows, const int32_t* __restrict columns, int count, int taps) {
+    if (count <= 0) return;
+    int32_t sum = 0;
+    for (int t = 0; t < taps; ++t) sum += columns[t];
+    windows[0] = sum;
+    const int32_t* entering = columns + taps - 1;  // entering[i] enters window i
+    const int32_t* leaving = columns;              // and leaving[i - 1] leaves it
+    int i = 1;
+#if defined(__AVX2__)
+    __m256i carry = _mm256_set1_epi32(sum);
+    for (; i + 8 <= count; i += 8) {
+        __m256i d = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(entering + i)),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(leaving + i - 1)));
+        d = _mm256_add_epi32(d, _mm256_slli_si256(d, 4));
+        d = _mm256_add_epi32(d, _mm256_slli_si256(d, 8));
+        // The low half's total into every lane of the high half.
+        const __m256i low_total = _mm256_shuffle_epi32(d, 0xFF);
+        d = _mm256_add_epi32(d, _mm256_permute2x128_si256(low_total, low_total, 0x08));
+        const __m256i r = _mm256_add_epi32(d, carry);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(windows + i), r);
+        carry = _mm256_permutevar8x32_epi32(r, _mm256_set1_epi32(7));
+    }
+    sum = _mm_cvtsi128_si32(_mm256_castsi256_si128(carry));
+#else
+    __m128i carry = _mm_set1_epi32(sum);
+    for (; i + 4 <= count; i += 4) {
+        __m128i d = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + i)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + i - 1)));
+        d = _mm_add_epi32(d, _mm_slli_si128(d, 4));
+        d = _mm_add_epi32(d, _mm_slli_si128(d, 8));
+        const __m128i r = _mm_add_epi32(d, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(windows + i), r);
+        carry = _mm_shuffle_epi32(r, 0xFF);
+    }
+    sum = _mm_cvtsi128_si32(carry);
+#endif
+    for (; i < count; ++i) {
+        sum += entering[i] - leaving[i - 1];
+        windows[i] = sum;
+    }
+}
+
+// 8 · sum / n is rounded once, and an integer square k² lies at least 1/n from any other
+// quotient, far beyond that rounding; so the floor of the square root of the rounded quotient is
+// the floor of the exact one, which is what the root table held.
+inline uint8_t rms_value(int32_t sum, double n) {
+    const double root = std::sqrt(double(sum) * 8.0 / n);
+    const int32_t v = int32_t(root);
+    return uint8_t(v < 127 ? v : 127);
+}
+
+void rms_values(uint8_t* __restrict out, const int32_t* __restrict sums, int count, int step, int width, int n) {
+    const double divisor = n;
+    if (step == 1) {
+        for (int i = 0; i < count; ++i) out[i] = rms_value(sums[i], divisor);
+        return;
+    }
+    const int pairs = width / 2;  // columns whose right neighbour exists
+    const int whole = count < pairs ? count : pairs;
+    for (int i = 0; i < whole; ++i) {
+        const uint8_t v = rms_value(sums[i], divisor);
+        out[2 * i] = v;
+        out[2 * i + 1] = v;
+    }
+    for (int i = whole; i < count; ++i) out[2 * i] = rms_value(sums[i], divisor);
+}
+
+// Takes (r, d) in place of (best_r, best_d) where r <= best_r.
+inline void take(uint8_t& best_r, uint8_t& best_d, uint8_t r, uint8_t d) {
+    const uint8_t mask = uint8_t(-int(r <= best_r));
+    best_r = uint8_t((r & mask) | (best_r & ~mask));
+    best_d = uint8_t((d & mask) | (best_d & ~mask));
+}
+
+inline uint8_t mean(int32_t sum, int shift, uint32_t multiplier, uint32_t addend) {
+    const uint32_t v = (uint32_t(sum >> shift) * multiplier + addend) >> 22;
+    return uint8_t(v < 255 ? v : 255);
+}
+
+void means(uint8_t* __restrict out, const int32_t* __restrict sums, int count, int step, int width, int shift,
+           uint32_t multiplier, uint32_t addend) {
+    if (step == 1) {
+        for (int i = 0; i < count; ++i) out[i] = mean(sums[i], shift, multiplier, addend);
+        return;
+    }
+    const int pairs = width / 2;
+    const int whole = count < pairs ? count : pairs;
+    for (int i = 0; i < whole; ++i) {
+        const uint8_t v = mean(sums[i], shift, multiplier, addend);
+        out[2 * i] = v;
+        out[2 * i + 1] = v;
+    }
+    for (int i = whole; i < count; ++i) out[2 * i] = mean(sums[i], shift, multiplier, addend);
+}
+
+template <int Step>
+void quietest_by(uint8_t* __restrict least_r, uint8_t* __restrict its_d, const uint8_t* const* r,
+                 const uint8_t* const* d, int count) {
+    const uint8_t* __restrict r0 = r[0];
+    const uint8_t* __restrict r1 = r[1];
+    const uint8_t* __restrict r2 = r[2];
+    const uint8_t* __restrict r3 = r[3];
+    const uint8_t* __restrict d0 = d[0];
+    const uint8_t* __restrict d1 = d[1];
+    const uint8_t* __restrict d2 = d[2];
+    const uint8_t* __restrict d3 = d[3];
+    for (int i = 0; i < count; ++i) {
+        const int x = i * Step;
+        // Selections by masks, not branches, so that the loop vectorises.
+        uint8_t best_r = r0[x], best_d = d0[x];
+        take(best_r, best_d, r1[x], d1[x]);
+        take(best_r, best_d, r2[x], d2[x]);
+        take(best_r, best_d, r3[x], d3[x]);
+        least_r[i] = best_r;
+        its_d[i] = best_d;
+    }
+}
+
+void quietest(uint8_t* least_r, uint8_t* its_d, const uint8_t* const* r, const uint8_t* const* d, int count,
+              int step) {
+    if (step == 1)
+        quietest_by<1>(least_r, its_d, r, d, count);
+    else
+        quietest_by<2>(least_r, its_d, r, d, count);
+}
+
+inline uint8_t mixed(uint8_t x, uint8_t d, int32_t w) {
+    return uint8_t(((int32_t(x) * w) >> 5) - ((int32_t(d) * w) >> 5) + int32_t(d));
+}
+
+void mix(uint8_t* __restrict out, const uint8_t* __restrict x, const uint8_t* __restrict d, const int32_t* __restrict w,
+         int count, int step, int width) {
+    if (step == 1) {
+        for (int i = 0; i < count; ++i) out[i] = mixed(x[i], d[i], w[i]);
+        return;
+    }
+    const int pairs = width / 2;
+    const int whole = count < pairs ? count : pairs;
+    for (int i = 0; i < whole; ++i) {
+        const uint8_t v = mixed(x[2 * i], d[i], w[i]);
+        out[2 * i] = v;
+        out[2 * i + 1] = v;
+    }
+    for (int i = whole; i < count; ++i) out[2 * i] = mixed(x[2 * i], d[i], w[i]);
+}
+
+// 16·j·blending is below 2^19 in size: its quotient by 100 rounds far from the next integer, so
+// truncating it truncates the exact quotient, as whole-number division does.
+inline int32_t band_change(uint8_t x, uint8_t s, uint8_t b, int32_t w, int blending, double root, int detail) {
+    const int32_t kept = ((int32_t(s) * w) >> 5) - ((int32_t(b) * w) >> 5);
+    const int32_t j = int32_t(b) + kept - int32_t(x);
+    const int32_t change = root >= 0 ? int32_t(double(16 * j) * root) : int32_t(double(16 * j * blending) / 100.0);
+    return change + 8 * (kept & ~1) * detail;
+}
+
+inline void store32(uint8_t* out, int x, int32_t v) { std::memcpy(out + size_t(x) * 4, &v, 4); }
+
+template <bool Root>
+void band_changes_by(uint8_t* __restrict out, const uint8_t* __restrict x, const uint8_t* __restrict s,
+                     const uint8_t* __restrict b, const int32_t* __restrict w, int count, int step, int width,
+                     int blending, double root, int detail) {
+    const double r = Root ? root : -1.0;
+    if (step == 1) {
+        for (int i = 0; i < count; ++i) store32(out, i, band_change(x[i], s[i], b[i], w[i], blending, r, detail));
+        return;
+    }
+    const int pairs = width / 2;
+    const int whole = count < pairs ? count : pairs;
+    for (int i = 0; i < whole; ++i) {
+        const int32_t v = band_change(x[2 * i], s[2 * i], b[2 * i], w[i], blending, r, detail);
+        store32(out, 2 * i, v);
+        store32(out, 2 * i + 1, v);
+    }
+    for (int i = whole; i < count; ++i)
+        store32(out, 2 * i, band_change(x[2 * i], s[2 * i], b[2 * i], w[i], blending, r, detail));
+}
+
+void band_changes(uint8_t* out, const uint8_t* x, const uint8_t* s, const uint8_t* b, const int32_t* w, int count,
+                  int step, int width, int blending, double root, int detail) {
+    if (root >= 0)
+        band_changes_by<true>(out, x, s, b, w, count, step, width, blending, root, detail);
+    else
+        band_changes_by<false>(out, x, s, b, w, count, step, width, blending, root, detail);
+}
+
+inline int32_t at_most_255(int32_t v) { return v < 255 ? v : 255; }
+inline int32_t clamp_byte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+template <int Bytes, int Red, int Green, int Blue>
+void derive_by(uint8_t* __restrict out, const uint8_t* __restrict pixels, int count, int plane) {
+    if (plane == 0) {
+        for (int i = 0; i < count; ++i) {
+            const int32_t r = pixels[i * Bytes + Red], g = pixels[i * Bytes + Green], b = pixels[i * Bytes + Blue];
+            out[i] = uint8_t((77 * r + 150 * g + 29 * b + 128) >> 8);
+        }
+    } else if (plane == 1) {
+        for (int i = 0; i < count; ++i) {
+            const int32_t r = pixels[i * Bytes + Red], g = pixels[i * Bytes + Green], b = pixels[i * Bytes + Blue];
+            out[i] = uint8_t(at_most_255(((128 * b - 43 * r - 85 * g + 128) >> 8) + 128));
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const int32_t r = pixels[i * Bytes + Red], g = pixels[i * Bytes + Green], b = pixels[i * Bytes + Blue];
+            out[i] = uint8_t(at_most_255(((128 * r - 107 * g - 21 * b + 128) >> 8) + 128));
+        }
+    }
+}
+
+template <int Bytes, int Red, int Green, int Blue>
+void join_by(uint8_t* __restrict pixels, const uint8_t* __restrict luma, const uint8_t* __restrict cb,
+             const uint8_t* __restrict cr, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int32_t y = 128 * int32_t(luma[i]) + 64, u = cb[i], v = cr[i];
+        pixels[i * Bytes + Red] = uint8_t(clamp_byte(((y + 179 * v) >> 7) - 179));
+        pixels[i * Bytes + Green] = uint8_t(clamp_byte(((y - 44 * u - 92 * v) >> 7) + 136));
+        pixels[i * Bytes + Blue] = uint8_t(clamp_byte(((y + 227 * u) >> 7) - 227));
+    }
+}
+
+// The layouts taken: 0 none, else which instantiation.
+int layout(int bytes, int red, int green, int blue) {
+    if (green != 1 || (bytes != 3 && bytes != 4)) return 0;
+    if (red == 2 && blue == 0) return bytes == 3 ? 1 : 2;
+    if (red == 0 && blue == 2) return bytes == 3 ? 3 : 4;
+    return 0;
+}
+
+bool derive_plane(uint8_t* out, const uint8_t* pixels, int count, int bytes, int red, int green, int blue, int plane) {
+    switch (layout(bytes, red, green, blue)) {
+        case 1: derive_by<3, 2, 1, 0>(out, pixels, count, plane); return true;
+        case 2: derive_by<4, 2, 1, 0>(out, pixels, count, plane); return true;
+        case 3: derive_by<3, 0, 1, 2>(out, pixels, count, plane); return true;
+        case 4: derive_by<4, 0, 1, 2>(out, pixels, count, plane); return true;
+        default: return false;
+    }
+}
+
+bool join_planes(uint8_t* pixels, const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, const uint8_t* alpha,
+                 int count, int bytes, int red, int green, int blue, int alpha_offset) {
+    switch (layout(bytes, red, green, blue)) {
+        case 1: join_by<3, 2, 1, 0>(pixels, luma, cb, cr, count); break;
+        case 2: join_by<4, 2, 1, 0>(pixels, luma, cb, cr, count); break;
+        case 3: join_by<3, 0, 1, 2>(pixels, luma, cb, cr, count); break;
+        case 4: join_by<4, 0, 1, 2>(pixels, luma, cb, cr, count); break;
+        default: return false;
+    }
+    if (alpha && alpha_offset >= 0)
+        for (int i = 0; i < count; ++i) pixels[size_t(i) * bytes + alpha_offset] = alpha[i];
+    return true;
+}
+
+void differences(uint8_t* __restrict out, const uint8_t* __restrict a, const uint8_t* __restrict b, int count) {
+    for (int i = 0; i < count; ++i) store32(out, i, int32_t(a[i]) - int32_t(b[i]));
+}
+
+void magnitudes(uint8_t* __restrict out, const uint8_t* __restrict in, int count, unsigned shift) {
+    for (int i = 0; i < count; ++i) {
+        int32_t v;
+        std::memcpy(&v, in + size_t(i) * 4, 4);
+        const uint32_t magnitude = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+        out[i] = uint8_t(magnitude << shift);
+    }
+}
+
+template <int Bytes>
+void extract_by(uint8_t* __restrict out, const uint8_t* __restrict pixels, int count) {
+    for (int i = 0; i < count; ++i) out[i] = pixels[i * Bytes];
+}
+
+void extract(uint8_t* out, const uint8_t* pixels, int count, int bytes_per_pixel) {
+    switch (bytes_per_pixel) {
+        case 1: std::memcpy(out, pixels, size_t(count)); break;
+        case 2: extract_by<2>(out, pixels, count); break;
+        case 3: extract_by<3>(out, pixels, count); break;
+        default: extract_by<4>(out, pixels, count); break;
+    }
+}
+
+void interleave3(uint8_t* __restrict pixels, const uint8_t* const* planes, int count) {
+    const uint8_t* __restrict p0 = planes[0];
+    const uint8_t* __restrict p1 = planes[1];
+    const uint8_t* __restrict p2 = planes[2];
+    for (int i = 0; i < count; ++i) {
+        pixels[3 * i] = p0[i];
+        pixels[3 * i + 1] = p1[i];
+        pixels[3 * i + 2] = p2[i];
+    }
+}
+
+template <bool Merged>
+void reconstruct_by(uint8_t* __restrict out, const uint8_t* __restrict x, const uint8_t* __restrict level0,
+                    const uint8_t* __restrict merged, int count) {
+    for (int i = 0; i < count; ++i) {
+        int32_t v;
+        std::memcpy(&v, level0 + size_t(i) * 4, 4);
+        const int32_t change = Merged ? (v + int32_t(merged[i]) - 128) >> 4 : v >> 4;
+        out[i] = uint8_t(clamp_byte(int32_t(x[i]) + change));
+    }
+}
+
+void reconstruct(uint8_t* out, const uint8_t* x, const uint8_t* level0, const uint8_t* merged, int count) {
+    if (merged)
+        reconstruct_by<true>(out, x, level0, merged, count);
+    else
+        reconstruct_by<false>(out, x, level0, merged, count);
+}
+
+// Sums the changes; false when one lies outside ±2^28.
+bool sum_changes(int32_t* __restrict sums, const uint8_t* const* changes, int n, int count) {
+    constexpr int32_t kLimit = 1 << 28;
+    for (int i = 0; i < count; ++i) sums[i] = 0;
+    int32_t low = 0, high = 0;
+    for (int k = 0; k < n; ++k) {
+        const uint8_t* __restrict change = changes[k];
+        for (int i = 0; i < count; ++i) {
+            int32_t c;
+            std::memcpy(&c, change + size_t(i) * 4, 4);
+            sums[i] += c;
+            low = c < low ? c : low;
+            high = c > high ? c : high;
+        }
+    }
+    return low > -kLimit && high < kLimit;
+}
+
+template <bool Odd>
+inline void merged_at(uint8_t* __restrict out, uint8_t* __restrict kept, int x, int32_t v) {
+    out[x] = Odd ? uint8_t((v + kept[x]) >> 1) : uint8_t(v);
+    kept[x] = uint8_t(v);
+}
+
+template <bool Odd>
+void merge_row(uint8_t* __restrict out, uint8_t* __restrict kept, const int32_t* __restrict sums, int count) {
+    int x = 0;
+    for (; x + 2 < count; x += 2) {  // an even column, and the odd one between it and the next
+        const int32_t even = clamp_byte(128 + sums[x]);
+        const int32_t between = clamp_byte(((sums[x] + sums[x + 2]) >> 1) + 128);
+        merged_at<Odd>(out, kept, x, even);
+        merged_at<Odd>(out, kept, x + 1, between);
+    }
+    for (; x < count; ++x) merged_at<Odd>(out, kept, x, clamp_byte(128 + sums[x & 1 ? x - 1 : x]));
+}
+
+bool level_merge(uint8_t* out, uint8_t* kept, const uint8_t* const* changes, int n, int count, bool odd,
+                 int32_t* sums) {
+    if (n > 4 || !sum_changes(sums, changes, n, count)) return false;
+    if (odd)
+        merge_row<true>(out, kept, sums, count);
+    else
+        merge_row<false>(out, kept, sums, count);
+    return true;
+}
+
+}  // namespace
+
+extern const rg_vector_loops loops;
+const rg_vector_loops loops = {
+    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract, interleave3, reconstruct, level_merge,
+};
+
+}  // namespace VELMORA_LOOPS
