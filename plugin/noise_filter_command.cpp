@@ -4,6 +4,7 @@
 #include "framework/parameters/typed_parameters.h"
 #include "imagecore/copy/copy_pixels.h"
 #include "plugin/engine_front.h"
+#include "plugin/panel/panel_settings.h"
 #include "plugin/parameters/noise_profile_parameter.h"
 #include "plugin/parameters/row_iterator_parameter.h"
 
@@ -59,9 +60,8 @@ int32_t CNoiseFilterCommand::Execute(CCommandRequest& request) {
     params.levels = kLevels;
     params.strength = IntegerOf(parameters_, keParamStrength);
     params.blending = IntegerOf(parameters_, keParamBlending);
-    params.detail_mode = !IntegerOf(parameters_, keParamAdjustFineDetails) ? RG_DETAIL_NONE
-                         : IntegerOf(parameters_, keParamFineDetailsMode) == keFineDetailsSoften ? RG_DETAIL_SOFTEN
-                                                                                                  : RG_DETAIL_SHARPEN;
+    params.detail_mode = DetailModeFor(IntegerOf(parameters_, keParamAdjustFineDetails),
+                                       IntegerOf(parameters_, keParamFineDetailsMode));
     params.profile = &profile;
     params.impulse = IntegerOf(parameters_, keParamRemoveImpulseNoise);
     params.speckle_size = IntegerOf(parameters_, keParamSpeckleSize);

@@ -1,0 +1,76 @@
+#include "plugin/panel/panel_logic.h"
+
+CNoisePanelLogic::CNoisePanelLogic(CNoiseFilterCommand& command, CFinalPass& finalPass, IPanelWindows& windows)
+    : command_(command), finalPass_(finalPass), windows_(windows) {}
+
+void CNoisePanelLogic::OnOpened() { RestartTimer(true); }
+
+void CNoisePanelLogic::LoadFromParameters(bool parametersChanged) {
+    settings_ = ReadPanelSettings(command_.Parameters());
+    settings_.speckleSize = OddSpeckleSize(settings_.speckleSize);
+    if (parametersChanged) command_.SetProcessedRect({});
+}
+
+bool CNoisePanelLogic::ChangeSettings(const PanelSettings& next) {
+    PanelSettings odd = next;
+    odd.speckleSize = OddSpeckleSize(next.speckleSize);
+    if (odd == settings_) return false;
+    settings_ = odd;
+    RestartTimer(false);
+    return true;
+}
+
+void CNoisePanelLogic::OnPatternChanged() {
+    force_ = true;
+    command_.SetProcessedRect({});
+    RestartTimer(false);
+}
+
+void CNoisePanelLogic::RestartTimer(bool startPreview) {
+    windows_.KillPanelTimer();
+    startPreview_ = startPreview;
+    windows_.ArmPanelTimer(kPanelDelayMs);
+    timerArmed_ = true;
+    command_.SetRequestedRect({});
+    windows_.RepaintView();
+}
+
+bool CNoisePanelLogic::WriteChangedSettings() {
+    if (!force_ && settings_ == ReadPanelSettings(command_.Parameters())) return false;
+    force_ = false;
+    WritePanelSettings(command_.Parameters(), settings_);
+    command_.SetProcessedRect({});
+    windows_.DeselectPreset();
+    return true;
+}
+
+void CNoisePanelLogic::OnTimer() {
+    // The final pass reads the parameters on the worker: leave the change pending (the timer
+    // stays armed) until the pass has ended; a failed pass leaves the dialog open with it.
+    if (finalPass_.IsPending()) return;
+    windows_.KillPanelTimer();
+    timerArmed_ = false;
+    if (startPreview_) {
+        startPreview_ = false;
+        windows_.StartPreview();
+        return;
+    }
+    if (WriteChangedSettings()) windows_.StartPreview();
+}
+
+bool CNoisePanelLogic::CanClose(const IntRect& wholeArea) {
+    if (runWithoutDialog_) return true;
+    if (finalPass_.IsPending()) return false;
+    windows_.CommitPendingEdits();
+    if (timerArmed_) {
+        windows_.KillPanelTimer();
+        timerArmed_ = false;
+        startPreview_ = false;
+        WriteChangedSettings();
+    }
+    command_.SetChanged(true);
+    return finalPass_.CanClose(command_.NeedsProcessing(wholeArea), [this] {
+        command_.SetRequestedRect({});  // the whole image
+        return windows_.StartPreview();
+    });
+}
