@@ -1,0 +1,19 @@
+// Sets the noise filter's dialog to a set of settings the way a user does, from a watcher thread in
+// the host: the check boxes toggled with Space, Sharpen or Soften clicked, numbers typed into the
+// edits; and checks what the panel shows on the way (the values it opened with, the groups the
+// boxes enable). The settings the dialog opens with are chosen to differ from every wanted one.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "testhost/filter_host.h"
+
+// Settings that differ from `wanted` in every value (the check boxes inverted), for the host to
+// pass to the dialog, so that each wanted value must be typed or clicked to arrive.
+ScriptValues OtherSettings(const ScriptValues& wanted);
+
+// Checks that the panel of `dialog` shows `shown`, then sets it to `wanted`, checking that each
+// box enables its group. An empty answer when all held, else what did not.
+std::string TypeSettings(HWND dialog, const ScriptValues& shown, const ScriptValues& wanted);
