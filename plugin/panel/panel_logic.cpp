@@ -1,5 +1,15 @@
 #include "plugin/panel/panel_logic.h"
 
+#include "framework/dialogs/tool_view_commands.h"
+
+const char* ToolHintFor(int32_t tool) {
+    switch (tool) {
+        case kToolZoom: return "Click to zoom in. Right-click to zoom out. Use mouse wheel to zoom.";
+        case kToolPan: return "Click and drag to scroll image in desired direction. Click image to see original.";
+        default: return nullptr;
+    }
+}
+
 CNoisePanelLogic::CNoisePanelLogic(CNoiseFilterCommand& command, CFinalPass& finalPass, IPanelWindows& windows)
     : command_(command), finalPass_(finalPass), windows_(windows) {}
 

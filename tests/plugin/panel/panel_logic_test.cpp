@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/dialogs/tool_view_commands.h"
 #include "framework/parameters/registry.h"
 #include "plugin/panel/panel_logic.h"
 
@@ -216,6 +217,14 @@ TEST(PanelLogic, AFinalPassThatCannotStartLeavesTheDialogOpenAndNotPending) {
     t.windows.previewStarts = false;
     EXPECT_FALSE(t.logic.CanClose(kWholeArea));  // nothing processed yet
     EXPECT_FALSE(t.finalPass.IsPending());
+}
+
+TEST(PanelLogic, ToolHintsForZoomAndPanOnly) {
+    EXPECT_STREQ(ToolHintFor(kToolZoom), "Click to zoom in. Right-click to zoom out. Use mouse wheel to zoom.");
+    EXPECT_STREQ(ToolHintFor(kToolPan),
+                 "Click and drag to scroll image in desired direction. Click image to see original.");
+    EXPECT_EQ(ToolHintFor(kToolZoom + 1), nullptr);
+    EXPECT_EQ(ToolHintFor(0), nullptr);
 }
 
 }  // namespace

@@ -60,6 +60,18 @@ CImageBuffer NoisyGrey(int32_t side) {
     });
 }
 
+CNoiseProfileParameter* ProfileParameter(CNoiseFilterCommand& command) {
+    return dynamic_cast<CNoiseProfileParameter*>(command.Parameters().GetParameter(keParamNoiseProfile));
+}
+
+noise_profile StoredProfile(const CNoiseProfileParameter& parameter) {
+    noise_profile profile{};
+    parameter.GetData(&profile);
+    return profile;
+}
+
+bool SameProfile(const noise_profile& a, const noise_profile& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 // A filter command whose runs wait until they are cancelled, as a long preview does.
 class HeldFilterCommand : public CNoiseFilterCommand {
 public:
@@ -116,7 +128,7 @@ TEST(PatternSample, ARunningPreviewIsCancelledAndJoinedBeforeTheMeasurement) {
     RemeasureProfile(steps);
     EXPECT_FALSE(steps.runningAtMeasure);
     EXPECT_FALSE(steps.runningAtStore);
-    auto* profile = dynamic_cast<CNoiseProfileParameter*>(command.Parameters().GetParameter(keParamNoiseProfile));
+    CNoiseProfileParameter* profile = ProfileParameter(command);
     ASSERT_NE(profile, nullptr);
     EXPECT_FALSE(profile->IsEmpty());
 }
@@ -132,23 +144,20 @@ TEST(PatternSample, ARebuildStopsThePreviewBeforeItCutsAndMeasures) {
     ASSERT_EQ(RebuildPatternProfile(command, pattern, command.Source(), {10, 10, 50, 50}, false), 0);
     EXPECT_FALSE(command.IsWorkerRunning());
     EXPECT_EQ(pattern.Image().GetWidth(), 40);
-    auto* profile = dynamic_cast<CNoiseProfileParameter*>(command.Parameters().GetParameter(keParamNoiseProfile));
+    CNoiseProfileParameter* profile = ProfileParameter(command);
     ASSERT_NE(profile, nullptr);
     EXPECT_FALSE(profile->IsEmpty());
 
     // A cut outside the image measures nothing: the shown sample's profile stays.
-    noise_profile before{};
-    profile->GetData(&before);
+    const noise_profile before = StoredProfile(*profile);
     EXPECT_EQ(RebuildPatternProfile(command, pattern, command.Source(), {40, 40, 80, 80}, true), keErrBadArgument);
-    noise_profile after{};
-    profile->GetData(&after);
-    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_TRUE(SameProfile(StoredProfile(*profile), before));
 }
 
 TEST(PatternSample, CommandStepsStoreTheSampleProfileInParameterZero) {
     CMemoryRegistry registry;
     CNoiseFilterCommand command(registry);
-    auto* profile = dynamic_cast<CNoiseProfileParameter*>(command.Parameters().GetParameter(keParamNoiseProfile));
+    CNoiseProfileParameter* profile = ProfileParameter(command);
     ASSERT_NE(profile, nullptr);
     ASSERT_TRUE(profile->IsEmpty());
 
@@ -158,14 +167,11 @@ TEST(PatternSample, CommandStepsStoreTheSampleProfileInParameterZero) {
     EXPECT_FALSE(profile->IsEmpty());
 
     // An image the engine cannot take leaves the measured profile as it was.
-    noise_profile before{};
-    profile->GetData(&before);
+    const noise_profile before = StoredProfile(*profile);
     const CImageBuffer none;
     CCommandProfileSteps refused(command, none);
     RemeasureProfile(refused);
-    noise_profile after{};
-    profile->GetData(&after);
-    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_TRUE(SameProfile(StoredProfile(*profile), before));
 }
 
 TEST(PatternSample, ClosingPanelForgetsItsImageButNotAPresetsSample) {
