@@ -25,6 +25,7 @@ struct Arguments {
     // with waitPreview the answer waits for the preview of what was typed.
     bool typeSettings = false;
     bool waitPreview = false;
+    bool resizePattern = false;  // the pattern is resized in the dialog before it is answered
     HostOptions host;
 };
 

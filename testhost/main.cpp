@@ -95,7 +95,9 @@ private:
 struct DialogTyping {
     ScriptValues shown;
     ScriptValues wanted;
+    bool type = true;
     bool waitPreview = false;
+    bool resizePattern = false;
 };
 
 class DialogAnswerer {
@@ -138,7 +140,7 @@ private:
         }
     }
     void Type(HWND dialog, HWND ok) {
-        std::string failures = TypeSettings(dialog, typing_->shown, typing_->wanted);
+        std::string failures = typing_->type ? TypeSettings(dialog, typing_->shown, typing_->wanted) : std::string();
         // The typed numbers commit after their delay, then the panel's timer starts their preview.
         if (typing_->waitPreview) {
             if (!drive::WaitUntil([&] { return !IsWindowEnabled(ok); }, 5000))
@@ -146,6 +148,7 @@ private:
             else if (!drive::WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; }, 20000))
                 failures += "the preview of the typed settings did not end; ";
         }
+        if (typing_->resizePattern) failures += ResizePattern(dialog);
         std::lock_guard<std::mutex> lock(mutex_);
         failures_ = failures;
     }
@@ -340,10 +343,9 @@ int wmain(int argc, wchar_t** argv) {
     intptr_t dataSlot = 0;
     ScriptValues replay = a.settings;
     std::optional<DialogTyping> typing;
-    if (a.typeSettings) {
-        replay = OtherSettings(a.settings);
-        typing = DialogTyping{replay, a.settings, a.waitPreview};
-    }
+    if (a.typeSettings) replay = OtherSettings(a.settings);
+    if (a.typeSettings || a.resizePattern)
+        typing = DialogTyping{replay, a.settings, a.typeSettings, a.waitPreview, a.resizePattern};
     std::string typingFailures;
     const auto started = std::chrono::steady_clock::now();
     double filterSeconds = 0;

@@ -63,6 +63,7 @@ bool CNoiseFilterPanel::OnInitDialog() {
     impulseNoise_.CreateInDialog(Handle(), IDC_PANEL_IMPULSE_NOISE);
     fineDetailsFrame_.Attach(Handle(), IDC_PANEL_FINE_FRAME);
     impulseFrame_.Attach(Handle(), IDC_PANEL_IMPULSE_FRAME);
+    if (patternButton_.Attach(Handle(), IDC_PANEL_PATTERN) && pattern_) patternButton_.SetPattern(&pattern_->Image());
 
     const CImageBuffer& source = owner->SourceShare();
     patternRect_ = CNoiseFilterCommand::GetDefaultPatternRect(source, std::min(kDefaultPatternSide, source.GetWidth()),
@@ -119,6 +120,7 @@ void CNoiseFilterPanel::RebuildPattern(bool force) {
     CFilterDialog* owner = Owner();
     if (!owner || !pattern_) return;
     RebuildPatternProfile(command_, *pattern_, owner->SourceShare(), patternRect_, force);
+    patternButton_.Recentre();
     InvalidateRect(GetDlgItem(Handle(), IDC_PANEL_PATTERN), nullptr, FALSE);
 }
 
@@ -153,6 +155,12 @@ LRESULT CNoiseFilterPanel::WindowProc(UINT message, WPARAM wparam, LPARAM lparam
         case kMsgStartPreview:
             CSettingsPanel::StartPreview();
             return TRUE;
+        case kMsgPatternResized:
+            OnPatternResized(static_cast<int32_t>(wparam), static_cast<int32_t>(lparam));
+            return TRUE;
+        case kMsgPatternClicked:
+            OnPatternClicked();
+            return TRUE;
         case kMsgToolChanged:
             ShowToolHint();
             return TRUE;
@@ -164,6 +172,17 @@ LRESULT CNoiseFilterPanel::WindowProc(UINT message, WPARAM wparam, LPARAM lparam
     }
     return CSettingsPanel::WindowProc(message, wparam, lparam);
 }
+
+void CNoiseFilterPanel::OnPatternResized(int32_t w, int32_t h) {
+    CFilterDialog* owner = Owner();
+    if (!owner || !logic_ || (w == patternRect_.Width() && h == patternRect_.Height())) return;
+    const CImageBuffer& source = owner->SourceShare();
+    patternRect_ = ResizePatternAboutCentre(patternRect_, w, h, IntRect{0, 0, source.GetWidth(), source.GetHeight()});
+    RebuildPattern(true);
+    logic_->OnPatternChanged();
+}
+
+void CNoiseFilterPanel::OnPatternClicked() {}
 
 void CNoiseFilterPanel::ShowToolHint() {
     CFilterDialog* owner = Owner();

@@ -17,6 +17,7 @@
 #include "plugin/noise_filter_command.h"
 #include "plugin/panel/panel_logic.h"
 #include "plugin/panel/panel_pattern.h"
+#include "plugin/win32/pattern_button.h"
 
 class CNoiseFilterPanel : public CSettingsPanel, private IPanelWindows {
 public:
@@ -56,6 +57,10 @@ private:
     void EnableGroups();
     void RebuildPattern(bool force);
     void ShowToolHint();
+    // The pattern button's frame was released at w x h: the pattern takes that size about its centre.
+    void OnPatternResized(int32_t w, int32_t h);
+    // A press on the pattern button away from its handles: the pattern-location popup moves it.
+    void OnPatternClicked();
 
     CNoiseFilterCommand& command_;
     bool runWithoutDialog_ = true;
@@ -71,4 +76,5 @@ private:
     controls::CGroupFrame impulseFrame_;
     controls::CSCheckBoxCtrl fineDetails_;
     controls::CSCheckBoxCtrl impulseNoise_;
+    CPatternButton patternButton_;
 };

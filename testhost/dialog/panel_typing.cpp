@@ -90,3 +90,18 @@ std::string TypeSettings(HWND dialog, const ScriptValues& shown, const ScriptVal
     }
     return failures;
 }
+
+std::string ResizePattern(HWND dialog) {
+    const HWND panel = GetDlgItem(dialog, kPanelPlace);
+    const HWND button = panel ? GetDlgItem(panel, IDC_PANEL_PATTERN) : nullptr;
+    const HWND ok = GetDlgItem(dialog, IDOK);
+    if (!button || !ok) return "the panel has no pattern button";
+    RECT client{};
+    GetClientRect(button, &client);
+    const POINT centre{client.right / 2, client.bottom / 2};
+    // The frame shows the 80 x 80 pattern centred: its bottom-right handle sits at centre + 40.
+    drive::Drag(button, POINT{centre.x + 40, centre.y + 40}, POINT{centre.x + 20, centre.y + 20});
+    if (!drive::WaitUntil([&] { return !IsWindowEnabled(ok); }, 5000)) return "no preview started after the pattern was resized";
+    if (!drive::WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; }, 20000)) return "the preview of the resized pattern did not end";
+    return {};
+}

@@ -17,3 +17,8 @@ ScriptValues OtherSettings(const ScriptValues& wanted);
 // Checks that the panel of `dialog` shows `shown`, then sets it to `wanted`, checking that each
 // box enables its group. An empty answer when all held, else what did not.
 std::string TypeSettings(HWND dialog, const ScriptValues& shown, const ScriptValues& wanted);
+
+// Drags the pattern button's bottom-right handle half-way to the centre (an 80 x 80 pattern becomes
+// 40 x 40) and checks that a preview starts and ends: a new pattern is a change even with the
+// settings unchanged. Empty when all held.
+std::string ResizePattern(HWND dialog);
