@@ -80,6 +80,8 @@ const Option kOptions[] = {
      [](Arguments& a, Seen&, const OptionValue&) { a.waitPreview = true; }},
     {L"--resize-pattern", Takes::kNothing, 0, 0, "   resize the noise pattern in the dialog before answering it",
      [](Arguments& a, Seen&, const OptionValue&) { a.resizePattern = true; }},
+    {L"--move-pattern", Takes::kNothing, 0, 0, "   move the noise pattern to the image's corner in the dialog first",
+     [](Arguments& a, Seen&, const OptionValue&) { a.movePattern = true; }},
     {L"--mode", Takes::kNumber, 0, 32767, "N  the image mode the host states (default: from the image)",
      [](Arguments& a, Seen&, const OptionValue& v) { a.host.imageMode = int16_t(v.number); }},
     {L"--flat-alpha", Takes::kNothing, 0, 0, "   alpha planes without layer transparency",

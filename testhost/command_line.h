@@ -26,6 +26,7 @@ struct Arguments {
     bool typeSettings = false;
     bool waitPreview = false;
     bool resizePattern = false;  // the pattern is resized in the dialog before it is answered
+    bool movePattern = false;    // the pattern is moved in its location popup before it is answered
     HostOptions host;
 };
 

@@ -98,6 +98,7 @@ struct DialogTyping {
     bool type = true;
     bool waitPreview = false;
     bool resizePattern = false;
+    bool movePattern = false;
 };
 
 class DialogAnswerer {
@@ -149,6 +150,7 @@ private:
                 failures += "the preview of the typed settings did not end; ";
         }
         if (typing_->resizePattern) failures += ResizePattern(dialog);
+        if (typing_->movePattern) failures += MovePattern(dialog);
         std::lock_guard<std::mutex> lock(mutex_);
         failures_ = failures;
     }
@@ -344,8 +346,8 @@ int wmain(int argc, wchar_t** argv) {
     ScriptValues replay = a.settings;
     std::optional<DialogTyping> typing;
     if (a.typeSettings) replay = OtherSettings(a.settings);
-    if (a.typeSettings || a.resizePattern)
-        typing = DialogTyping{replay, a.settings, a.typeSettings, a.waitPreview, a.resizePattern};
+    if (a.typeSettings || a.resizePattern || a.movePattern)
+        typing = DialogTyping{replay, a.settings, a.typeSettings, a.waitPreview, a.resizePattern, a.movePattern};
     std::string typingFailures;
     const auto started = std::chrono::steady_clock::now();
     double filterSeconds = 0;

@@ -12,6 +12,7 @@
 #include "plugin/panel/panel_settings.h"
 #include "plugin/panel/pattern_sample.h"
 #include "plugin/win32/panel_resource_ids.h"
+#include "plugin/win32/pattern_dialog.h"
 #include "ui/module.h"
 
 namespace {
@@ -182,7 +183,22 @@ void CNoiseFilterPanel::OnPatternResized(int32_t w, int32_t h) {
     logic_->OnPatternChanged();
 }
 
-void CNoiseFilterPanel::OnPatternClicked() {}
+void CNoiseFilterPanel::OnPatternClicked() {
+    CFilterDialog* owner = Owner();
+    if (!owner || !logic_ || !pattern_) return;
+    CImageBuffer& source = owner->SourceShare();
+    CPatternDialog dialog;
+    dialog.SetImage(&source);
+    dialog.SetRect(patternRect_);
+    if (dialog.Run(Handle()) != IDOK) return;
+    const IntRect answer = dialog.GetRect();
+    if (!PatternNeedsCut(patternRect_, answer, IntRect{0, 0, source.GetWidth(), source.GetHeight()},
+                         pattern_->ShowsPresetSample()))
+        return;
+    patternRect_ = answer;
+    RebuildPattern(true);
+    logic_->OnPatternChanged();
+}
 
 void CNoiseFilterPanel::ShowToolHint() {
     CFilterDialog* owner = Owner();

@@ -5,6 +5,31 @@
 
 namespace {
 
+struct PopupSearch {
+    HWND dialog;
+    HWND found;
+};
+
+// A visible popup of this process that is not the main dialog: the pattern-location popup.
+BOOL CALLBACK FindPopup(HWND window, LPARAM search) {
+    auto* s = reinterpret_cast<PopupSearch*>(search);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    if (process == GetCurrentProcessId() && window != s->dialog && IsWindowVisible(window) && (style & WS_POPUP) &&
+        (style & WS_CAPTION) != WS_CAPTION) {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND CaptureOf(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndCapture : nullptr;
+}
+
 constexpr uint32_t Key(const char (&code)[5]) {
     return uint32_t(code[0]) << 24 | uint32_t(code[1]) << 16 | uint32_t(code[2]) << 8 | uint32_t(code[3]);
 }
@@ -103,5 +128,38 @@ std::string ResizePattern(HWND dialog) {
     drive::Drag(button, POINT{centre.x + 40, centre.y + 40}, POINT{centre.x + 20, centre.y + 20});
     if (!drive::WaitUntil([&] { return !IsWindowEnabled(ok); }, 5000)) return "no preview started after the pattern was resized";
     if (!drive::WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; }, 20000)) return "the preview of the resized pattern did not end";
+    return {};
+}
+
+std::string MovePattern(HWND dialog) {
+    const HWND panel = GetDlgItem(dialog, kPanelPlace);
+    const HWND button = panel ? GetDlgItem(panel, IDC_PANEL_PATTERN) : nullptr;
+    const HWND ok = GetDlgItem(dialog, IDOK);
+    if (!button || !ok) return "the panel has no pattern button";
+    RECT client{};
+    GetClientRect(button, &client);
+    // The cursor where a user presses (the popup opens under it); the press is posted, since the
+    // popup runs inside the button's press, which a sent message would wait for.
+    const POINT centre{client.right / 2, client.bottom / 2};
+    drive::Hover(button, centre);
+    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+    PopupSearch search{dialog, nullptr};
+    if (!drive::WaitUntil([&] {
+            search.found = nullptr;
+            EnumWindows(FindPopup, reinterpret_cast<LPARAM>(&search));
+            return search.found && CaptureOf(search.found) == search.found;
+        }))
+        return "no pattern-location popup with its drag under way";
+    const HWND popup = search.found;
+    // A repaint in the middle of the drag.
+    InvalidateRect(popup, nullptr, FALSE);
+    SendMessageW(popup, WM_PAINT, 0, 0);
+    if (drive::WaitUntil([&] { return !IsWindow(popup) || CaptureOf(popup) != popup; }, 500))
+        return "a repaint of the pattern-location popup ended its drag";
+    PostMessageW(popup, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(0, 0));
+    PostMessageW(popup, WM_LBUTTONUP, 0, MAKELPARAM(0, 0));
+    if (!drive::WaitUntil([&] { return !IsWindow(popup); })) return "the popup stayed after the release";
+    if (!drive::WaitUntil([&] { return !IsWindowEnabled(ok); }, 5000)) return "no preview started after the pattern moved";
+    if (!drive::WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; }, 20000)) return "the preview of the moved pattern did not end";
     return {};
 }

@@ -22,3 +22,9 @@ std::string TypeSettings(HWND dialog, const ScriptValues& shown, const ScriptVal
 // 40 x 40) and checks that a preview starts and ends: a new pattern is a change even with the
 // settings unchanged. Empty when all held.
 std::string ResizePattern(HWND dialog);
+
+// Presses the pattern button away from its handles, and in the pattern-location popup that opens
+// (its drag under way) repaints it, which must not end the drag, then moves the marker to the
+// thumbnail's top-left corner and releases; the moved pattern's preview must start and end. Empty
+// when all held.
+std::string MovePattern(HWND dialog);
