@@ -34,7 +34,6 @@
 #include "testhost/command_line.h"
 #include "testhost/dialog/dialog_check.h"
 #include "testhost/dialog/panel_typing.h"
-#include "testhost/drive/window_probe.h"
 #include "testhost/filter_host.h"
 #include "testhost/gallery/gallery_check.h"
 #include "testhost/image_file.h"
@@ -143,12 +142,7 @@ private:
     void Type(HWND dialog, HWND ok) {
         std::string failures = typing_->type ? TypeSettings(dialog, typing_->shown, typing_->wanted) : std::string();
         // The typed numbers commit after their delay, then the panel's timer starts their preview.
-        if (typing_->waitPreview) {
-            if (!drive::WaitUntil([&] { return !IsWindowEnabled(ok); }, 5000))
-                failures += "no preview started after the settings were typed; ";
-            else if (!drive::WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; }, 20000))
-                failures += "the preview of the typed settings did not end; ";
-        }
+        if (typing_->waitPreview) failures += AwaitPreview(ok, "the settings were typed");
         if (typing_->resizePattern) failures += ResizePattern(dialog);
         if (typing_->movePattern) failures += MovePattern(dialog);
         std::lock_guard<std::mutex> lock(mutex_);

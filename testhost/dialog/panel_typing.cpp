@@ -116,31 +116,44 @@ std::string TypeSettings(HWND dialog, const ScriptValues& shown, const ScriptVal
     return failures;
 }
 
-std::string ResizePattern(HWND dialog) {
-    const HWND panel = GetDlgItem(dialog, kPanelPlace);
-    const HWND button = panel ? GetDlgItem(panel, IDC_PANEL_PATTERN) : nullptr;
-    const HWND ok = GetDlgItem(dialog, IDOK);
-    if (!button || !ok) return "the panel has no pattern button";
-    RECT client{};
-    GetClientRect(button, &client);
-    const POINT centre{client.right / 2, client.bottom / 2};
-    // The frame shows the 80 x 80 pattern centred: its bottom-right handle sits at centre + 40.
-    drive::Drag(button, POINT{centre.x + 40, centre.y + 40}, POINT{centre.x + 20, centre.y + 20});
-    if (!drive::WaitUntil([&] { return !IsWindowEnabled(ok); }, 5000)) return "no preview started after the pattern was resized";
-    if (!drive::WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; }, 20000)) return "the preview of the resized pattern did not end";
+std::string AwaitPreview(HWND ok, const std::string& after) {
+    if (!drive::WaitUntil([&] { return !IsWindowEnabled(ok); }, 5000)) return "no preview started after " + after + "; ";
+    if (!drive::WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; }, 20000))
+        return "the preview after " + after + " did not end; ";
     return {};
 }
 
-std::string MovePattern(HWND dialog) {
+namespace {
+
+// The dialog's pattern button, its OK button and the button's client centre; false without them.
+bool FindPatternButton(HWND dialog, HWND& button, HWND& ok, POINT& centre) {
     const HWND panel = GetDlgItem(dialog, kPanelPlace);
-    const HWND button = panel ? GetDlgItem(panel, IDC_PANEL_PATTERN) : nullptr;
-    const HWND ok = GetDlgItem(dialog, IDOK);
-    if (!button || !ok) return "the panel has no pattern button";
+    button = panel ? GetDlgItem(panel, IDC_PANEL_PATTERN) : nullptr;
+    ok = GetDlgItem(dialog, IDOK);
+    if (!button || !ok) return false;
     RECT client{};
     GetClientRect(button, &client);
+    centre = {client.right / 2, client.bottom / 2};
+    return true;
+}
+
+}  // namespace
+
+std::string ResizePattern(HWND dialog) {
+    HWND button = nullptr, ok = nullptr;
+    POINT centre{};
+    if (!FindPatternButton(dialog, button, ok, centre)) return "the panel has no pattern button; ";
+    // The frame shows the 80 x 80 pattern centred: its bottom-right handle sits at centre + 40.
+    drive::Drag(button, POINT{centre.x + 40, centre.y + 40}, POINT{centre.x + 20, centre.y + 20});
+    return AwaitPreview(ok, "the pattern was resized");
+}
+
+std::string MovePattern(HWND dialog) {
+    HWND button = nullptr, ok = nullptr;
+    POINT centre{};
+    if (!FindPatternButton(dialog, button, ok, centre)) return "the panel has no pattern button; ";
     // The cursor where a user presses (the popup opens under it); the press is posted, since the
     // popup runs inside the button's press, which a sent message would wait for.
-    const POINT centre{client.right / 2, client.bottom / 2};
     drive::Hover(button, centre);
     PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
     PopupSearch search{dialog, nullptr};
@@ -149,17 +162,15 @@ std::string MovePattern(HWND dialog) {
             EnumWindows(FindPopup, reinterpret_cast<LPARAM>(&search));
             return search.found && CaptureOf(search.found) == search.found;
         }))
-        return "no pattern-location popup with its drag under way";
+        return "no pattern-location popup with its drag under way; ";
     const HWND popup = search.found;
     // A repaint in the middle of the drag.
     InvalidateRect(popup, nullptr, FALSE);
     SendMessageW(popup, WM_PAINT, 0, 0);
     if (drive::WaitUntil([&] { return !IsWindow(popup) || CaptureOf(popup) != popup; }, 500))
-        return "a repaint of the pattern-location popup ended its drag";
+        return "a repaint of the pattern-location popup ended its drag; ";
     PostMessageW(popup, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(0, 0));
     PostMessageW(popup, WM_LBUTTONUP, 0, MAKELPARAM(0, 0));
-    if (!drive::WaitUntil([&] { return !IsWindow(popup); })) return "the popup stayed after the release";
-    if (!drive::WaitUntil([&] { return !IsWindowEnabled(ok); }, 5000)) return "no preview started after the pattern moved";
-    if (!drive::WaitUntil([&] { return IsWindowEnabled(ok) != FALSE; }, 20000)) return "the preview of the moved pattern did not end";
-    return {};
+    if (!drive::WaitUntil([&] { return !IsWindow(popup); })) return "the popup stayed after the release; ";
+    return AwaitPreview(ok, "the pattern moved");
 }

@@ -18,6 +18,10 @@ ScriptValues OtherSettings(const ScriptValues& wanted);
 // box enables its group. An empty answer when all held, else what did not.
 std::string TypeSettings(HWND dialog, const ScriptValues& shown, const ScriptValues& wanted);
 
+// Waits for a preview to start (OK goes off) and to end (OK comes back); empty when both came, else
+// what did not, naming the step `after` it.
+std::string AwaitPreview(HWND ok, const std::string& after);
+
 // Drags the pattern button's bottom-right handle half-way to the centre (an 80 x 80 pattern becomes
 // 40 x 40) and checks that a preview starts and ends: a new pattern is a change even with the
 // settings unchanged. Empty when all held.
