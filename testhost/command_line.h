@@ -21,6 +21,12 @@ struct Arguments {
     bool passThrough = false;
     bool memory = false;
     int answer = 0;  // IDOK or IDCANCEL: how the filter's dialog is ended; 0 leaves it to a person
+    // The settings are typed into the dialog (which opens with other values) before it is answered;
+    // with waitPreview the answer waits for the preview of what was typed.
+    bool typeSettings = false;
+    bool waitPreview = false;
+    bool resizePattern = false;  // the pattern is resized in the dialog before it is answered
+    bool movePattern = false;    // the pattern is moved in its location popup before it is answered
     HostOptions host;
 };
 

@@ -12,7 +12,8 @@
 // loads the module, runs it once and unloads it, N times in this one process, as editors that unload
 // a filter after every run do, and checks what must hold across the cycles (see RunCycles). Exit
 // codes: 0 filtered, 1 usage or file error, 2 the module cannot be loaded, 3 the filter answered an
-// error, 4 the result differs from --expect, 5 the cycles left something behind.
+// error, 4 the result differs from --expect, 5 the cycles left something behind, 6 the dialog's
+// panel did not show or do what --type-settings checks.
 //   testhost --about: the About call into the module beside the host (about_check.h).
 #include <windows.h>
 #include <psapi.h>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,6 +33,7 @@
 #include "testhost/about_check.h"
 #include "testhost/command_line.h"
 #include "testhost/dialog/dialog_check.h"
+#include "testhost/dialog/panel_typing.h"
 #include "testhost/filter_host.h"
 #include "testhost/gallery/gallery_check.h"
 #include "testhost/image_file.h"
@@ -85,13 +88,30 @@ private:
 };
 
 // Ends the filter's dialog as a user would, with OK or with Cancel, as soon as OK is enabled. The
-// dialog may open more than once (--runs): each is answered.
+// dialog may open more than once (--runs): each is answered. With settings to type, the first
+// dialog is checked to show `shown` and set to `wanted` first (and with waitPreview answered only
+// once OK has gone off for their preview and come back).
+struct DialogTyping {
+    ScriptValues shown;
+    ScriptValues wanted;
+    bool type = true;
+    bool waitPreview = false;
+    bool resizePattern = false;
+    bool movePattern = false;
+};
+
 class DialogAnswerer {
 public:
-    explicit DialogAnswerer(int button) : button_(button), thread_([this] { Watch(); }) {}
+    explicit DialogAnswerer(int button, std::optional<DialogTyping> typing = std::nullopt)
+        : button_(button), typing_(std::move(typing)), thread_([this] { Watch(); }) {}
     ~DialogAnswerer() {
         stop_ = true;
         thread_.join();
+    }
+    // What the typing found wrong; empty when all held. Read after the runs.
+    std::string Failures() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return failures_;
     }
 
 private:
@@ -112,13 +132,27 @@ private:
             const HWND ok = dialog ? GetDlgItem(dialog, IDOK) : nullptr;
             // OK before a preview has covered the image runs the final pass first, as for a user.
             if (dialog && dialog != answered && ok && IsWindowEnabled(ok)) {
+                if (typing_ && !answered) Type(dialog, ok);
                 PostMessageW(dialog, WM_COMMAND, button_, 0);
                 answered = dialog;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
+    void Type(HWND dialog, HWND ok) {
+        std::string failures = typing_->type ? TypeSettings(dialog, typing_->shown, typing_->wanted) : std::string();
+        // The typed numbers commit after their delay, then the panel's timer starts their preview.
+        if (typing_->waitPreview) failures += AwaitPreview(ok, "the settings were typed");
+        if (typing_->resizePattern) failures += ResizePattern(dialog);
+        if (typing_->movePattern) failures += MovePattern(dialog);
+        std::lock_guard<std::mutex> lock(mutex_);
+        failures_ = failures;
+    }
+
     int button_;
+    std::optional<DialogTyping> typing_;
+    std::mutex mutex_;
+    std::string failures_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -304,13 +338,18 @@ int wmain(int argc, wchar_t** argv) {
     HostRun run;
     intptr_t dataSlot = 0;
     ScriptValues replay = a.settings;
+    std::optional<DialogTyping> typing;
+    if (a.typeSettings) replay = OtherSettings(a.settings);
+    if (a.typeSettings || a.resizePattern || a.movePattern)
+        typing = DialogTyping{replay, a.settings, a.typeSettings, a.waitPreview, a.resizePattern, a.movePattern};
+    std::string typingFailures;
     const auto started = std::chrono::steady_clock::now();
     double filterSeconds = 0;
     std::size_t memoryGrowth = 0;
     {
         MessageBoxWatcher watcher;
         std::optional<DialogAnswerer> answerer;
-        if (a.answer) answerer.emplace(a.answer);
+        if (a.answer) answerer.emplace(a.answer, typing);
         WorkingSetWatcher memory;
         for (int i = 0; i < a.runs; ++i) {
             run = RunFilter(entry, dataSlot, image, a.mask.empty() ? nullptr : &mask, replay, a.host);
@@ -320,6 +359,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         memory.Stop();
         memoryGrowth = memory.Growth();
+        if (answerer) typingFailures = answerer->Failures();
     }
     const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
     if (module) FreeLibrary(module);
@@ -334,6 +374,7 @@ int wmain(int argc, wchar_t** argv) {
                     memoryGrowth / 1e6, run.hostBufferBytes / 1e6, beyond / 1e6, beyond / imageBytes);
     }
     if (a.printRecorded) PrintRecorded(run.recorded);
+    if (!typingFailures.empty()) return Fail(6, "the dialog's panel: " + typingFailures);
     if (run.result != 0) return Fail(3, "the filter answered " + std::to_string(run.result) + " to selector " +
                                             std::to_string(run.failedSelector));
     if (!WriteImageFile(a.out, image, error)) return Fail(1, Shown(a.out) + ": " + error);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "controls/view/image_view_interfaces.h"  // IntPoint, the point the view uses too
 #include "imagecore/geometry/rect.h"
 
 inline constexpr int32_t kPatternHandleSize = 8;
@@ -14,11 +15,6 @@ inline constexpr int32_t kMinPatternExtent = 21;
 inline constexpr int32_t kMaxPatternExtent = 80;
 inline constexpr int kNoHandle = -1;
 
-struct IntPoint {
-    int32_t x = 0;
-    int32_t y = 0;
-    friend bool operator==(const IntPoint&, const IntPoint&) = default;
-};
 
 // Handle order: top-left, top, top-right, right, bottom-right, bottom, bottom-left, left.
 enum EPatternHandle : int {

@@ -1,12 +1,13 @@
 #include "plugin/win32/dialog_road.h"
 
 #include "framework/dialogs/win32/filter_dialog_run.h"
-#include "framework/dialogs/win32/settings_panel.h"
+#include "plugin/win32/noise_filter_panel.h"
 
 bool RunNoiseFilterDialog(CNoiseFilterApp& app) {
     CNoiseFilterCommand* command = app.Command();
     if (!command) return false;
-    CEmptySettingsPanel panel;
+    CNoiseFilterPanel panel(*command);
+    panel.SetRunWithoutDialog(false);
     FilterDialogRun run;
     run.command = command;
     run.images = &app.ImageSet();

@@ -1,5 +1,5 @@
 // The filter's run with the dialog: the main filter dialog over the host's window around the
-// filter's settings panel (for now the framework's empty one). On OK the command's parameters are
+// filter's settings panel. On OK the command's parameters are
 // saved and the working image holds the final result; anything else leaves the host's image alone.
 #pragma once
 

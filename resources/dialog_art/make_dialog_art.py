@@ -3,6 +3,8 @@
 
 toolbar_128.bmp: two 16 x 15 buttons side by side (the zoom tool's magnifier, the pan tool's hand),
 24-bit, on the light grey (192, 192, 192) that the toolbar shows as the button face.
+blend_3025.bmp: the settings panel's picture over the Original/Processed slider, 166 x 15, 24-bit: a grey
+band whose grain fades from the left (original) to nothing at the right (processed), in a thin dark frame.
 icon_128.ico: a 32 x 32 and a 16 x 16 picture, 32-bit with alpha: a rounded blue tile with a grain of
 dots fading into a smooth half, for a filter that takes noise out.
 Run it with /usr/bin/python3 from any folder; only the standard library is used.
@@ -138,11 +140,31 @@ def ico(sizes):
     return out
 
 
+def blend_band(width, height):
+    # a fixed linear congruential sequence, so that the picture is the same on every run
+    grain = []
+    seed = 12345
+    for _ in range(width * height):
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        grain.append((seed >> 16) % 97 - 48)
+
+    def pixel(x, y):
+        if x in (0, width - 1) or y in (0, height - 1):
+            return (96, 96, 96)
+        fade = 1.0 - x / (width - 1.0)
+        base = 150 + int(40 * (y / (height - 1.0)))
+        v = max(0, min(255, base + int(grain[y * width + x] * fade)))
+        return (v, v, min(255, v + 12))
+    return pixel
+
+
 def main():
     with open(os.path.join(HERE, "toolbar_128.bmp"), "wb") as f:
         f.write(bmp24(32, 15, toolbar))
     with open(os.path.join(HERE, "icon_128.ico"), "wb") as f:
         f.write(ico([32, 16]))
+    with open(os.path.join(HERE, "blend_3025.bmp"), "wb") as f:
+        f.write(bmp24(166, 15, blend_band(166, 15)))
 
 
 if __name__ == "__main__":

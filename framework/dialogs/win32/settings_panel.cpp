@@ -18,15 +18,15 @@ bool CEmptySettingsPanel::OnInitDialog() {
 }
 
 void CEmptySettingsPanel::RestartTimer() {
-    KillTimer(Handle(), kPanelTimerId);
-    SetTimer(Handle(), kPanelTimerId, kPanelPreviewDelayMs, nullptr);
+    KillTimer(Handle(), kEmptyPanelTimerId);
+    SetTimer(Handle(), kEmptyPanelTimerId, kEmptyPanelPreviewDelayMs, nullptr);
     CFilterDialog* owner = Owner();
     if (!owner || !owner->Command()) return;
     owner->Command()->SetRequestedRect(IntRect{});
     if (owner->View() && owner->View()->Handle()) InvalidateRect(owner->View()->Handle(), nullptr, FALSE);
 }
 
-bool CEmptySettingsPanel::StartPreview() {
+bool CSettingsPanel::StartPreview() {
     CFilterDialog* owner = Owner();
     if (!owner) return false;
     const HWND focus = GetFocus();
@@ -37,13 +37,15 @@ bool CEmptySettingsPanel::StartPreview() {
     return started;
 }
 
-void CEmptySettingsPanel::OnProcessingDone() {
+void CSettingsPanel::ShowProcessedResult() {
     CFilterDialog* owner = Owner();
     if (!owner) return;
     if (owner->Command()) MarkRunProcessed(*owner->Command());
     owner->EnableOK(true);
     if (owner->View()) owner->View()->SetDisplayMode(controls::keDisplayWorking);
 }
+
+void CEmptySettingsPanel::OnProcessingDone() { ShowProcessedResult(); }
 
 void CEmptySettingsPanel::OnProcessingFailed() {
     if (CFilterDialog* owner = Owner()) owner->EnableOK(true);
@@ -64,8 +66,8 @@ bool CEmptySettingsPanel::CanClose() {
 LRESULT CEmptySettingsPanel::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_TIMER:
-            if (wparam != kPanelTimerId) break;
-            KillTimer(Handle(), kPanelTimerId);
+            if (wparam != kEmptyPanelTimerId) break;
+            KillTimer(Handle(), kEmptyPanelTimerId);
             StartPreview();
             return TRUE;
         case kMsgStartPreview:

@@ -41,12 +41,21 @@ public:
     void SetOwner(CFilterDialog* owner) { m_owner = owner; }
     CFilterDialog* Owner() const { return m_owner; }
 
+    // The dialog's immediate start with OK disabled, the focus kept where it was (or on Cancel);
+    // true when the run started.
+    bool StartPreview();
+
+protected:
+    // A run is done: its requested area counts as processed, OK is enabled and the view shows the
+    // processed image.
+    void ShowProcessedResult();
+
 private:
     CFilterDialog* m_owner = nullptr;
 };
 
-inline constexpr UINT_PTR kPanelTimerId = 1;
-inline constexpr UINT kPanelPreviewDelayMs = 200;
+inline constexpr UINT_PTR kEmptyPanelTimerId = 1;
+inline constexpr UINT kEmptyPanelPreviewDelayMs = 200;
 
 class CEmptySettingsPanel : public CSettingsPanel {
 public:
@@ -54,10 +63,6 @@ public:
     void OnProcessingDone() override;
     void OnProcessingFailed() override;
     bool CanClose() override;
-
-    // The dialog's immediate start with OK disabled, the focus kept where it was (or on Cancel);
-    // true when the run started.
-    bool StartPreview();
 
 protected:
     bool OnInitDialog() override;

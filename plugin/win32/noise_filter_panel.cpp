@@ -1,0 +1,248 @@
+#include "plugin/win32/noise_filter_panel.h"
+
+#include <shellapi.h>
+
+#include <string>
+
+#include "controls/edit/skin_edit_logic.h"
+#include "framework/dialogs/dialog_layout.h"
+#include "framework/dialogs/tool_view_commands.h"
+#include "framework/dialogs/win32/filter_dialog.h"
+#include "framework/dialogs/win32/tool_view.h"
+#include "plugin/panel/panel_settings.h"
+#include "plugin/panel/pattern_sample.h"
+#include "plugin/win32/panel_resource_ids.h"
+#include "plugin/win32/pattern_dialog.h"
+#include "ui/module.h"
+
+namespace {
+
+constexpr int32_t kGroupTypes[] = {keCtrlTypeSlider, keCtrlTypeEdit};
+constexpr int32_t kEditIds[] = {IDC_PANEL_STRENGTH_EDIT, IDC_PANEL_BLENDING_EDIT, IDC_PANEL_SPECKLE_EDIT};
+
+// The hint the main dialog shows for the view's tool; null leaves the hint as it is.
+const wchar_t* ToolHint(int32_t tool) {
+    if (tool == kToolZoom) return L"Click to zoom in. Right-click to zoom out. Use mouse wheel to zoom.";
+    if (tool == kToolPan) return L"Click and drag to scroll image in desired direction. Click image to see original.";
+    return nullptr;
+}
+
+bool IsPanelControl(UINT id) {
+    switch (id) {
+        case IDC_PANEL_STRENGTH_EDIT: case IDC_PANEL_STRENGTH_SLIDER:
+        case IDC_PANEL_BLENDING_EDIT: case IDC_PANEL_BLENDING_SLIDER:
+        case IDC_PANEL_SPECKLE_EDIT: case IDC_PANEL_SPECKLE_SLIDER:
+        case IDC_PANEL_FINE_DETAILS: case IDC_PANEL_IMPULSE_NOISE:
+        case IDC_PANEL_SHARPEN: case IDC_PANEL_SOFTEN:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+CNoiseFilterPanel::CNoiseFilterPanel(CNoiseFilterCommand& command) : command_(command) {
+    if (CRowIteratorParameter* sample = SampleParameter(command)) pattern_ = std::make_unique<CPanelPattern>(*sample);
+}
+
+// The members' windows are children of the panel's and go with it; the pattern image's destructor
+// makes parameter 1 forget it.
+CNoiseFilterPanel::~CNoiseFilterPanel() = default;
+
+UINT CNoiseFilterPanel::GetDialogId() const { return IDD_NOISE_PANEL; }
+
+bool CNoiseFilterPanel::OnInitDialog() {
+    CFilterDialog* owner = Owner();
+    if (!owner) return false;
+    logic_ = std::make_unique<CNoisePanelLogic>(command_, owner->FinalPass(), static_cast<IPanelWindows&>(*this));
+    logic_->SetRunWithoutDialog(runWithoutDialog_);
+
+    controls::RegisterSkinnedControls();
+    parent_.SetWindow(Handle());
+    fineDetails_.CreateInDialog(Handle(), IDC_PANEL_FINE_DETAILS);
+    impulseNoise_.CreateInDialog(Handle(), IDC_PANEL_IMPULSE_NOISE);
+    fineDetailsFrame_.Attach(Handle(), IDC_PANEL_FINE_FRAME);
+    impulseFrame_.Attach(Handle(), IDC_PANEL_IMPULSE_FRAME);
+    if (patternButton_.Attach(Handle(), IDC_PANEL_PATTERN) && pattern_) patternButton_.SetPattern(&pattern_->Image());
+
+    const CImageBuffer& source = owner->SourceShare();
+    patternRect_ = CNoiseFilterCommand::GetDefaultPatternRect(source, std::min(kDefaultPatternSide, source.GetWidth()),
+                                                              std::min(kDefaultPatternSide, source.GetHeight()));
+
+    const int32_t strengthIds[] = {IDC_PANEL_STRENGTH_SLIDER, IDC_PANEL_STRENGTH_EDIT};
+    const int32_t blendingIds[] = {IDC_PANEL_BLENDING_SLIDER, IDC_PANEL_BLENDING_EDIT};
+    const int32_t speckleIds[] = {IDC_PANEL_SPECKLE_SLIDER, IDC_PANEL_SPECKLE_EDIT};
+    strength_.CreateControls(&parent_, 2, kGroupTypes, strengthIds);
+    blending_.CreateControls(&parent_, 2, kGroupTypes, blendingIds);
+    speckleSize_.CreateControls(&parent_, 2, kGroupTypes, speckleIds);
+    speckleSize_.GetModel().SetParity(keParityOdd);
+
+    logic_->LoadFromParameters(false);
+    LoadControls();
+    ShowToolHint();
+    logic_->OnOpened();
+    return true;
+}
+
+void CNoiseFilterPanel::UpdateControls() {
+    if (!logic_) return;
+    // A preset was loaded into the parameters: the processed result is no longer theirs.
+    logic_->LoadFromParameters(true);
+    LoadControls();
+}
+
+void CNoiseFilterPanel::LoadControls() {
+    const PanelSettings settings = logic_->Settings();
+    // Loading is not a change made by the user: the members' notifications wait until it is done.
+    loading_ = true;
+    strength_.Load({0, 100, static_cast<double>(settings.strength), kPrecisionWhole});
+    blending_.Load({0, 100, static_cast<double>(settings.blending), kPrecisionWhole});
+    speckleSize_.Load({kMinSpeckleSize, kMaxSpeckleSize, static_cast<double>(settings.speckleSize), kPrecisionWhole});
+    fineDetails_.SetChecked(settings.adjustFineDetails != 0);
+    impulseNoise_.SetChecked(settings.removeImpulseNoise != 0);
+    fineDetails_.Invalidate(true);
+    impulseNoise_.Invalidate(true);
+    EnableGroups();
+    RebuildPattern(false);
+    CheckRadioButton(Handle(), IDC_PANEL_SHARPEN, IDC_PANEL_SOFTEN,
+                     settings.fineDetailsMode == keFineDetailsSoften ? IDC_PANEL_SOFTEN : IDC_PANEL_SHARPEN);
+    loading_ = false;
+}
+
+void CNoiseFilterPanel::EnableGroups() {
+    const bool fine = fineDetails_.Checked();
+    EnableWindow(GetDlgItem(Handle(), IDC_PANEL_SHARPEN), fine);
+    EnableWindow(GetDlgItem(Handle(), IDC_PANEL_SOFTEN), fine);
+    speckleSize_.EnableAll(impulseNoise_.Checked());
+}
+
+void CNoiseFilterPanel::RebuildPattern(bool force) {
+    CFilterDialog* owner = Owner();
+    if (!owner || !pattern_) return;
+    RebuildPatternProfile(command_, *pattern_, owner->SourceShare(), patternRect_, force);
+    patternButton_.Recentre();
+    InvalidateRect(GetDlgItem(Handle(), IDC_PANEL_PATTERN), nullptr, FALSE);
+}
+
+PanelSettings CNoiseFilterPanel::ReadControls() {
+    PanelSettings settings;
+    settings.strength = static_cast<int32_t>(strength_.GetModel().GetValue());
+    settings.blending = static_cast<int32_t>(blending_.GetModel().GetValue());
+    settings.speckleSize = static_cast<int32_t>(speckleSize_.GetModel().GetValue());
+    settings.adjustFineDetails = fineDetails_.Checked() ? 1 : 0;
+    settings.removeImpulseNoise = impulseNoise_.Checked() ? 1 : 0;
+    settings.fineDetailsMode =
+        IsDlgButtonChecked(Handle(), IDC_PANEL_SOFTEN) == BST_CHECKED ? keFineDetailsSoften : keFineDetailsSharpen;
+    return settings;
+}
+
+bool CNoiseFilterPanel::OnCommand(UINT id, UINT code, HWND control) {
+    if (!IsPanelControl(id) || !logic_) return CSettingsPanel::OnCommand(id, code, control);
+    // The groups and boxes tell of a change with code 0 (as radios' BN_CLICKED is); an edit's own
+    // notifications are its business.
+    if (code != 0 || loading_) return true;
+    if (id == IDC_PANEL_FINE_DETAILS || id == IDC_PANEL_IMPULSE_NOISE) EnableGroups();
+    logic_->ChangeSettings(ReadControls());
+    return true;
+}
+
+LRESULT CNoiseFilterPanel::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_TIMER:
+            if (wparam != kPanelTimerId || !logic_) break;
+            logic_->OnTimer();
+            return TRUE;
+        case kMsgStartPreview:
+            CSettingsPanel::StartPreview();
+            return TRUE;
+        case kMsgPatternResized:
+            OnPatternResized(static_cast<int32_t>(wparam), static_cast<int32_t>(lparam));
+            return TRUE;
+        case kMsgPatternClicked:
+            OnPatternClicked();
+            return TRUE;
+        case kMsgToolChanged:
+            ShowToolHint();
+            return TRUE;
+        case WM_DESTROY:
+            KillTimer(Handle(), kPanelTimerId);
+            break;
+        default:
+            break;
+    }
+    return CSettingsPanel::WindowProc(message, wparam, lparam);
+}
+
+void CNoiseFilterPanel::OnPatternResized(int32_t w, int32_t h) {
+    CFilterDialog* owner = Owner();
+    if (!owner || !logic_ || (w == patternRect_.Width() && h == patternRect_.Height())) return;
+    const CImageBuffer& source = owner->SourceShare();
+    patternRect_ = ResizePatternAboutCentre(patternRect_, w, h, IntRect{0, 0, source.GetWidth(), source.GetHeight()});
+    RebuildPattern(true);
+    logic_->OnPatternChanged();
+}
+
+void CNoiseFilterPanel::OnPatternClicked() {
+    CFilterDialog* owner = Owner();
+    if (!owner || !logic_ || !pattern_) return;
+    CImageBuffer& source = owner->SourceShare();
+    CPatternDialog dialog;
+    dialog.SetImage(&source);
+    dialog.SetRect(patternRect_);
+    if (dialog.Run(Handle()) != IDOK) return;
+    const IntRect answer = dialog.GetRect();
+    if (!PatternNeedsCut(patternRect_, answer, IntRect{0, 0, source.GetWidth(), source.GetHeight()},
+                         pattern_->ShowsPresetSample()))
+        return;
+    patternRect_ = answer;
+    RebuildPattern(true);
+    logic_->OnPatternChanged();
+}
+
+void CNoiseFilterPanel::ShowToolHint() {
+    CFilterDialog* owner = Owner();
+    if (!owner) return;
+    const auto* view = dynamic_cast<CToolView*>(owner->View());
+    if (!view) return;
+    if (const wchar_t* hint = ToolHint(view->CurrentTool())) SetDlgItemTextW(owner->Handle(), keCtlToolHint, hint);
+}
+
+void CNoiseFilterPanel::OnProcessingFailed() {
+    if (CFilterDialog* owner = Owner()) owner->EnableOK(true);
+}
+
+bool CNoiseFilterPanel::OnHelp() {
+    const std::filesystem::path page = ui::CModule::HelpFolder() / L"velmora.html";
+    const std::wstring quoted = L"\"" + page.wstring() + L"\"";
+    // A missing page is the shell's to report.
+    ShellExecuteW(Handle(), L"open", quoted.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return true;
+}
+
+bool CNoiseFilterPanel::CanClose() {
+    CFilterDialog* owner = Owner();
+    if (!owner || !logic_) return true;
+    const CImageBuffer& source = owner->SourceShare();
+    return logic_->CanClose(IntRect{0, 0, source.GetWidth(), source.GetHeight()});
+}
+
+void CNoiseFilterPanel::ArmPanelTimer(unsigned delayMs) { SetTimer(Handle(), kPanelTimerId, delayMs, nullptr); }
+
+void CNoiseFilterPanel::KillPanelTimer() { KillTimer(Handle(), kPanelTimerId); }
+
+void CNoiseFilterPanel::DeselectPreset() {
+    if (CFilterDialog* owner = Owner()) SendDlgItemMessageW(owner->Handle(), keCtlPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
+void CNoiseFilterPanel::RepaintView() {
+    CFilterDialog* owner = Owner();
+    if (owner && owner->View() && owner->View()->Handle()) InvalidateRect(owner->View()->Handle(), nullptr, FALSE);
+}
+
+void CNoiseFilterPanel::CommitPendingEdits() {
+    // The edit's own commit: it takes the typed text and tells its group, which tells this panel.
+    for (const int32_t id : kEditIds) {
+        if (const HWND edit = GetDlgItem(Handle(), id)) SendMessageW(edit, WM_TIMER, kEditCommitTimer, 0);
+    }
+}
