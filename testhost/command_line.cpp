@@ -82,6 +82,8 @@ const Option kOptions[] = {
      [](Arguments& a, Seen&, const OptionValue&) { a.resizePattern = true; }},
     {L"--move-pattern", Takes::kNothing, 0, 0, "   move the noise pattern to the image's corner in the dialog first",
      [](Arguments& a, Seen&, const OptionValue&) { a.movePattern = true; }},
+    {L"--shoot", Takes::kPath, 0, 0, "FOLDER  write screenshots of the dialog there before answering it",
+     [](Arguments& a, Seen&, const OptionValue& v) { a.shoot = v.text; }},
     {L"--mode", Takes::kNumber, 0, 32767, "N  the image mode the host states (default: from the image)",
      [](Arguments& a, Seen&, const OptionValue& v) { a.host.imageMode = int16_t(v.number); }},
     {L"--flat-alpha", Takes::kNothing, 0, 0, "   alpha planes without layer transparency",

@@ -27,6 +27,8 @@ struct Arguments {
     bool waitPreview = false;
     bool resizePattern = false;  // the pattern is resized in the dialog before it is answered
     bool movePattern = false;    // the pattern is moved in its location popup before it is answered
+    // Screenshots of the dialog are written here before it is answered (see dialog_shots.h).
+    std::filesystem::path shoot;
     HostOptions host;
 };
 

@@ -7,8 +7,9 @@
 // The settings not given go to the filter at their defaults, so that a run is repeatable whatever
 // the module's stored settings are. Message boxes the module shows are answered with OK and
 // printed. --dialog and --no-descriptors open the filter's dialog, which waits for a person unless
-// --answer ends it. --passthrough runs a filter of the host's own that copies its input (the floor
-// of any filter's cost); --memory prints the filter's peak memory beyond the host's planes. --cycles N
+// --answer ends it (after screenshots of it with --shoot). --passthrough runs a filter of the host's
+// own that copies its input (the floor of any filter's cost); --memory prints the filter's peak
+// memory beyond the host's planes. --cycles N
 // loads the module, runs it once and unloads it, N times in this one process, as editors that unload
 // a filter after every run do, and checks what must hold across the cycles (see RunCycles). Exit
 // codes: 0 filtered, 1 usage or file error, 2 the module cannot be loaded, 3 the filter answered an
@@ -33,6 +34,7 @@
 #include "testhost/about_check.h"
 #include "testhost/command_line.h"
 #include "testhost/dialog/dialog_check.h"
+#include "testhost/dialog/dialog_shots.h"
 #include "testhost/dialog/panel_typing.h"
 #include "testhost/filter_host.h"
 #include "testhost/gallery/gallery_check.h"
@@ -98,6 +100,7 @@ struct DialogTyping {
     bool waitPreview = false;
     bool resizePattern = false;
     bool movePattern = false;
+    std::filesystem::path shoot;  // screenshots of the dialog, taken before anything is typed
 };
 
 class DialogAnswerer {
@@ -140,7 +143,8 @@ private:
         }
     }
     void Type(HWND dialog, HWND ok) {
-        std::string failures = typing_->type ? TypeSettings(dialog, typing_->shown, typing_->wanted) : std::string();
+        std::string failures = typing_->shoot.empty() ? std::string() : ShootDialog(dialog, typing_->shoot);
+        failures += typing_->type ? TypeSettings(dialog, typing_->shown, typing_->wanted) : std::string();
         // The typed numbers commit after their delay, then the panel's timer starts their preview.
         if (typing_->waitPreview) failures += AwaitPreview(ok, "the settings were typed");
         if (typing_->resizePattern) failures += ResizePattern(dialog);
@@ -340,8 +344,9 @@ int wmain(int argc, wchar_t** argv) {
     ScriptValues replay = a.settings;
     std::optional<DialogTyping> typing;
     if (a.typeSettings) replay = OtherSettings(a.settings);
-    if (a.typeSettings || a.resizePattern || a.movePattern)
-        typing = DialogTyping{replay, a.settings, a.typeSettings, a.waitPreview, a.resizePattern, a.movePattern};
+    if (a.typeSettings || a.resizePattern || a.movePattern || !a.shoot.empty())
+        typing = DialogTyping{replay,          a.settings,    a.typeSettings, a.waitPreview,
+                              a.resizePattern, a.movePattern, a.shoot};
     std::string typingFailures;
     const auto started = std::chrono::steady_clock::now();
     double filterSeconds = 0;
