@@ -4,6 +4,7 @@
 //   testhost --gallery [--check FOLDER]   the control gallery
 //   testhost --filter-dialog [--check FOLDER]   the framework's dialog with a slow command of its own
 //   testhost --about   the module's about box
+//   testhost --panel-check IMAGE FOLDER   the filter's dialog driven end to end (panel_check.h)
 // The settings not given go to the filter at their defaults, so that a run is repeatable whatever
 // the module's stored settings are. Message boxes the module shows are answered with OK and
 // printed. --dialog and --no-descriptors open the filter's dialog, which waits for a person unless
@@ -35,6 +36,7 @@
 #include "testhost/command_line.h"
 #include "testhost/dialog/dialog_check.h"
 #include "testhost/dialog/dialog_shots.h"
+#include "testhost/dialog/panel_check.h"
 #include "testhost/dialog/panel_typing.h"
 #include "testhost/filter_host.h"
 #include "testhost/gallery/gallery_check.h"
@@ -303,6 +305,10 @@ int wmain(int argc, wchar_t** argv) {
     if (argc >= 2 && std::wstring(argv[1]) == L"--filter-dialog")
         return dialogcheck::DialogMain(std::vector<std::wstring>(argv + 1, argv + argc));
     if (argc >= 2 && std::wstring(argv[1]) == L"--about") return about::AboutMain(ModuleBesideHost());
+    if (argc >= 2 && std::wstring(argv[1]) == L"--panel-check")
+        return panelcheck::PanelCheckMain(std::vector<std::wstring>(argv + 1, argv + argc), ModuleBesideHost());
+    if (argc >= 2 && std::wstring(argv[1]) == L"--record-open")
+        return panelcheck::RecordOpenMain(std::vector<std::wstring>(argv + 1, argv + argc));
     Arguments a;
     std::string error;
     if (!ParseCommandLine(std::vector<std::wstring>(argv + 1, argv + argc), a, error)) return Fail(1, error);

@@ -1,5 +1,6 @@
 #include "plugin/win32/noise_filter_panel.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <string>
@@ -80,6 +81,10 @@ bool CNoiseFilterPanel::OnInitDialog() {
 
     logic_->LoadFromParameters(false);
     LoadControls();
+    if (tooltips_.Create(Handle(), [this](int id) { return GetToolTipText(id); })) {
+        for (const int id : {IDC_PANEL_SHARPEN, IDC_PANEL_SOFTEN, IDC_PANEL_PATTERN})
+            tooltips_.AddControl(GetDlgItem(Handle(), id));
+    }
     ShowToolHint();
     logic_->OnOpened();
     return true;
@@ -165,6 +170,11 @@ LRESULT CNoiseFilterPanel::WindowProc(UINT message, WPARAM wparam, LPARAM lparam
         case kMsgToolChanged:
             ShowToolHint();
             return TRUE;
+        case WM_NOTIFY: {
+            LRESULT result = 0;
+            if (OnToolTipRequest(lparam, result)) return result;
+            break;
+        }
         case WM_DESTROY:
             KillTimer(Handle(), kPanelTimerId);
             break;
@@ -198,6 +208,29 @@ void CNoiseFilterPanel::OnPatternClicked() {
     patternRect_ = answer;
     RebuildPattern(true);
     logic_->OnPatternChanged();
+}
+
+bool CNoiseFilterPanel::OnToolTipRequest(LPARAM lparam, LRESULT& result) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+    // The panel's own tooltip control is answered through its reflection, by the function it was made with.
+    if (!header || header->hwndFrom == tooltips_.Handle()) return false;
+    if (header->code != TTN_GETDISPINFOW && header->code != TTN_GETDISPINFOA) return false;
+    // A member's tooltip asks with the member's control id.
+    tipText_ = GetToolTipText(static_cast<int>(header->idFrom));
+    if (header->code == TTN_GETDISPINFOW) {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lparam);
+        info->hinst = nullptr;
+        info->lpszText = tipText_.data();
+    } else {
+        const int bytes = WideCharToMultiByte(CP_ACP, 0, tipText_.c_str(), -1, nullptr, 0, nullptr, nullptr);
+        tipNarrow_.assign(static_cast<std::size_t>(bytes > 0 ? bytes : 1), '\0');
+        if (bytes > 0) WideCharToMultiByte(CP_ACP, 0, tipText_.c_str(), -1, tipNarrow_.data(), bytes, nullptr, nullptr);
+        auto* info = reinterpret_cast<NMTTDISPINFOA*>(lparam);
+        info->hinst = nullptr;
+        info->lpszText = tipNarrow_.data();
+    }
+    result = 0;
+    return true;
 }
 
 void CNoiseFilterPanel::ShowToolHint() {

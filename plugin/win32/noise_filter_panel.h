@@ -18,6 +18,7 @@
 #include "plugin/panel/panel_logic.h"
 #include "plugin/panel/panel_pattern.h"
 #include "plugin/win32/pattern_button.h"
+#include "ui/tooltips.h"
 
 class CNoiseFilterPanel : public CSettingsPanel, private IPanelWindows {
 public:
@@ -61,6 +62,9 @@ private:
     void OnPatternResized(int32_t w, int32_t h);
     // A press on the pattern button away from its handles: the pattern-location popup moves it.
     void OnPatternClicked();
+    // The panel's controls' tooltips: the skinned ones and the edits ask the panel by control id;
+    // the radios and the pattern button have the panel's own tooltip control. True when answered.
+    bool OnToolTipRequest(LPARAM lparam, LRESULT& result);
 
     CNoiseFilterCommand& command_;
     bool runWithoutDialog_ = true;
@@ -77,4 +81,8 @@ private:
     controls::CSCheckBoxCtrl fineDetails_;
     controls::CSCheckBoxCtrl impulseNoise_;
     CPatternButton patternButton_;
+    ui::CToolTips tooltips_;
+    // The texts handed out last: the asking tooltip reads them after the notification returns.
+    std::wstring tipText_;
+    std::string tipNarrow_;
 };

@@ -1,0 +1,734 @@
+#include "testhost/dialog/panel_check.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "plugin/win32/panel_resource_ids.h"
+#include "testhost/command_line.h"
+#include "testhost/dialog/panel_typing.h"
+#include "testhost/drive/screen_shot.h"
+#include "testhost/drive/window_probe.h"
+#include "testhost/filter_host.h"
+#include "testhost/image_file.h"
+
+namespace panelcheck {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The main dialog's controls the checks use.
+constexpr int kView = 3002;
+constexpr int kToolHint = 1002;
+constexpr int kPanelPlace = 1005;
+constexpr int kPresetCombo = 1006;
+constexpr int kSavePreset = 1007;
+constexpr int kHelp = 32651;
+constexpr int kPresetName = 1010;  // the Save Preset dialog's edit
+constexpr UINT kToolbarChildId = 0xE800;
+constexpr int kZoomTool = 32776;
+constexpr int kPanTool = 32778;
+
+constexpr wchar_t kZoomHint[] = L"Click to zoom in. Right-click to zoom out. Use mouse wheel to zoom.";
+constexpr wchar_t kPanHint[] = L"Click and drag to scroll image in desired direction. Click image to see original.";
+constexpr wchar_t kPresetNameText[] = L"panel check";
+constexpr wchar_t kHelpProgId[] = L"VelmoraHelpCheck";
+
+// The skinned slider's track, from the client's left edge: where the thumb's centre is at the
+// minimum and how far before the right edge it is at the maximum.
+constexpr int kTrackFirst = 5;
+constexpr int kTrackLastInset = 7;
+
+constexpr uint32_t Key(const char (&code)[5]) {
+    return uint32_t(code[0]) << 24 | uint32_t(code[1]) << 16 | uint32_t(code[2]) << 8 | uint32_t(code[3]);
+}
+
+// ---- what the hooks on the dialog's thread note
+
+enum class EEvent { kDialogInit, kOkDisabled, kOkEnabled, kPanelChange };
+
+struct Event {
+    int run;
+    EEvent kind;
+    int control;  // the control that told the panel of a change
+    Clock::time_point at;
+};
+
+std::mutex g_eventsMutex;
+std::vector<Event> g_events;
+std::atomic<int> g_run{0};
+
+bool IsFilterDialog(HWND window) { return window && GetDlgItem(window, kView) != nullptr; }
+
+void Note(HWND window, UINT message, WPARAM wparam) {
+    EEvent kind;
+    int control = 0;
+    if (message == WM_INITDIALOG && IsFilterDialog(window)) {
+        kind = EEvent::kDialogInit;
+    } else if (message == WM_ENABLE && GetDlgCtrlID(window) == IDOK && IsFilterDialog(GetParent(window))) {
+        kind = wparam ? EEvent::kOkEnabled : EEvent::kOkDisabled;
+    } else if (message == WM_COMMAND && HIWORD(wparam) == 0 && LOWORD(wparam) >= IDC_PANEL_BLENDING_EDIT &&
+               LOWORD(wparam) <= IDC_PANEL_SOFTEN && GetDlgCtrlID(window) == kPanelPlace) {
+        kind = EEvent::kPanelChange;
+        control = LOWORD(wparam);
+    } else {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(g_eventsMutex);
+    g_events.push_back({g_run.load(), kind, control, Clock::now()});
+}
+
+LRESULT CALLBACK OnSentMessage(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HC_ACTION) {
+        const auto* m = reinterpret_cast<const CWPSTRUCT*>(lparam);
+        Note(m->hwnd, m->message, m->wParam);
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+LRESULT CALLBACK OnPostedMessage(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HC_ACTION && wparam == PM_REMOVE) {
+        const auto* m = reinterpret_cast<const MSG*>(lparam);
+        Note(m->hwnd, m->message, m->wParam);
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// The hooks on the calling thread, for as long as the object lives.
+class CEventHooks {
+public:
+    CEventHooks()
+        : sent_(SetWindowsHookExW(WH_CALLWNDPROC, OnSentMessage, nullptr, GetCurrentThreadId())),
+          posted_(SetWindowsHookExW(WH_GETMESSAGE, OnPostedMessage, nullptr, GetCurrentThreadId())) {}
+    ~CEventHooks() {
+        if (sent_) UnhookWindowsHookEx(sent_);
+        if (posted_) UnhookWindowsHookEx(posted_);
+    }
+    CEventHooks(const CEventHooks&) = delete;
+    CEventHooks& operator=(const CEventHooks&) = delete;
+    bool Installed() const { return sent_ && posted_; }
+
+private:
+    HHOOK sent_;
+    HHOOK posted_;
+};
+
+// The events of one run noted so far.
+std::vector<Event> EventsOf(int run) {
+    std::lock_guard<std::mutex> lock(g_eventsMutex);
+    std::vector<Event> events;
+    for (const Event& e : g_events)
+        if (e.run == run) events.push_back(e);
+    return events;
+}
+
+// The index of the first event of `kind` at or after `from` (and for a change, of `control`), or -1.
+int FindEvent(const std::vector<Event>& events, std::size_t from, EEvent kind, int control = 0) {
+    for (std::size_t i = from; i < events.size(); ++i)
+        if (events[i].kind == kind && (control == 0 || events[i].control == control)) return static_cast<int>(i);
+    return -1;
+}
+
+// ---- the shell's "open" for .html, recorded
+
+// While it lives, opening an .html file runs this host with --record-open, which writes the path
+// it was given to `record`. Wine's shell reads the classes root only (not the current user's
+// classes), so the association goes there; what .html meant before is put back afterwards.
+class CHtmlOpenRecorder {
+public:
+    explicit CHtmlOpenRecorder(const std::filesystem::path& record) {
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        const std::wstring command = L"\"" + std::wstring(self) + L"\" --record-open \"" + record.wstring() + L"\" \"%1\"";
+        wchar_t old[256] = {};
+        DWORD bytes = sizeof(old) - sizeof(wchar_t);
+        hadOld_ = RegGetValueW(HKEY_CLASSES_ROOT, L".html", nullptr, RRF_RT_REG_SZ, nullptr, old, &bytes) == ERROR_SUCCESS;
+        old_ = old;
+        ok_ = Set(L".html", kHelpProgId) && Set(ClassKey().c_str(), command.c_str());
+    }
+    ~CHtmlOpenRecorder() {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, kHelpProgId);
+        RegDeleteKeyValueW(HKEY_CLASSES_ROOT, L".html", nullptr);
+        if (hadOld_) Set(L".html", old_.c_str());
+        else RegDeleteTreeW(HKEY_CLASSES_ROOT, L".html");
+    }
+    CHtmlOpenRecorder(const CHtmlOpenRecorder&) = delete;
+    CHtmlOpenRecorder& operator=(const CHtmlOpenRecorder&) = delete;
+    bool Registered() const { return ok_; }
+
+private:
+    static std::wstring ClassKey() { return std::wstring(kHelpProgId) + L"\\shell\\open\\command"; }
+    static bool Set(const wchar_t* key, const wchar_t* value) {
+        const DWORD bytes = static_cast<DWORD>((std::wcslen(value) + 1) * sizeof(wchar_t));
+        return RegSetKeyValueW(HKEY_CLASSES_ROOT, key, nullptr, REG_SZ, value, bytes) == ERROR_SUCCESS;
+    }
+    bool hadOld_ = false;
+    std::wstring old_;
+    bool ok_ = false;
+};
+
+std::string Narrow(const std::wstring& text) { return Utf8(text); }
+
+// ---- the watcher
+
+class CPanelWatcher {
+public:
+    CPanelWatcher(std::filesystem::path shots, std::filesystem::path module)
+        : shots_(std::move(shots)), module_(std::move(module)) {}
+
+    int failures() const { return failures_; }
+
+    // Waits for the dialog of run `run`, after the last one has gone; false (and a failure) when
+    // none opens.
+    bool Open(int run, const char* name) {
+        run_ = run;
+        scenario_ = name;
+        if (dialog_) drive::WaitUntil([&] { return !IsWindow(dialog_); }, 20000);
+        dialog_ = nullptr;
+        if (!drive::WaitUntil([&] { return (dialog_ = FindDialog()) != nullptr; }, 20000)) {
+            Fail("the dialog did not open");
+            return false;
+        }
+        panel_ = GetDlgItem(dialog_, kPanelPlace);
+        if (!panel_) Fail("the dialog has no settings panel");
+        return panel_ != nullptr;
+    }
+
+    // Ends the dialog with `button` once OK can be pressed.
+    void End(int button) {
+        if (!dialog_) return;
+        drive::WaitUntil([&] { return IsWindowEnabled(Ok()) != FALSE; }, 20000);
+        PostMessageW(dialog_, WM_COMMAND, button, 0);
+    }
+
+    // The first preview: the panel's timer starts it about 200 ms after the dialog initialised, not
+    // at once, and it does come and end. Then the tool hint follows the tool, the panel's controls
+    // show their tooltips when the cursor rests on them, and Help opens the page beside the module.
+    void Opening() {
+        const bool started = drive::WaitUntil([&] { return FindEvent(EventsOf(run_), 0, EEvent::kOkDisabled) >= 0; });
+        Expect(started, "the first preview starts by itself");
+        const std::vector<Event> events = EventsOf(run_);
+        const int init = FindEvent(events, 0, EEvent::kDialogInit);
+        const int first = FindEvent(events, 0, EEvent::kOkDisabled);
+        if (init >= 0 && first >= 0) {
+            const auto delay = std::chrono::duration_cast<milliseconds>(events[first].at - events[init].at);
+            Expect(delay >= milliseconds(150), "the first preview waits for the panel's 200 ms timer (it started " +
+                                                   std::to_string(delay.count()) + " ms after the dialog initialised)");
+        } else {
+            Fail("the dialog's initialisation was not seen");
+        }
+        Expect(AwaitOkBack(first >= 0 ? first : 0), "the first preview ends (OK enabled again)");
+
+        ToolHint();
+        ToolTips();
+        Help();
+    }
+
+    // A slider dragged and its edit following, a typed value committing after its delay with a
+    // preview after it, and the check boxes enabling their groups, seen on the screen too.
+    void Controls() {
+        Expect(AwaitFirstPreview(), "the first preview ends");
+        CheckBoxes();
+        DragStrength();
+        TypeBlending();
+    }
+
+    // The pattern resized by a handle, then saved with a preset; the button's picture is kept for
+    // the run that loads the preset.
+    void SavePresetWithPattern() {
+        Expect(AwaitFirstPreview(), "the first preview ends");
+        const std::string resized = ResizePattern(dialog_);
+        Expect(resized.empty(), "the pattern is resized by its handle and previewed" +
+                                    (resized.empty() ? std::string() : " (" + resized + ")"));
+        savedPattern_ = SettledShot(Control(IDC_PANEL_PATTERN));
+        Expect(!savedPattern_.Empty(), "the pattern button is on the screen");
+        PostMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kSavePreset, BN_CLICKED), 0);
+        HWND save = nullptr;
+        if (!drive::WaitUntil([&] { return (save = FindSavePreset()) != nullptr; })) return Fail("the Save Preset dialog did not open");
+        SetDlgItemTextW(save, kPresetName, kPresetNameText);
+        PostMessageW(save, WM_COMMAND, IDOK, 0);
+        Expect(drive::WaitUntil([&] { return std::filesystem::exists(PresetFile()); }) &&
+                   drive::WaitUntil([&] { return !IsWindow(save); }),
+               "the preset is saved");
+        Expect(drive::WaitUntil([&] { return PresetIndex() >= 0; }), "the presets list shows it");
+    }
+
+    // A later run: loading the preset shows its pattern in the button, as the run that saved it did.
+    void LoadPresetWithPattern() {
+        Expect(AwaitFirstPreview(), "the first preview ends");
+        const drive::Shot defaultPattern = SettledShot(Control(IDC_PANEL_PATTERN));
+        const int index = PresetIndex();
+        if (index < 0) return Fail("the presets list does not show the saved preset");
+        const HWND combo = GetDlgItem(dialog_, kPresetCombo);
+        SendMessageW(combo, CB_SETCURSEL, index, 0);
+        PostMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kPresetCombo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        drive::Shot loaded;
+        const bool shown = !savedPattern_.Empty() && drive::WaitUntil([&] {
+            loaded = SettledShot(Control(IDC_PANEL_PATTERN));
+            return SameSize(loaded, savedPattern_) && Difference(loaded, savedPattern_) < 1.0;
+        });
+        Save(loaded, "preset-loaded-pattern");
+        Expect(shown, "the pattern button shows the preset's pattern as the run that saved it did");
+        Expect(!SameSize(loaded, defaultPattern) || Difference(loaded, defaultPattern) > 2.0,
+               "and no longer the default pattern");
+    }
+
+    void RemovePreset() const {
+        std::error_code error;
+        std::filesystem::remove(PresetFile(), error);
+    }
+
+private:
+    // ---- the opening run's parts
+
+    void ToolHint() {
+        const HWND hint = GetDlgItem(dialog_, kToolHint);
+        Expect(drive::Text(hint) == kPanHint, "the tool hint shows the pan tool's text at start (\"" +
+                                                  Narrow(drive::Text(hint)) + "\")");
+        ClickTool(kZoomTool);
+        Expect(drive::WaitUntil([&] { return drive::Text(hint) == kZoomHint; }, 2000),
+               "the zoom tool's text after switching to it (\"" + Narrow(drive::Text(hint)) + "\")");
+        ClickTool(kPanTool);
+        Expect(drive::WaitUntil([&] { return drive::Text(hint) == kPanHint; }, 2000),
+               "the pan tool's text after switching back (\"" + Narrow(drive::Text(hint)) + "\")");
+    }
+
+    void ClickTool(int command) {
+        const HWND toolbar = GetDlgItem(dialog_, kToolbarChildId);
+        RECT button{};
+        const LRESULT index = toolbar ? SendMessageW(toolbar, TB_COMMANDTOINDEX, command, 0) : -1;
+        if (index < 0 || !SendMessageW(toolbar, TB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&button)))
+            return Fail("the toolbar has no button " + std::to_string(command));
+        drive::Click(toolbar, drive::Centre(button));
+    }
+
+    // Resting the cursor on a control of the panel shows its tooltip with the control's string
+    // (the radios' tooltips are checked where they are enabled: a disabled control shows none).
+    void ToolTips() {
+        struct Tip {
+            int control;
+            const char* name;
+        };
+        constexpr Tip kTips[] = {
+            {IDC_PANEL_STRENGTH_SLIDER, "the strength slider"},
+            {IDC_PANEL_STRENGTH_EDIT, "the strength edit"},
+            {IDC_PANEL_IMPULSE_NOISE, "the impulse-noise box"},
+            {IDC_PANEL_PATTERN, "the pattern button"},
+        };
+        for (const Tip& tip : kTips) ToolTip(tip.control, tip.name);
+    }
+
+    void ToolTip(int id, const std::string& name) {
+        const HMODULE module = GetModuleHandleW(module_.filename().wstring().c_str());
+        const std::wstring wanted = ModuleString(module, id);
+        if (wanted.empty()) return Fail(name + " has no tooltip string in the module");
+        const HWND control = Control(id);
+        RECT client{};
+        GetClientRect(control, &client);
+        // Off the pattern button's handles, where a press would do something.
+        const POINT rest{client.right / 3, client.bottom / 2};
+        drive::Hover(control, rest);
+        drive::Hover(control, {rest.x + 1, rest.y});
+        std::wstring shown;
+        const bool showed = drive::WaitUntil([&] {
+            shown = VisibleTipText();
+            return shown == wanted;
+        }, 4000);
+        Expect(showed, name + "'s tooltip shows its string when the cursor rests on it (shown: \"" + Narrow(shown) + "\")");
+        if (showed && id == IDC_PANEL_STRENGTH_SLIDER) Save(drive::Capture(dialog_), "tooltip");
+        drive::Hover(dialog_, {4, 4});
+        drive::WaitUntil([&] { return VisibleTipText().empty(); }, 4000);
+    }
+
+    // Help asks the shell to open Help\velmora.html beside the module, and the page is there.
+    void Help() {
+        const std::filesystem::path record = shots_ / L"help-opened.txt";
+        std::error_code error;
+        std::filesystem::remove(record, error);
+        const std::filesystem::path page = module_.parent_path() / L"Help" / L"velmora.html";
+        Expect(std::filesystem::is_regular_file(page), "the help page is shipped beside the module");
+        CHtmlOpenRecorder recorder(record);
+        if (!recorder.Registered()) return Fail("cannot register the open command for .html");
+        PostMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kHelp, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog_, kHelp)));
+        std::string opened;
+        const bool asked = drive::WaitUntil([&] {
+            std::ifstream in(record, std::ios::binary);
+            std::getline(in, opened);
+            return !opened.empty();
+        }, 15000);
+        Expect(asked, "Help asks the shell to open an .html page");
+        if (!asked) return;
+        const std::filesystem::path openedPath(std::u8string(opened.begin(), opened.end()));
+        Expect(std::filesystem::equivalent(openedPath, page, error),
+               "the page opened is Help\\velmora.html beside the module (opened: " + opened + ")");
+    }
+
+    // ---- the controls run's parts
+
+    // Each box enables its group: on the screen the group's controls change when it is enabled and
+    // look as they did at first when it is disabled again.
+    void CheckBoxes() {
+        struct Box {
+            int box;
+            int members[2];
+            const char* name;
+        };
+        constexpr Box kBoxes[] = {
+            {IDC_PANEL_IMPULSE_NOISE, {IDC_PANEL_SPECKLE_SLIDER, IDC_PANEL_SPECKLE_EDIT}, "remove impulse noise"},
+            {IDC_PANEL_FINE_DETAILS, {IDC_PANEL_SHARPEN, IDC_PANEL_SOFTEN}, "adjust fine details"},
+        };
+        for (const Box& box : kBoxes) {
+            const std::string name = std::string("the ") + box.name + " box";
+            drive::Shot disabled[2], enabled[2], again[2];
+            for (int i = 0; i < 2; ++i) {
+                Expect(!IsWindowEnabled(Control(box.members[i])), name + "'s group starts disabled");
+                disabled[i] = SettledShot(Control(box.members[i]));
+            }
+            const std::size_t from = EventsOf(run_).size();
+            drive::Key(Control(box.box), VK_SPACE);
+            Expect(drive::WaitUntil([&] { return IsWindowEnabled(Control(box.members[0])) && IsWindowEnabled(Control(box.members[1])); }, 2000),
+                   name + " enables its group");
+            // The screen follows once the panel's thread has painted: polled, never a fixed wait.
+            for (int i = 0; i < 2; ++i) {
+                const bool changed = drive::WaitUntil([&] {
+                    enabled[i] = SettledShot(Control(box.members[i]));
+                    return SameSize(disabled[i], enabled[i]) && Difference(disabled[i], enabled[i]) > 1.0;
+                }, 3000);
+                Expect(changed, name + ": member " + std::to_string(i + 1) + " looks different when enabled");
+            }
+            Save(enabled[0], std::string(box.name) + "-enabled");
+            Expect(AwaitPreviewAfter(from), name + " starts a preview after the panel's timer");
+            if (box.box == IDC_PANEL_FINE_DETAILS) ToolTip(IDC_PANEL_SHARPEN, "the Sharpen button");
+            drive::Key(Control(box.box), VK_SPACE);
+            Expect(drive::WaitUntil([&] { return !IsWindowEnabled(Control(box.members[0])) && !IsWindowEnabled(Control(box.members[1])); }, 2000),
+                   name + " disables its group again");
+            for (int i = 0; i < 2; ++i) {
+                const bool back = drive::WaitUntil([&] {
+                    again[i] = SettledShot(Control(box.members[i]));
+                    return SameSize(disabled[i], again[i]) && Difference(disabled[i], again[i]) < 0.5;
+                }, 3000);
+                Expect(back, name + ": member " + std::to_string(i + 1) + " looks disabled again as at first");
+            }
+            Save(again[0], std::string(box.name) + "-disabled");
+            Expect(AwaitOkBack(from), name + ": the preview ends");
+        }
+    }
+
+    // The strength slider's thumb dragged from 50 to 80: the edit follows, and a preview comes after.
+    void DragStrength() {
+        const HWND slider = Control(IDC_PANEL_STRENGTH_SLIDER), edit = Control(IDC_PANEL_STRENGTH_EDIT);
+        Expect(drive::Text(edit) == L"50", "the strength opens at 50");
+        RECT client{};
+        GetClientRect(slider, &client);
+        const auto thumb = [&](int value) {
+            return POINT{kTrackFirst + (client.right - kTrackLastInset - kTrackFirst) * value / 100, client.bottom / 2};
+        };
+        const std::size_t from = EventsOf(run_).size();
+        drive::Drag(slider, thumb(50), thumb(80));
+        int shown = -1;
+        const bool follows = drive::WaitUntil([&] {
+            shown = _wtoi(drive::Text(edit).c_str());
+            return shown >= 77 && shown <= 83;
+        }, 2000);
+        Expect(follows, "the strength edit follows the dragged slider (it shows " + std::to_string(shown) + ")");
+        dragged_ = shown;
+        Expect(AwaitPreviewAfter(from) && AwaitOkBack(from), "the drag's preview starts and ends");
+    }
+
+    // A typed blending value commits after the edit's delay; only then the panel's timer starts its
+    // preview, with OK disabled while it runs; the slider's thumb has moved.
+    void TypeBlending() {
+        const HWND edit = Control(IDC_PANEL_BLENDING_EDIT), slider = Control(IDC_PANEL_BLENDING_SLIDER);
+        const drive::Shot before = SettledShot(slider);
+        const std::size_t from = EventsOf(run_).size();
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        drive::Type(edit, L"25");
+        const bool committed = drive::WaitUntil([&] {
+            const std::vector<Event> events = EventsOf(run_);
+            return FindEvent(events, from, EEvent::kPanelChange, IDC_PANEL_BLENDING_EDIT) >= 0 ||
+                   FindEvent(events, from, EEvent::kPanelChange, IDC_PANEL_BLENDING_SLIDER) >= 0;
+        });
+        Expect(committed, "the typed value commits");
+        Expect(AwaitPreviewAfter(from) && AwaitOkBack(from), "a preview starts and ends after the typed value");
+        const std::vector<Event> events = EventsOf(run_);
+        int commit = FindEvent(events, from, EEvent::kPanelChange);
+        const int off = FindEvent(events, from, EEvent::kOkDisabled);
+        Expect(commit >= 0 && off > commit, "the preview starts only after the typed value committed");
+        if (commit >= 0 && off > commit) {
+            const auto delay = std::chrono::duration_cast<milliseconds>(events[off].at - events[commit].at);
+            Expect(delay >= milliseconds(150), "and after the panel's timer (" + std::to_string(delay.count()) +
+                                                   " ms after the commit)");
+        }
+        Expect(drive::WaitUntil([&] {
+                   const drive::Shot after = SettledShot(slider);
+                   return SameSize(before, after) && Difference(before, after) > 0.5;
+               }, 3000),
+               "the blending slider's thumb moved to the typed value");
+        Expect(drive::Text(edit) == L"25", "the edit keeps the typed value");
+    }
+
+    // ---- helpers
+
+    bool AwaitFirstPreview() {
+        return drive::WaitUntil([&] { return FindEvent(EventsOf(run_), 0, EEvent::kOkDisabled) >= 0; }) &&
+               AwaitOkBack(0);
+    }
+    // OK goes off (a preview starts) after event `from`.
+    bool AwaitPreviewAfter(std::size_t from) {
+        return drive::WaitUntil([&] { return FindEvent(EventsOf(run_), from, EEvent::kOkDisabled) >= 0; });
+    }
+    // OK comes back after the first time it went off at or after event `from`.
+    bool AwaitOkBack(std::size_t from) {
+        return drive::WaitUntil([&] {
+            const std::vector<Event> events = EventsOf(run_);
+            const int off = FindEvent(events, from, EEvent::kOkDisabled);
+            return off >= 0 && FindEvent(events, static_cast<std::size_t>(off), EEvent::kOkEnabled) >= 0 &&
+                   IsWindowEnabled(Ok());
+        }, 30000);
+    }
+
+    // The control as the screen shows it once two captures in a row agree.
+    static drive::Shot SettledShot(HWND control) {
+        RECT client{};
+        GetClientRect(control, &client);
+        drive::Shot shot;
+        drive::WaitUntil([&] {
+            drive::Shot next = drive::CaptureClientRect(control, client);
+            const bool same = SameSize(shot, next) && !next.Empty() &&
+                              Difference(shot, next) == 0.0;
+            shot = std::move(next);
+            return same;
+        }, 3000);
+        return shot;
+    }
+    static double Difference(const drive::Shot& a, const drive::Shot& b) {
+        return drive::MeanDifference(a, b, RECT{0, 0, a.width, a.height});
+    }
+    static bool SameSize(const drive::Shot& a, const drive::Shot& b) {
+        return !a.Empty() && a.width == b.width && a.height == b.height;
+    }
+
+    static std::wstring ModuleString(HMODULE module, int id) {
+        const wchar_t* text = nullptr;
+        const int length = module ? LoadStringW(module, static_cast<UINT>(id), reinterpret_cast<wchar_t*>(&text), 0) : 0;
+        return length > 0 && text ? std::wstring(text, static_cast<std::size_t>(length)) : std::wstring();
+    }
+
+    struct TipSearch {
+        std::wstring text;
+    };
+    static BOOL CALLBACK OnTipWindow(HWND window, LPARAM param) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        wchar_t name[32] = {};
+        GetClassNameW(window, name, 32);
+        if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+            (std::wstring(name) == L"tooltips_class32" || std::wstring(name) == L"VelmoraToolTipWnd")) {
+            reinterpret_cast<TipSearch*>(param)->text = drive::Text(window);
+            return FALSE;
+        }
+        return TRUE;
+    }
+    // The text of the tooltip on the screen; empty when none shows.
+    static std::wstring VisibleTipText() {
+        TipSearch search;
+        EnumWindows(OnTipWindow, reinterpret_cast<LPARAM>(&search));
+        return search.text;
+    }
+
+    static BOOL CALLBACK OnDialogWindow(HWND window, LPARAM param) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId() && IsWindowVisible(window) && IsFilterDialog(window)) {
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static HWND FindDialog() {
+        HWND found = nullptr;
+        EnumWindows(OnDialogWindow, reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+    static BOOL CALLBACK OnSaveWindow(HWND window, LPARAM param) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId() && IsWindowVisible(window) && GetDlgItem(window, kPresetName) &&
+            !IsFilterDialog(window)) {
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static HWND FindSavePreset() {
+        HWND found = nullptr;
+        EnumWindows(OnSaveWindow, reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+
+    int PresetIndex() const {
+        const LRESULT index = SendDlgItemMessageW(dialog_, kPresetCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>(kPresetNameText));
+        return index == CB_ERR ? -1 : static_cast<int>(index);
+    }
+    std::filesystem::path PresetFile() const {
+        return module_.parent_path() / L"Presets" / (std::wstring(kPresetNameText) + L".preset");
+    }
+
+    HWND Ok() const { return GetDlgItem(dialog_, IDOK); }
+    HWND Control(int id) const { return GetDlgItem(panel_, id); }
+
+    void Save(const drive::Shot& shot, const std::string& name) {
+        if (!shot.Empty() && !drive::SavePng(shot, shots_ / ("panel-" + scenario_ + "-" + name + ".png")))
+            Fail("cannot save a screenshot");
+    }
+    void Fail(const std::string& what) {
+        std::fprintf(stderr, "panel check: %s: FAILED: %s\n", scenario_.c_str(), what.c_str());
+        ++failures_;
+    }
+    void Expect(bool holds, const std::string& what) {
+        if (holds) std::fprintf(stderr, "panel check: %s: %s\n", scenario_.c_str(), what.c_str());
+        else Fail(what);
+    }
+
+public:
+    int dragged_ = -1;  // the strength the drag left in the edit
+
+private:
+    std::filesystem::path shots_;
+    std::filesystem::path module_;
+    std::string scenario_;
+    int run_ = 0;
+    HWND dialog_ = nullptr;
+    HWND panel_ = nullptr;
+    drive::Shot savedPattern_;
+    int failures_ = 0;
+};
+
+// One dialog run: what the watcher does and how it ends the dialog.
+struct Scenario {
+    const char* name;
+    std::function<void(CPanelWatcher&)> steps;
+    int answer;
+};
+
+ScriptValues DefaultSettings() {
+    return {{Key("keyS"), {false, 50}}, {Key("keyB"), {false, 50}}, {Key("keyA"), {true, 0}},
+            {Key("keyM"), {false, 0}},  {Key("keyR"), {true, 0}},   {Key("keyC"), {false, 3}}};
+}
+
+}  // namespace
+
+int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem::path& modulePath) {
+    if (args.size() != 3) {
+        std::fprintf(stderr, "testhost: usage: testhost --panel-check IMAGE FOLDER\n");
+        return 1;
+    }
+    TestImage source;
+    std::string error;
+    if (!ReadImageFile(args[1], source, error)) {
+        std::fprintf(stderr, "panel check: %s: %s\n", Narrow(args[1]).c_str(), error.c_str());
+        return 1;
+    }
+    const std::filesystem::path shots = args[2];
+    std::error_code made;
+    std::filesystem::create_directories(shots, made);
+    if (made) {
+        std::fprintf(stderr, "panel check: cannot make the folder for the screenshots\n");
+        return 1;
+    }
+    HMODULE module = LoadLibraryW(modulePath.wstring().c_str());
+    auto entry = module ? reinterpret_cast<FilterEntry>(reinterpret_cast<void*>(GetProcAddress(module, "ENTRYPOINT")))
+                        : nullptr;
+    if (!entry) {
+        std::fprintf(stderr, "panel check: cannot load the filter from %s\n", Narrow(modulePath.wstring()).c_str());
+        if (module) FreeLibrary(module);
+        return 2;
+    }
+
+    CPanelWatcher watcher(shots, modulePath);
+    watcher.RemovePreset();
+    const Scenario scenarios[] = {
+        {"opening", [](CPanelWatcher& w) { w.Opening(); }, IDOK},
+        {"controls", [](CPanelWatcher& w) { w.Controls(); }, IDOK},
+        {"preset-saved", [](CPanelWatcher& w) { w.SavePresetWithPattern(); }, IDOK},
+        {"preset-loaded", [](CPanelWatcher& w) { w.LoadPresetWithPattern(); }, IDOK},
+    };
+    constexpr int kRuns = static_cast<int>(std::size(scenarios));
+    struct Outcome {
+        HostRun run;
+        TestImage image;
+    };
+    std::vector<Outcome> outcomes(kRuns);
+    int failures = 0;
+    {
+        CEventHooks hooks;
+        if (!hooks.Installed()) {
+            std::fprintf(stderr, "panel check: FAILED: the message hooks cannot be installed\n");
+            ++failures;
+        }
+        std::thread thread([&] {
+            for (int i = 0; i < kRuns; ++i) {
+                if (watcher.Open(i + 1, scenarios[i].name)) scenarios[i].steps(watcher);
+                watcher.End(scenarios[i].answer);
+            }
+        });
+        intptr_t dataSlot = 0;
+        HostOptions options;
+        options.playInfo = 1;
+        for (int i = 0; i < kRuns; ++i) {
+            g_run = i + 1;
+            outcomes[i].image = source;
+            outcomes[i].run = RunFilter(entry, dataSlot, outcomes[i].image, nullptr, DefaultSettings(), options);
+        }
+        thread.join();
+    }
+    failures += watcher.failures();
+    watcher.RemovePreset();
+    FreeLibrary(module);
+
+    auto report = [&](const char* scenario, bool holds, const std::string& what) {
+        std::fprintf(stderr, "panel check: %s: %s%s\n", scenario, holds ? "" : "FAILED: ", what.c_str());
+        failures += holds ? 0 : 1;
+    };
+    for (int i = 0; i < kRuns; ++i)
+        report(scenarios[i].name, outcomes[i].run.result == 0,
+               "OK writes the result (the filter answered " + std::to_string(outcomes[i].run.result) + ")");
+    const ScriptValues& recorded = outcomes[1].run.recorded;
+    const auto value = [&](const char (&key)[5]) {
+        const auto it = recorded.find(Key(key));
+        return it == recorded.end() ? -1 : it->second.value;
+    };
+    report("controls", value("keyS") == watcher.dragged_ && value("keyB") == 25,
+           "the dragged strength and the typed blending are what the filter records (strength " +
+               std::to_string(value("keyS")) + ", blending " + std::to_string(value("keyB")) + ")");
+    const TestImage& defaultPattern = outcomes[0].image;
+    const TestImage& saved = outcomes[2].image;
+    const TestImage& loaded = outcomes[3].image;
+    report("preset-saved", saved.samples != defaultPattern.samples,
+           "the resized pattern gives another result than the default pattern");
+    report("preset-loaded", loaded.samples == saved.samples,
+           "OK after loading the preset writes the bytes that the run which saved it wrote");
+    std::fprintf(stderr, "panel check: %s\n", failures == 0 ? "all steps held" : "some steps failed");
+    return failures == 0 ? 0 : 6;
+}
+
+int RecordOpenMain(const std::vector<std::wstring>& args) {
+    if (args.size() != 3) return 1;
+    std::ofstream out(std::filesystem::path(args[1]), std::ios::binary);
+    out << Utf8(args[2]) << "\n";
+    return out ? 0 : 1;
+}
+
+}  // namespace panelcheck
