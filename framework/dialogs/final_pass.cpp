@@ -1,8 +1,10 @@
 #include "framework/dialogs/final_pass.h"
 
-EOkAction CFinalPass::OnOk(bool workerRunning) const {
-    if (pending_ || workerRunning) return EOkAction::Ignore;
-    return EOkAction::AskPanel;
+EOkAction CFinalPass::OnOk(bool workerRunning) {
+    if (pending_) return EOkAction::Ignore;
+    if (!workerRunning) return EOkAction::AskPanel;
+    okAfterRun_ = true;
+    return EOkAction::AfterRun;
 }
 
 bool CFinalPass::CanClose(bool wholeAreaNeedsProcessing, const std::function<bool()>& startWholeImageRun) {
@@ -13,4 +15,9 @@ bool CFinalPass::CanClose(bool wholeAreaNeedsProcessing, const std::function<boo
     return false;
 }
 
-ERunEndAction CFinalPass::OnRunDone() const { return pending_ ? ERunEndAction::Close : ERunEndAction::Continue; }
+ERunEndAction CFinalPass::OnRunDone() {
+    if (pending_) return ERunEndAction::Close;
+    if (!okAfterRun_) return ERunEndAction::Continue;
+    okAfterRun_ = false;
+    return ERunEndAction::AskOk;
+}

@@ -9,22 +9,24 @@
 #include <functional>
 
 enum class EOkAction {
-    Ignore,    // a run goes or the final pass is pending: the dialog closes when it ends
+    Ignore,    // the final pass is pending: the dialog closes when it ends
+    AfterRun,  // a preview runs (a preset's leaves OK enabled): OK is asked again once it is done
     AskPanel,  // ask the panel's CanClose; true closes (after waiting for the worker's thread)
 };
 
 enum class ERunEndAction {
     Close,     // the final pass is done: wait for the worker's thread and end the dialog with OK
     Continue,  // a preview is done: keep it as the last good copy and tell the panel
+    AskOk,     // as Continue, then OK pressed during that preview is handled now
 };
 
 class CFinalPass {
 public:
     bool IsPending() const { return pending_; }
 
-    // OK pressed. While a worker runs, OK is disabled; a key that still reaches OnOK must not close
-    // the dialog over a half-made result.
-    EOkAction OnOk(bool workerRunning) const;
+    // OK pressed. A press while a worker runs must not close the dialog over a half-made result,
+    // nor be lost: it is remembered and handled when the run is done (a failed run forgets it).
+    EOkAction OnOk(bool workerRunning);
 
     // The CanClose of a panel that previews parts of the image: true (close now) when the whole
     // working area is processed with the current settings. Otherwise `startWholeImageRun` starts the
@@ -36,10 +38,14 @@ public:
     bool MayStartRun() const { return !pending_; }
 
     // A taken end message (see ClassifyEndMessage) of a successful run.
-    ERunEndAction OnRunDone() const;
+    ERunEndAction OnRunDone();
     // A taken end message of a failed or cancelled run: the pass is no longer pending.
-    void OnRunFailed() { pending_ = false; }
+    void OnRunFailed() {
+        pending_ = false;
+        okAfterRun_ = false;
+    }
 
 private:
     bool pending_ = false;
+    bool okAfterRun_ = false;
 };

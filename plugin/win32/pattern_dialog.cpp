@@ -2,7 +2,7 @@
 
 #include <windowsx.h>
 
-#include "imagecore/resample/resample_methods.h"
+#include "plugin/panel/pattern_thumbnail.h"
 #include "plugin/win32/panel_resource_ids.h"
 #include "plugin/win32/pattern_picture.h"
 
@@ -27,12 +27,8 @@ bool CPatternDialog::OnInitDialog() {
     RECT client{};
     GetClientRect(Handle(), &client);
     thumbnailSize_ = FitThumbnail(client.right, client.bottom, bounds_.Width(), bounds_.Height());
-    if (thumbnail_.Create(thumbnailSize_.width, thumbnailSize_.height, keFormatBGRA).GetCode() == 0) {
-        const IntRect d{0, 0, thumbnailSize_.width, thumbnailSize_.height};
-        const CDoubleRect s{0, 0, static_cast<double>(bounds_.Width()), static_cast<double>(bounds_.Height())};
-        // Bilinear refuses a source rectangle whose covering reaches past the image: nearest then.
-        if (ResampleBilinear(thumbnail_, *source_, d, s, nullptr) != 0) ResampleNearest(thumbnail_, *source_, d, s, nullptr);
-    }
+    // Without a thumbnail the popup still moves the marker, over an empty picture.
+    MakePatternThumbnail(*source_, thumbnailSize_, thumbnail_);
     marker_ = PatternMarker(pattern_, thumbnailSize_, bounds_.Width(), bounds_.Height());
 
     // The window around a client area of the thumbnail's size, the marker's centre under the cursor.

@@ -56,7 +56,7 @@ constexpr uint32_t Key(const char (&code)[5]) {
 
 // ---- what the hooks on the dialog's thread note
 
-enum class EEvent { kDialogInit, kOkDisabled, kOkEnabled, kPanelChange };
+enum class EEvent { kDialogInit, kToolHintSet, kOkDisabled, kOkEnabled, kPanelChange };
 
 struct Event {
     int run;
@@ -76,6 +76,8 @@ void Note(HWND window, UINT message, WPARAM wparam) {
     int control = 0;
     if (message == WM_INITDIALOG && IsFilterDialog(window)) {
         kind = EEvent::kDialogInit;
+    } else if (message == WM_SETTEXT && GetDlgCtrlID(window) == kToolHint && IsFilterDialog(GetParent(window))) {
+        kind = EEvent::kToolHintSet;
     } else if (message == WM_ENABLE && GetDlgCtrlID(window) == IDOK && IsFilterDialog(GetParent(window))) {
         kind = wparam ? EEvent::kOkEnabled : EEvent::kOkDisabled;
     } else if (message == WM_COMMAND && HIWORD(wparam) == 0 && LOWORD(wparam) >= IDC_PANEL_BLENDING_EDIT &&
@@ -207,26 +209,32 @@ public:
 
     // Ends the dialog with `button` once OK can be pressed.
     void End(int button) {
-        if (!dialog_) return;
+        if (!dialog_ || !IsWindow(dialog_)) return;
         drive::WaitUntil([&] { return IsWindowEnabled(Ok()) != FALSE; }, 20000);
         PostMessageW(dialog_, WM_COMMAND, button, 0);
     }
 
-    // The first preview: the panel's timer starts it about 200 ms after the dialog initialised, not
-    // at once, and it does come and end. Then the tool hint follows the tool, the panel's controls
-    // show their tooltips when the cursor rests on them, and Help opens the page beside the module.
+    // The first preview: the panel's timer starts it about 200 ms after the panel initialised, not
+    // at once, and it does come and end. The panel arms its timer right after it shows the tool hint
+    // (the last thing it does before), so the delay is measured from there: the rest of the
+    // dialog's initialisation, however slow, cannot hide a preview that starts at once. Then the
+    // tool hint follows the tool, the panel's controls show their tooltips when the cursor rests on
+    // them, and Help opens the page beside the module.
     void Opening() {
         const bool started = drive::WaitUntil([&] { return FindEvent(EventsOf(run_), 0, EEvent::kOkDisabled) >= 0; });
         Expect(started, "the first preview starts by itself");
         const std::vector<Event> events = EventsOf(run_);
         const int init = FindEvent(events, 0, EEvent::kDialogInit);
+        const int hint = FindEvent(events, init >= 0 ? init : 0, EEvent::kToolHintSet);
         const int first = FindEvent(events, 0, EEvent::kOkDisabled);
-        if (init >= 0 && first >= 0) {
-            const auto delay = std::chrono::duration_cast<milliseconds>(events[first].at - events[init].at);
-            Expect(delay >= milliseconds(150), "the first preview waits for the panel's 200 ms timer (it started " +
-                                                   std::to_string(delay.count()) + " ms after the dialog initialised)");
+        if (init >= 0 && hint >= 0 && first > hint) {
+            const auto delay = std::chrono::duration_cast<milliseconds>(events[first].at - events[hint].at);
+            const auto whole = std::chrono::duration_cast<milliseconds>(events[first].at - events[init].at);
+            Expect(delay >= milliseconds(180), "the first preview waits for the panel's 200 ms timer (it started " +
+                                                   std::to_string(delay.count()) + " ms after the panel initialised, " +
+                                                   std::to_string(whole.count()) + " ms after the dialog)");
         } else {
-            Fail("the dialog's initialisation was not seen");
+            Fail("the dialog's initialisation, the panel's tool hint and then the first preview were not seen in order");
         }
         Expect(AwaitOkBack(first >= 0 ? first : 0), "the first preview ends (OK enabled again)");
 
@@ -264,15 +272,14 @@ public:
         Expect(drive::WaitUntil([&] { return PresetIndex() >= 0; }), "the presets list shows it");
     }
 
-    // A later run: loading the preset shows its pattern in the button, as the run that saved it did.
+    // A later run: loading the preset shows its pattern in the button, as the run that saved it did,
+    // and OK during the preset's preview closes on the finished result.
     void LoadPresetWithPattern() {
         Expect(AwaitFirstPreview(), "the first preview ends");
         const drive::Shot defaultPattern = SettledShot(Control(IDC_PANEL_PATTERN));
         const int index = PresetIndex();
         if (index < 0) return Fail("the presets list does not show the saved preset");
-        const HWND combo = GetDlgItem(dialog_, kPresetCombo);
-        SendMessageW(combo, CB_SETCURSEL, index, 0);
-        PostMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kPresetCombo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        ChoosePreset(index);
         drive::Shot loaded;
         const bool shown = !savedPattern_.Empty() && drive::WaitUntil([&] {
             loaded = SettledShot(Control(IDC_PANEL_PATTERN));
@@ -282,6 +289,13 @@ public:
         Expect(shown, "the pattern button shows the preset's pattern as the run that saved it did");
         Expect(!SameSize(loaded, defaultPattern) || Difference(loaded, defaultPattern) > 2.0,
                "and no longer the default pattern");
+
+        // Chosen again, the preset's preview leaves OK enabled; OK pressed at once, while that
+        // preview runs, is not lost: the dialog closes on the finished result.
+        ChoosePreset(index);
+        PostMessageW(dialog_, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(Ok()));
+        Expect(drive::WaitUntil([&] { return !IsWindow(dialog_); }, 30000),
+               "OK pressed during the preset's preview closes the dialog when the result is done");
     }
 
     void RemovePreset() const {
@@ -467,7 +481,7 @@ private:
         Expect(commit >= 0 && off > commit, "the preview starts only after the typed value committed");
         if (commit >= 0 && off > commit) {
             const auto delay = std::chrono::duration_cast<milliseconds>(events[off].at - events[commit].at);
-            Expect(delay >= milliseconds(150), "and after the panel's timer (" + std::to_string(delay.count()) +
+            Expect(delay >= milliseconds(180), "and after the panel's timer (" + std::to_string(delay.count()) +
                                                    " ms after the commit)");
         }
         Expect(drive::WaitUntil([&] {
@@ -577,6 +591,11 @@ private:
         return found;
     }
 
+    void ChoosePreset(int index) {
+        const HWND combo = GetDlgItem(dialog_, kPresetCombo);
+        SendMessageW(combo, CB_SETCURSEL, index, 0);
+        PostMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kPresetCombo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    }
     int PresetIndex() const {
         const LRESULT index = SendDlgItemMessageW(dialog_, kPresetCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                                   reinterpret_cast<LPARAM>(kPresetNameText));

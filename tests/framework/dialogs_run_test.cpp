@@ -114,8 +114,6 @@ TEST(FinalPass, OkClosesAtOnceOrAfterTheFinalPass) {
 
 TEST(FinalPass, NothingElseStartsAndOkWaitsWhileThePassIsPending) {
     CFinalPass pass;
-    EXPECT_EQ(pass.OnOk(true), EOkAction::Ignore);  // OK is disabled while a preview runs
-    EXPECT_EQ(pass.OnRunDone(), ERunEndAction::Continue);
     ASSERT_FALSE(pass.CanClose(true, [] { return true; }));
     // Pending: a second OK, the panel's timer and a preset choice start nothing.
     EXPECT_EQ(pass.OnOk(false), EOkAction::Ignore);
@@ -134,6 +132,29 @@ TEST(FinalPass, NothingElseStartsAndOkWaitsWhileThePassIsPending) {
     EXPECT_TRUE(failing.MayStartRun());
     EXPECT_EQ(failing.OnRunDone(), ERunEndAction::Continue);
     EXPECT_EQ(failing.OnOk(false), EOkAction::AskPanel);
+}
+
+// OK pressed while a preview runs (a preset's preview leaves OK enabled) neither closes over the
+// half-made result nor is lost: it is asked again, once, when the run is done; a failed run
+// forgets it.
+TEST(FinalPass, OkDuringAPreviewIsAnsweredWhenThePreviewIsDone) {
+    CFinalPass pass;
+    EXPECT_EQ(pass.OnOk(true), EOkAction::AfterRun);
+    EXPECT_TRUE(pass.MayStartRun());
+    EXPECT_EQ(pass.OnRunDone(), ERunEndAction::AskOk);
+    EXPECT_EQ(pass.OnRunDone(), ERunEndAction::Continue);
+    EXPECT_EQ(pass.OnOk(false), EOkAction::AskPanel);
+
+    CFinalPass failing;
+    EXPECT_EQ(failing.OnOk(true), EOkAction::AfterRun);
+    failing.OnRunFailed();
+    EXPECT_EQ(failing.OnRunDone(), ERunEndAction::Continue);
+
+    // While the final pass is pending, OK is ignored whether or not its worker still runs.
+    CFinalPass pending;
+    ASSERT_FALSE(pending.CanClose(true, [] { return true; }));
+    EXPECT_EQ(pending.OnOk(true), EOkAction::Ignore);
+    EXPECT_EQ(pending.OnRunDone(), ERunEndAction::Close);
 }
 
 ViewGeometry View(IntPoint scroll) {

@@ -237,17 +237,20 @@ int CFilterDialog::StartProcessing(bool delayed) {
 
 void CFilterDialog::OnProcessingDone() {
     CGenericCommand* command = Command();
-    const bool close = m_final_pass.OnRunDone() == ERunEndAction::Close;
+    const ERunEndAction action = m_final_pass.OnRunDone();
+    const bool close = action == ERunEndAction::Close;
     if (!close) {
         m_images.KeepLastGood();
         if (m_panel) m_panel->OnProcessingDone();
     }
     if (m_previous_command && m_previous_command != command) m_previous_command->OnDeactivated();
     m_previous_command = command;
-    if (close) {
+    if (close || action == ERunEndAction::AskOk) {
         if (command) command->WaitForWorker();
-        EndDialog(IDOK);
     }
+    if (close) EndDialog(IDOK);
+    // OK came while this preview ran: it is answered now, over the finished result.
+    if (action == ERunEndAction::AskOk) OnOK();
 }
 
 void CFilterDialog::OnProcessingFailed() {
@@ -258,7 +261,7 @@ void CFilterDialog::OnProcessingFailed() {
 
 void CFilterDialog::OnOK() {
     CGenericCommand* command = Command();
-    if (m_final_pass.OnOk(command && command->IsWorkerRunning()) == EOkAction::Ignore) return;
+    if (m_final_pass.OnOk(command && command->IsWorkerRunning()) != EOkAction::AskPanel) return;
     if (m_panel && !m_panel->CanClose()) return;
     if (command) command->WaitForWorker();
     EndDialog(IDOK);
