@@ -539,56 +539,32 @@ private:
         return length > 0 && text ? std::wstring(text, static_cast<std::size_t>(length)) : std::wstring();
     }
 
-    struct TipSearch {
-        std::wstring text;
+    // The first visible top-level window of this process that `match` accepts, or null.
+    struct Search {
+        std::function<bool(HWND)> match;
+        HWND found = nullptr;
     };
-    static BOOL CALLBACK OnTipWindow(HWND window, LPARAM param) {
+    static BOOL CALLBACK OnOwnWindow(HWND window, LPARAM param) {
+        auto& search = *reinterpret_cast<Search*>(param);
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
-        wchar_t name[32] = {};
-        GetClassNameW(window, name, 32);
-        if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
-            (std::wstring(name) == L"tooltips_class32" || std::wstring(name) == L"VelmoraToolTipWnd")) {
-            reinterpret_cast<TipSearch*>(param)->text = drive::Text(window);
-            return FALSE;
-        }
-        return TRUE;
+        if (process != GetCurrentProcessId() || !IsWindowVisible(window) || !search.match(window)) return TRUE;
+        search.found = window;
+        return FALSE;
+    }
+    static HWND FindOwn(std::function<bool(HWND)> match) {
+        Search search{std::move(match)};
+        EnumWindows(OnOwnWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+    static HWND FindDialog() { return FindOwn(IsFilterDialog); }
+    static HWND FindSavePreset() {
+        return FindOwn([](HWND window) { return GetDlgItem(window, kPresetName) && !IsFilterDialog(window); });
     }
     // The text of the tooltip on the screen; empty when none shows.
     static std::wstring VisibleTipText() {
-        TipSearch search;
-        EnumWindows(OnTipWindow, reinterpret_cast<LPARAM>(&search));
-        return search.text;
-    }
-
-    static BOOL CALLBACK OnDialogWindow(HWND window, LPARAM param) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process == GetCurrentProcessId() && IsWindowVisible(window) && IsFilterDialog(window)) {
-            *reinterpret_cast<HWND*>(param) = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    static HWND FindDialog() {
-        HWND found = nullptr;
-        EnumWindows(OnDialogWindow, reinterpret_cast<LPARAM>(&found));
-        return found;
-    }
-    static BOOL CALLBACK OnSaveWindow(HWND window, LPARAM param) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process == GetCurrentProcessId() && IsWindowVisible(window) && GetDlgItem(window, kPresetName) &&
-            !IsFilterDialog(window)) {
-            *reinterpret_cast<HWND*>(param) = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    static HWND FindSavePreset() {
-        HWND found = nullptr;
-        EnumWindows(OnSaveWindow, reinterpret_cast<LPARAM>(&found));
-        return found;
+        const HWND tip = drive::FindOwnWindowOfClass(L"tooltips_class32");
+        return tip ? drive::Text(tip) : std::wstring();
     }
 
     void ChoosePreset(int index) {
