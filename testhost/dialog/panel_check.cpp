@@ -157,6 +157,8 @@ public:
         DWORD bytes = sizeof(old) - sizeof(wchar_t);
         hadOld_ = RegGetValueW(HKEY_CLASSES_ROOT, L".html", nullptr, RRF_RT_REG_SZ, nullptr, old, &bytes) == ERROR_SUCCESS;
         old_ = old;
+        // Left by a check that did not finish: not what .html meant before.
+        if (old_ == kHelpProgId) hadOld_ = false;
         ok_ = Set(L".html", kHelpProgId) && Set(ClassKey().c_str(), command.c_str());
     }
     ~CHtmlOpenRecorder() {
