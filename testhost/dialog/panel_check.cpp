@@ -470,6 +470,8 @@ private:
         const std::size_t from = EventsOf(run_).size();
         SendMessageW(edit, EM_SETSEL, 0, -1);
         drive::Type(edit, L"25");
+        // The keys were sent, so the edit has handled the last one by now.
+        const Clock::time_point typed = Clock::now();
         const bool committed = drive::WaitUntil([&] {
             const std::vector<Event> events = EventsOf(run_);
             return FindEvent(events, from, EEvent::kPanelChange, IDC_PANEL_BLENDING_EDIT) >= 0 ||
@@ -478,8 +480,13 @@ private:
         Expect(committed, "the typed value commits");
         Expect(AwaitPreviewAfter(from) && AwaitOkBack(from), "a preview starts and ends after the typed value");
         const std::vector<Event> events = EventsOf(run_);
-        int commit = FindEvent(events, from, EEvent::kPanelChange);
+        const int commit = FindEvent(events, from, EEvent::kPanelChange);
         const int off = FindEvent(events, from, EEvent::kOkDisabled);
+        if (commit >= 0) {
+            const auto wait = std::chrono::duration_cast<milliseconds>(events[commit].at - typed);
+            Expect(wait >= milliseconds(400), "the typed value commits after the edit's delay, not at a key (" +
+                                                  std::to_string(wait.count()) + " ms after the last key)");
+        }
         Expect(commit >= 0 && off > commit, "the preview starts only after the typed value committed");
         if (commit >= 0 && off > commit) {
             const auto delay = std::chrono::duration_cast<milliseconds>(events[off].at - events[commit].at);
