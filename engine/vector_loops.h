@@ -23,7 +23,7 @@ struct rg_vector_loops {
     void (*window_sums)(int32_t* windows, const int32_t* columns, int count, int taps);
     // The root-mean-square difference of a window of n squared differences, times sqrt(8),
     // saturating at 127: min(127, floor(sqrt(8 · sums[i] / n))), to out[i·step] (and to the next
-    // sample below width when the step is 2). sums[i] < 2^31.
+    // sample below width when the step is 2). 0 <= sums[i] < 2^31, n >= 1.
     void (*rms_values)(uint8_t* out, const int32_t* sums, int count, int step, int width, int n);
     // Box means by a normalising table's arithmetic form:
     // min(255, ((sums[i] >> shift) · multiplier + addend) >> 22), to out[i·step] (and to the next

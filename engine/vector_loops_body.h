@@ -99,20 +99,88 @@ inline uint8_t rms_value(int32_t sum, double n) {
     return uint8_t(v < 127 ? v : 127);
 }
 
+// The vectors' form: a single-precision root lies within 10^-4 of the exact one, so its floor k
+// is off by at most one, and k² · n <= 8 · sum, compared in whole numbers, puts it right. Sums
+// are capped first where the answer is 127 anyway, so that 8 · sum and (k + 1)² · n stay in 31
+// bits for n <= 181², and k² and n in the 16 bits whose products the multiply-add forms exactly.
+constexpr int kRmsLargestVectorN = 181 * 181;
+constexpr int32_t kRmsCap = 2032;  // 8 · 2032 = 16256 > 127.5²: every sum from 2032 · n gives 127
+
+struct rms_constants {
+    __m128i cap, n;
+    __m128 reciprocal;
+    explicit rms_constants(int count)
+        : cap(_mm_set1_epi32(kRmsCap * count)), n(_mm_set1_epi32(count)), reciprocal(_mm_set1_ps(1.0f / float(count))) {}
+};
+
+// The lesser of a and b in each 32-bit lane (SSE2 has no such instruction).
+inline __m128i lesser(__m128i a, __m128i b) {
+    const __m128i a_larger = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(a_larger, b), _mm_andnot_si128(a_larger, a));
+}
+
+// floor(sqrt(8 · sums / n)) for four sums, at most 128, in 32-bit lanes.
+inline __m128i rms_roots4(__m128i sums, const rms_constants& c) {
+    const __m128i x = _mm_slli_epi32(lesser(sums, c.cap), 3);
+    const __m128i k = _mm_cvttps_epi32(_mm_sqrt_ps(_mm_mul_ps(_mm_cvtepi32_ps(x), c.reciprocal)));
+    const __m128i k1 = _mm_add_epi32(k, _mm_set1_epi32(1));
+    const __m128i over = _mm_cmpgt_epi32(_mm_madd_epi16(_mm_madd_epi16(k, k), c.n), x);     // k too large
+    const __m128i short_ = _mm_cmpgt_epi32(_mm_madd_epi16(_mm_madd_epi16(k1, k1), c.n), x);  // k + 1 too large
+    return _mm_add_epi32(_mm_add_epi32(k, over), _mm_add_epi32(short_, _mm_set1_epi32(1)));
+}
+
+#if defined(__AVX2__)
+inline __m256i rms_roots8(__m256i sums, const rms_constants& c) {
+    const __m256i cap = _mm256_broadcastsi128_si256(c.cap), n = _mm256_broadcastsi128_si256(c.n);
+    const __m256 reciprocal = _mm256_set_m128(c.reciprocal, c.reciprocal);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i x = _mm256_slli_epi32(_mm256_min_epi32(sums, cap), 3);
+    const __m256i k = _mm256_cvttps_epi32(_mm256_sqrt_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(x), reciprocal)));
+    const __m256i k1 = _mm256_add_epi32(k, one);
+    const __m256i over = _mm256_cmpgt_epi32(_mm256_madd_epi16(_mm256_madd_epi16(k, k), n), x);
+    const __m256i short_ = _mm256_cmpgt_epi32(_mm256_madd_epi16(_mm256_madd_epi16(k1, k1), n), x);
+    return _mm256_add_epi32(_mm256_add_epi32(k, over), _mm256_add_epi32(short_, one));
+}
+#endif
+
+// Eight RMS values as bytes in the low half, saturated at 127.
+inline __m128i rms_bytes8(const int32_t* sums, const rms_constants& c) {
+#if defined(__AVX2__)
+    const __m256i roots = rms_roots8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums)), c);
+    const __m128i low = _mm256_castsi256_si128(roots), high = _mm256_extracti128_si256(roots, 1);
+#else
+    const __m128i low = rms_roots4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums)), c);
+    const __m128i high = rms_roots4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4)), c);
+#endif
+    const __m128i words = _mm_min_epi16(_mm_packs_epi32(low, high), _mm_set1_epi16(127));
+    return _mm_packus_epi16(words, words);
+}
+
 void rms_values(uint8_t* __restrict out, const int32_t* __restrict sums, int count, int step, int width, int n) {
     const double divisor = n;
+    const int pairs = width / 2;  // columns whose right neighbour exists
+    const int whole = step == 1 ? count : count < pairs ? count : pairs;
+    int i = 0;
+    if (n >= 1 && n <= kRmsLargestVectorN) {
+        const rms_constants constants(n);
+        for (; i + 8 <= whole; i += 8) {
+            const __m128i bytes = rms_bytes8(sums + i, constants);
+            if (step == 1)
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), bytes);
+            else
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(bytes, bytes));
+        }
+    }
     if (step == 1) {
-        for (int i = 0; i < count; ++i) out[i] = rms_value(sums[i], divisor);
+        for (; i < count; ++i) out[i] = rms_value(sums[i], divisor);
         return;
     }
-    const int pairs = width / 2;  // columns whose right neighbour exists
-    const int whole = count < pairs ? count : pairs;
-    for (int i = 0; i < whole; ++i) {
+    for (; i < whole; ++i) {
         const uint8_t v = rms_value(sums[i], divisor);
         out[2 * i] = v;
         out[2 * i + 1] = v;
     }
-    for (int i = whole; i < count; ++i) out[2 * i] = rms_value(sums[i], divisor);
+    for (; i < count; ++i) out[2 * i] = rms_value(sums[i], divisor);
 }
 
 // Takes (r, d) in place of (best_r, best_d) where r <= best_r.

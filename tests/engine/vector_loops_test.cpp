@@ -92,13 +92,16 @@ TEST(EngineVectorLoops, SumsAgainstTheirDefinitions) {
 }
 
 // Window sums on either side of every boundary where the root steps, for the windows the filter
-// takes and the widest 32-bit one, and saturated sums up to 255² n.
+// takes and the widest 32-bit one, and saturated sums up to 255² n; for the filter's windows
+// every sum below saturation as well (the vectors take a single-precision root and correct it).
 TEST(EngineVectorLoops, RmsValuesAreTheRootTable) {
     const int64_t kWindows[] = {1, 7 * 7, 13 * 13, 27 * 27, 4 * 4 + 1, 181 * 181};
     for (const rg_vector_loops* loops : paths()) {
         for (const int64_t n : kWindows) {
             SCOPED_TRACE(testing::Message() << loops->name << " n " << n);
             std::vector<int32_t> sums;
+            if (n <= 27 * 27)
+                for (int64_t s = 0; s <= 2032 * n; ++s) sums.push_back(int32_t(s));
             for (int64_t k = 0; k <= 128; ++k) {
                 const int64_t at = (k * k * n + 7) / 8;  // the least sum whose root reaches k
                 for (int64_t s = at - 2; s <= at + 2; ++s)
