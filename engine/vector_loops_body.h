@@ -47,7 +47,9 @@ void accumulate_squares(int32_t* __restrict sums, const uint8_t* __restrict ente
 }
 
 // Each vector adds its differences (entering column minus leaving column) as an inclusive prefix
-// sum, then the last window sum before it; whole-number sums wrap alike in any order.
+// sum, then the last window sum before it; whole-number sums wrap alike in any order. The carry
+// to the next vector grows by the vector's total alone, so that only one addition a vector waits
+// on the one before.
 void window_sums(int32_t* __restrict windows, const int32_t* __restrict columns, int count, int taps) {
     if (count <= 0) return;
     int32_t sum = 0;
@@ -66,9 +68,8 @@ void window_sums(int32_t* __restrict windows, const int32_t* __restrict columns,
         // The low half's total into every lane of the high half.
         const __m256i low_total = _mm256_shuffle_epi32(d, 0xFF);
         d = _mm256_add_epi32(d, _mm256_permute2x128_si256(low_total, low_total, 0x08));
-        const __m256i r = _mm256_add_epi32(d, carry);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(windows + i), r);
-        carry = _mm256_permutevar8x32_epi32(r, _mm256_set1_epi32(7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(windows + i), _mm256_add_epi32(d, carry));
+        carry = _mm256_add_epi32(carry, _mm256_permutevar8x32_epi32(d, _mm256_set1_epi32(7)));
     }
     sum = _mm_cvtsi128_si32(_mm256_castsi256_si128(carry));
 #else
@@ -78,9 +79,8 @@ void window_sums(int32_t* __restrict windows, const int32_t* __restrict columns,
                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + i - 1)));
         d = _mm_add_epi32(d, _mm_slli_si128(d, 4));
         d = _mm_add_epi32(d, _mm_slli_si128(d, 8));
-        const __m128i r = _mm_add_epi32(d, carry);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(windows + i), r);
-        carry = _mm_shuffle_epi32(r, 0xFF);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(windows + i), _mm_add_epi32(d, carry));
+        carry = _mm_add_epi32(carry, _mm_shuffle_epi32(d, 0xFF));
     }
     sum = _mm_cvtsi128_si32(carry);
 #endif
@@ -110,7 +110,9 @@ struct rms_constants {
     __m128i cap, n;
     __m128 reciprocal;
     explicit rms_constants(int count)
-        : cap(_mm_set1_epi32(kRmsCap * count)), n(_mm_set1_epi32(count)), reciprocal(_mm_set1_ps(1.0f / float(count))) {}
+        : cap(_mm_set1_epi32(kRmsCap * count)),
+          n(_mm_set1_epi32(count)),
+          reciprocal(_mm_set1_ps(1.0f / float(count))) {}
 };
 
 // The lesser of a and b in each 32-bit lane (SSE2 has no such instruction).
@@ -240,6 +242,34 @@ void quietest(uint8_t* least_r, uint8_t* its_d, const uint8_t* const* r, const u
         quietest_by<1>(least_r, its_d, r, d, count);
     else
         quietest_by<2>(least_r, its_d, r, d, count);
+}
+
+// Eight bytes of a row whose step is 1 or 2, widened to 32-bit lanes. With step 2 the sixteen
+// bytes read must lie in the row.
+#if defined(__AVX2__)
+inline __m256i widen8(const uint8_t* row, int step) {
+    if (step == 1) return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)));
+    const __m128i even = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), _mm_set1_epi16(0xFF));
+    return _mm256_cvtepu8_epi32(_mm_packus_epi16(even, even));
+}
+#endif
+
+void look_up_weights(int32_t* __restrict w, const uint8_t* __restrict index, int index_step,
+                     const uint8_t* __restrict brightness, int step, const int32_t* __restrict offsets,
+                     const int32_t* __restrict weights, int count) {
+    int i = 0;
+#if defined(__AVX2__)
+    // Sixteen bytes from sample 2i lie in a row of 2 · count - 1 samples while i + 8 < count.
+    const int vectors = index_step == 2 || step == 2 ? count - 1 : count;
+    for (; i + 8 <= vectors; i += 8) {
+        const __m256i offset = _mm256_i32gather_epi32(reinterpret_cast<const int*>(offsets),
+                                                      widen8(brightness + size_t(i) * step, step), 4);
+        const __m256i at = _mm256_add_epi32(widen8(index + size_t(i) * index_step, index_step), offset);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + i),
+                            _mm256_i32gather_epi32(reinterpret_cast<const int*>(weights), at, 4));
+    }
+#endif
+    for (; i < count; ++i) w[i] = weights[index[size_t(i) * index_step] + offsets[brightness[size_t(i) * step]]];
 }
 
 inline uint8_t mixed(uint8_t x, uint8_t d, int32_t w) {
@@ -473,7 +503,7 @@ bool level_merge(uint8_t* out, uint8_t* kept, const uint8_t* const* changes, int
 
 extern const rg_vector_loops loops;
 const rg_vector_loops loops = {
-    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract, interleave3, reconstruct, level_merge,
+    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, look_up_weights, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract, interleave3, reconstruct, level_merge,
 };
 
 }  // namespace VELMORA_LOOPS
