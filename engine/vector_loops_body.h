@@ -244,32 +244,13 @@ void quietest(uint8_t* least_r, uint8_t* its_d, const uint8_t* const* r, const u
         quietest_by<2>(least_r, its_d, r, d, count);
 }
 
-// Eight bytes of a row whose step is 1 or 2, widened to 32-bit lanes. With step 2 the sixteen
-// bytes read must lie in the row.
-#if defined(__AVX2__)
-inline __m256i widen8(const uint8_t* row, int step) {
-    if (step == 1) return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)));
-    const __m128i even = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), _mm_set1_epi16(0xFF));
-    return _mm256_cvtepu8_epi32(_mm_packus_epi16(even, even));
-}
-#endif
-
+// Scalar in both forms: on the processors measured, two dependent gathers a vector cost more
+// than the loads they replace.
 void look_up_weights(int32_t* __restrict w, const uint8_t* __restrict index, int index_step,
                      const uint8_t* __restrict brightness, int step, const int32_t* __restrict offsets,
                      const int32_t* __restrict weights, int count) {
-    int i = 0;
-#if defined(__AVX2__)
-    // Sixteen bytes from sample 2i lie in a row of 2 · count - 1 samples while i + 8 < count.
-    const int vectors = index_step == 2 || step == 2 ? count - 1 : count;
-    for (; i + 8 <= vectors; i += 8) {
-        const __m256i offset = _mm256_i32gather_epi32(reinterpret_cast<const int*>(offsets),
-                                                      widen8(brightness + size_t(i) * step, step), 4);
-        const __m256i at = _mm256_add_epi32(widen8(index + size_t(i) * index_step, index_step), offset);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(w + i),
-                            _mm256_i32gather_epi32(reinterpret_cast<const int*>(weights), at, 4));
-    }
-#endif
-    for (; i < count; ++i) w[i] = weights[index[size_t(i) * index_step] + offsets[brightness[size_t(i) * step]]];
+    for (int i = 0; i < count; ++i)
+        w[i] = weights[index[size_t(i) * index_step] + offsets[brightness[size_t(i) * step]]];
 }
 
 inline uint8_t mixed(uint8_t x, uint8_t d, int32_t w) {
