@@ -198,7 +198,7 @@ void rg_band_weight10(rg_node* node) {
     uint8_t* its_d = least + count;
     const rg_vector_loops& loops = rg_kernel::loops(node);
     loops.quietest(least, its_d, r, d, count, step);
-    loops.look_up_weights(w, least, 1, b0, step, t.lut_b, weights, count);
+    for (int i = 0; i < count; ++i) w[i] = weights[least[i] + t.lut_b[b0[i * step]]];
     loops.mix(node->output_row, node->inputs[0][y], its_d, w, count, step, width);
 }
 
@@ -215,7 +215,7 @@ void rg_band_weight5(rg_node* node) {
     const uint8_t* b0 = node->inputs[4][y];
     const int32_t* weights = t.w_a + kWeightOffset;
     auto* w = reinterpret_cast<int32_t*>(node->scratch);
-    rg_kernel::loops(node).look_up_weights(w, q, step, b0, step, t.lut_a, weights, count);
+    for (int i = 0; i < count; ++i) w[i] = weights[q[i * step] + t.lut_a[b0[i * step]]];
     // The blending curves of rg_blending_curve_init, computed rather than read.
     const int blending = state_of(node).blending;
     const double root = is_chroma(node->params.channel) ? std::sqrt(blending / 100.0) : -1.0;

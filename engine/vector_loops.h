@@ -34,10 +34,6 @@ struct rg_vector_loops {
     // and the d of that direction.
     void (*quietest)(uint8_t* least_r, uint8_t* its_d, const uint8_t* const* r, const uint8_t* const* d,
                      int count, int step);
-    // A band's weights: w[i] = weights[index[i·index_step] + offsets[brightness[i·step]]], with
-    // offsets a table of 256 and weights addressed from every sum the two can make.
-    void (*look_up_weights)(int32_t* w, const uint8_t* index, int index_step, const uint8_t* brightness, int step,
-                            const int32_t* offsets, const int32_t* weights, int count);
     // out[i·step] = (x·w >> 5) − (d·w >> 5) + d, with x and d at i·step and w at i, 0 <= w <= 32
     // (and to the next sample below width when the step is 2).
     void (*mix)(uint8_t* out, const uint8_t* x, const uint8_t* d, const int32_t* w, int count, int step,

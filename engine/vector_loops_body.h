@@ -99,20 +99,22 @@ inline uint8_t rms_value(int32_t sum, double n) {
     return uint8_t(v < 127 ? v : 127);
 }
 
-// The vectors' form: a single-precision root lies within 10^-4 of the exact one, so its floor k
-// is off by at most one, and k² · n <= 8 · sum, compared in whole numbers, puts it right. Sums
-// are capped first where the answer is 127 anyway, so that 8 · sum and (k + 1)² · n stay in 31
-// bits for n <= 181², and k² and n in the 16 bits whose products the multiply-add forms exactly.
+// The vectors' form: a single-precision root lies within 10^-4 of the exact one; raised by 2^-10
+// its floor k is the exact floor or one more, and k² · n > 8 · sum, compared in whole numbers,
+// takes the one away. Sums are capped first where the answer is 127 anyway, so that 8 · sum and
+// k² · n stay in 31 bits for n <= 181², and k² and n in the 16 bits whose products the
+// multiply-add forms exactly.
 constexpr int kRmsLargestVectorN = 181 * 181;
 constexpr int32_t kRmsCap = 2032;  // 8 · 2032 = 16256 > 127.5²: every sum from 2032 · n gives 127
 
 struct rms_constants {
     __m128i cap, n;
-    __m128 reciprocal;
+    __m128 reciprocal, raise;
     explicit rms_constants(int count)
         : cap(_mm_set1_epi32(kRmsCap * count)),
           n(_mm_set1_epi32(count)),
-          reciprocal(_mm_set1_ps(1.0f / float(count))) {}
+          reciprocal(_mm_set1_ps(1.0f / float(count))),
+          raise(_mm_set1_ps(1.0f / 1024)) {}
 };
 
 // The lesser of a and b in each 32-bit lane (SSE2 has no such instruction).
@@ -124,24 +126,19 @@ inline __m128i lesser(__m128i a, __m128i b) {
 // floor(sqrt(8 · sums / n)) for four sums, at most 128, in 32-bit lanes.
 inline __m128i rms_roots4(__m128i sums, const rms_constants& c) {
     const __m128i x = _mm_slli_epi32(lesser(sums, c.cap), 3);
-    const __m128i k = _mm_cvttps_epi32(_mm_sqrt_ps(_mm_mul_ps(_mm_cvtepi32_ps(x), c.reciprocal)));
-    const __m128i k1 = _mm_add_epi32(k, _mm_set1_epi32(1));
-    const __m128i over = _mm_cmpgt_epi32(_mm_madd_epi16(_mm_madd_epi16(k, k), c.n), x);     // k too large
-    const __m128i short_ = _mm_cmpgt_epi32(_mm_madd_epi16(_mm_madd_epi16(k1, k1), c.n), x);  // k + 1 too large
-    return _mm_add_epi32(_mm_add_epi32(k, over), _mm_add_epi32(short_, _mm_set1_epi32(1)));
+    const __m128 root = _mm_sqrt_ps(_mm_mul_ps(_mm_cvtepi32_ps(x), c.reciprocal));
+    const __m128i k = _mm_cvttps_epi32(_mm_add_ps(root, c.raise));
+    return _mm_add_epi32(k, _mm_cmpgt_epi32(_mm_madd_epi16(_mm_madd_epi16(k, k), c.n), x));
 }
 
 #if defined(__AVX2__)
 inline __m256i rms_roots8(__m256i sums, const rms_constants& c) {
     const __m256i cap = _mm256_broadcastsi128_si256(c.cap), n = _mm256_broadcastsi128_si256(c.n);
-    const __m256 reciprocal = _mm256_set_m128(c.reciprocal, c.reciprocal);
-    const __m256i one = _mm256_set1_epi32(1);
+    const __m256 reciprocal = _mm256_set_m128(c.reciprocal, c.reciprocal), raise = _mm256_set_m128(c.raise, c.raise);
     const __m256i x = _mm256_slli_epi32(_mm256_min_epi32(sums, cap), 3);
-    const __m256i k = _mm256_cvttps_epi32(_mm256_sqrt_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(x), reciprocal)));
-    const __m256i k1 = _mm256_add_epi32(k, one);
-    const __m256i over = _mm256_cmpgt_epi32(_mm256_madd_epi16(_mm256_madd_epi16(k, k), n), x);
-    const __m256i short_ = _mm256_cmpgt_epi32(_mm256_madd_epi16(_mm256_madd_epi16(k1, k1), n), x);
-    return _mm256_add_epi32(_mm256_add_epi32(k, over), _mm256_add_epi32(short_, one));
+    const __m256 root = _mm256_sqrt_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(x), reciprocal));
+    const __m256i k = _mm256_cvttps_epi32(_mm256_add_ps(root, raise));
+    return _mm256_add_epi32(k, _mm256_cmpgt_epi32(_mm256_madd_epi16(_mm256_madd_epi16(k, k), n), x));
 }
 #endif
 
@@ -242,15 +239,6 @@ void quietest(uint8_t* least_r, uint8_t* its_d, const uint8_t* const* r, const u
         quietest_by<1>(least_r, its_d, r, d, count);
     else
         quietest_by<2>(least_r, its_d, r, d, count);
-}
-
-// Scalar in both forms: on the processors measured, two dependent gathers a vector cost more
-// than the loads they replace.
-void look_up_weights(int32_t* __restrict w, const uint8_t* __restrict index, int index_step,
-                     const uint8_t* __restrict brightness, int step, const int32_t* __restrict offsets,
-                     const int32_t* __restrict weights, int count) {
-    for (int i = 0; i < count; ++i)
-        w[i] = weights[index[size_t(i) * index_step] + offsets[brightness[size_t(i) * step]]];
 }
 
 inline uint8_t mixed(uint8_t x, uint8_t d, int32_t w) {
@@ -484,7 +472,7 @@ bool level_merge(uint8_t* out, uint8_t* kept, const uint8_t* const* changes, int
 
 extern const rg_vector_loops loops;
 const rg_vector_loops loops = {
-    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, look_up_weights, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract, interleave3, reconstruct, level_merge,
+    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract, interleave3, reconstruct, level_merge,
 };
 
 }  // namespace VELMORA_LOOPS

@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstring>
 #include <random>
-#include <utility>
 #include <vector>
 
 #include "engine/kernels.h"
@@ -130,7 +129,7 @@ TEST(EngineVectorLoops, RmsValuesAreTheRootTable) {
     }
 }
 
-TEST(EngineVectorLoops, QuietestDirectionWeightsAndMix) {
+TEST(EngineVectorLoops, QuietestDirectionAndMix) {
     for (const rg_vector_loops* loops : paths()) {
         for (int count : kCounts) {
             for (int step : kSteps) {
@@ -154,27 +153,6 @@ TEST(EngineVectorLoops, QuietestDirectionWeightsAndMix) {
                         if (r[k][x] <= r[best][x]) best = k;
                     ASSERT_EQ(least[i], r[best][x]) << i;
                     ASSERT_EQ(its_d[i], d[best][x]) << i;
-                }
-
-                // The weights of the least deviations (compact) and of a row's deviations (at the
-                // step), by brightness offsets that reach both ends of the weight table.
-                std::vector<int32_t> offsets(256), weight_table(1024);
-                std::mt19937 rng(unsigned(count * step));
-                for (int32_t& o : offsets) o = int32_t(rng() % 513) - 256;
-                for (size_t j = 0; j < weight_table.size(); ++j) weight_table[j] = int32_t(j * 7 % 33);
-                const int32_t* weights = weight_table.data() + 512;
-                const auto brightness = random_bytes(samples, 40u + count);
-                const auto deviations = random_bytes(samples, 50u + count, 0, 127);
-                using indexed_row = std::pair<const uint8_t*, int>;
-                for (const auto& [index, index_step] : {indexed_row{least.data(), 1}, {deviations.data(), step}}) {
-                    std::vector<int32_t> looked(size_t(count) + 1, -7);
-                    loops->look_up_weights(looked.data(), index, index_step, brightness.data(), step, offsets.data(),
-                                           weights, count);
-                    for (int i = 0; i < count; ++i) {
-                        const int at = index[size_t(i) * index_step] + offsets[brightness[size_t(i) * step]];
-                        ASSERT_EQ(looked[size_t(i)], weights[at]) << "index step " << index_step << " at " << i;
-                    }
-                    EXPECT_EQ(looked[size_t(count)], -7) << "look_up_weights wrote past the row";
                 }
 
                 const auto x_row = random_bytes(samples, 30u + count);
