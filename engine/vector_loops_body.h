@@ -46,23 +46,70 @@ void accumulate_squares(int32_t* __restrict sums, const uint8_t* __restrict ente
     }
 }
 
+#if defined(__AVX2__)
+constexpr int kLanes = 8;
+using lanes = __m256i;
+#else
+constexpr int kLanes = 4;
+using lanes = __m128i;
+#endif
+
+// Columns summed by the window loops: 32-bit sums, or the bytes of a row at a step of 1 or 2.
+struct int_columns {
+    const int32_t* sums;
+    int tail() const { return 0; }
+    int32_t at(int j) const { return sums[j]; }
+    lanes vector(int j) const {
+#if defined(__AVX2__)
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + j));
+#else
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + j));
+#endif
+    }
+};
+
+struct byte_columns {
+    const uint8_t* samples;
+    int step;
+    // A vector at a step of 2 reads the byte after its last sample: the next column's must exist.
+    int tail() const { return step - 1; }
+    int32_t at(int j) const { return samples[size_t(j) * step]; }
+    lanes vector(int j) const {
+        const uint8_t* p = samples + size_t(j) * step;
+#if defined(__AVX2__)
+        if (step == 1) return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+        const __m128i even = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(0xFF));
+        return _mm256_cvtepu8_epi32(_mm_packus_epi16(even, even));
+#else
+        const __m128i zero = _mm_setzero_si128();
+        if (step == 1) {
+            int32_t four;
+            std::memcpy(&four, p, 4);
+            return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+        }
+        const __m128i even = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(0xFF));
+        return _mm_unpacklo_epi16(even, zero);
+#endif
+    }
+};
+
 // Each vector adds its differences (entering column minus leaving column) as an inclusive prefix
 // sum, then the last window sum before it; whole-number sums wrap alike in any order. The carry
 // to the next vector grows by the vector's total alone, so that only one addition a vector waits
 // on the one before.
-void window_sums(int32_t* __restrict windows, const int32_t* __restrict columns, int count, int taps) {
+template <class Columns>
+void running_windows(int32_t* __restrict windows, const Columns& columns, int count, int taps) {
     if (count <= 0) return;
     int32_t sum = 0;
-    for (int t = 0; t < taps; ++t) sum += columns[t];
+    for (int t = 0; t < taps; ++t) sum += columns.at(t);
     windows[0] = sum;
-    const int32_t* entering = columns + taps - 1;  // entering[i] enters window i
-    const int32_t* leaving = columns;              // and leaving[i - 1] leaves it
+    // Column i + taps - 1 enters window i and column i - 1 leaves it.
+    const int entering = taps - 1, vectors_end = count - columns.tail();
     int i = 1;
 #if defined(__AVX2__)
     __m256i carry = _mm256_set1_epi32(sum);
-    for (; i + 8 <= count; i += 8) {
-        __m256i d = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(entering + i)),
-                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(leaving + i - 1)));
+    for (; i + kLanes <= vectors_end; i += kLanes) {
+        __m256i d = _mm256_sub_epi32(columns.vector(i + entering), columns.vector(i - 1));
         d = _mm256_add_epi32(d, _mm256_slli_si256(d, 4));
         d = _mm256_add_epi32(d, _mm256_slli_si256(d, 8));
         // The low half's total into every lane of the high half.
@@ -74,9 +121,8 @@ void window_sums(int32_t* __restrict windows, const int32_t* __restrict columns,
     sum = _mm_cvtsi128_si32(_mm256_castsi256_si128(carry));
 #else
     __m128i carry = _mm_set1_epi32(sum);
-    for (; i + 4 <= count; i += 4) {
-        __m128i d = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + i)),
-                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + i - 1)));
+    for (; i + kLanes <= vectors_end; i += kLanes) {
+        __m128i d = _mm_sub_epi32(columns.vector(i + entering), columns.vector(i - 1));
         d = _mm_add_epi32(d, _mm_slli_si128(d, 4));
         d = _mm_add_epi32(d, _mm_slli_si128(d, 8));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(windows + i), _mm_add_epi32(d, carry));
@@ -85,9 +131,17 @@ void window_sums(int32_t* __restrict windows, const int32_t* __restrict columns,
     sum = _mm_cvtsi128_si32(carry);
 #endif
     for (; i < count; ++i) {
-        sum += entering[i] - leaving[i - 1];
+        sum += columns.at(i + entering) - columns.at(i - 1);
         windows[i] = sum;
     }
+}
+
+void window_sums(int32_t* windows, const int32_t* columns, int count, int taps) {
+    running_windows(windows, int_columns{columns}, count, taps);
+}
+
+void line_sums(int32_t* windows, const uint8_t* samples, int count, int taps, int step) {
+    running_windows(windows, byte_columns{samples, step}, count, taps);
 }
 
 // 8 · sum / n is rounded once, and an integer square k² lies at least 1/n from any other
@@ -472,7 +526,7 @@ bool level_merge(uint8_t* out, uint8_t* kept, const uint8_t* const* changes, int
 
 extern const rg_vector_loops loops;
 const rg_vector_loops loops = {
-    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract, interleave3, reconstruct, level_merge,
+    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, line_sums, rms_values, means, quietest, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract, interleave3, reconstruct, level_merge,
 };
 
 }  // namespace VELMORA_LOOPS

@@ -85,6 +85,18 @@ TEST(EngineVectorLoops, SumsAgainstTheirDefinitions) {
                         ASSERT_EQ(windows[size_t(i)], want) << "window_sums taps " << taps << " at " << i;
                     }
                     EXPECT_EQ(windows[size_t(count)], -7) << "window_sums wrote past the row";
+
+                    // The same along a row of bytes that ends at its last tap, so that the
+                    // sanitizers see a read past it.
+                    const auto row = random_bytes(size_t(count + taps - 2) * step + 1, 5u + count + taps);
+                    std::fill(windows.begin(), windows.end(), -7);
+                    loops->line_sums(windows.data(), row.data(), count, taps, step);
+                    for (int i = 0; i < count; ++i) {
+                        int32_t want = 0;
+                        for (int t = 0; t < taps; ++t) want += row[size_t(i + t) * step];
+                        ASSERT_EQ(windows[size_t(i)], want) << "line_sums taps " << taps << " at " << i;
+                    }
+                    EXPECT_EQ(windows[size_t(count)], -7) << "line_sums wrote past the row";
                 }
             }
         }
