@@ -34,15 +34,63 @@ inline int32_t square_of_difference(uint8_t a, uint8_t b) {
     return d * d;
 }
 
+// (a − b)² − (c − d)² of sixteen-bit differences in one multiply-add: the pairs (a − b, c − d)
+// times the pairs (a − b, d − c). Squares of byte differences and their difference fit its
+// 32-bit sums exactly.
+#if defined(__AVX2__)
+constexpr int kSquareLanes = 16;
+inline __m256i widen16(const uint8_t* p, int step) {
+    if (step == 1) return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi16(0xFF));
+}
+inline void add_square_differences(int32_t* sums, const uint8_t* ea, const uint8_t* eb, const uint8_t* la,
+                                   const uint8_t* lb, int step) {
+    const __m256i entering = _mm256_sub_epi16(widen16(ea, step), widen16(eb, step));
+    const __m256i leaving = _mm256_sub_epi16(widen16(la, step), widen16(lb, step));
+    const __m256i negated = _mm256_sub_epi16(_mm256_setzero_si256(), leaving);
+    // Within each half: the low products hold samples 0-3 (8-11), the high ones 4-7 (12-15).
+    const __m256i low = _mm256_madd_epi16(_mm256_unpacklo_epi16(entering, leaving),
+                                          _mm256_unpacklo_epi16(entering, negated));
+    const __m256i high = _mm256_madd_epi16(_mm256_unpackhi_epi16(entering, leaving),
+                                           _mm256_unpackhi_epi16(entering, negated));
+    auto* first = reinterpret_cast<__m256i*>(sums);
+    auto* second = reinterpret_cast<__m256i*>(sums + 8);
+    _mm256_storeu_si256(first, _mm256_add_epi32(_mm256_loadu_si256(first), _mm256_permute2x128_si256(low, high, 0x20)));
+    _mm256_storeu_si256(second,
+                        _mm256_add_epi32(_mm256_loadu_si256(second), _mm256_permute2x128_si256(low, high, 0x31)));
+}
+#else
+constexpr int kSquareLanes = 8;
+inline __m128i widen16(const uint8_t* p, int step) {
+    if (step == 1) return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+    return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(0xFF));
+}
+inline void add_square_differences(int32_t* sums, const uint8_t* ea, const uint8_t* eb, const uint8_t* la,
+                                   const uint8_t* lb, int step) {
+    const __m128i entering = _mm_sub_epi16(widen16(ea, step), widen16(eb, step));
+    const __m128i leaving = _mm_sub_epi16(widen16(la, step), widen16(lb, step));
+    const __m128i negated = _mm_sub_epi16(_mm_setzero_si128(), leaving);
+    const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi16(entering, leaving), _mm_unpacklo_epi16(entering, negated));
+    const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi16(entering, leaving), _mm_unpackhi_epi16(entering, negated));
+    auto* first = reinterpret_cast<__m128i*>(sums);
+    auto* second = reinterpret_cast<__m128i*>(sums + 4);
+    _mm_storeu_si128(first, _mm_add_epi32(_mm_loadu_si128(first), low));
+    _mm_storeu_si128(second, _mm_add_epi32(_mm_loadu_si128(second), high));
+}
+#endif
+
 void accumulate_squares(int32_t* __restrict sums, const uint8_t* __restrict enter_a, const uint8_t* __restrict enter_b,
                         const uint8_t* __restrict leave_a, const uint8_t* __restrict leave_b, int count, int step) {
-    if (step == 1) {
-        for (int i = 0; i < count; ++i)
-            sums[i] += square_of_difference(enter_a[i], enter_b[i]) - square_of_difference(leave_a[i], leave_b[i]);
-    } else {
-        for (int i = 0; i < count; ++i)
-            sums[i] += square_of_difference(enter_a[2 * i], enter_b[2 * i]) -
-                       square_of_difference(leave_a[2 * i], leave_b[2 * i]);
+    // A vector at a step of 2 reads the byte after its last sample: the next sample must exist.
+    const int vectors_end = count - (step - 1);
+    int i = 0;
+    for (; i + kSquareLanes <= vectors_end; i += kSquareLanes) {
+        const size_t x = size_t(i) * step;
+        add_square_differences(sums + i, enter_a + x, enter_b + x, leave_a + x, leave_b + x, step);
+    }
+    for (; i < count; ++i) {
+        const size_t x = size_t(i) * step;
+        sums[i] += square_of_difference(enter_a[x], enter_b[x]) - square_of_difference(leave_a[x], leave_b[x]);
     }
 }
 

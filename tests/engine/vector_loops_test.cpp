@@ -45,7 +45,8 @@ TEST(EngineVectorLoops, SumsAgainstTheirDefinitions) {
         for (int count : kCounts) {
             for (int step : kSteps) {
                 SCOPED_TRACE(testing::Message() << loops->name << " count " << count << " step " << step);
-                const size_t samples = size_t(count) * step;
+                // Rows that end at their last sample, so that the sanitizers see a read past it.
+                const size_t samples = size_t(count - 1) * step + 1;
                 const auto ea = random_bytes(samples, 1u + count), eb = random_bytes(samples, 2u + count);
                 const auto la = random_bytes(samples, 3u + count), lb = random_bytes(samples, 4u + count);
                 std::vector<int32_t> start(size_t(count) + 1);
