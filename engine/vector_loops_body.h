@@ -574,7 +574,9 @@ bool level_merge(uint8_t* out, uint8_t* kept, const uint8_t* const* changes, int
 
 extern const rg_vector_loops loops;
 const rg_vector_loops loops = {
-    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, line_sums, rms_values, means, quietest, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract, interleave3, reconstruct, level_merge,
+    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, line_sums, rms_values,
+    means, quietest, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract, interleave3,
+    reconstruct, level_merge,
 };
 
 }  // namespace VELMORA_LOOPS
