@@ -363,12 +363,13 @@ void mix(uint8_t* __restrict out, const uint8_t* __restrict x, const uint8_t* __
     for (int i = whole; i < count; ++i) out[2 * i] = mixed(x[2 * i], d[i], w[i]);
 }
 
-// 16·j·blending is below 2^19 in size: its quotient by 100 rounds far from the next integer, so
-// truncating it truncates the exact quotient, as whole-number division does.
+// 16·j·blending is below 2^19 in size, exact in single precision, and a quotient by 100 that is
+// not whole lies at least 0.01 from the next integer, far beyond the quotient's rounding (below
+// 2^-24 · 2^13); so truncating it truncates the exact quotient, as whole-number division does.
 inline int32_t band_change(uint8_t x, uint8_t s, uint8_t b, int32_t w, int blending, double root, int detail) {
     const int32_t kept = ((int32_t(s) * w) >> 5) - ((int32_t(b) * w) >> 5);
     const int32_t j = int32_t(b) + kept - int32_t(x);
-    const int32_t change = root >= 0 ? int32_t(double(16 * j) * root) : int32_t(double(16 * j * blending) / 100.0);
+    const int32_t change = root >= 0 ? int32_t(double(16 * j) * root) : int32_t(float(16 * j * blending) / 100.0f);
     return change + 8 * (kept & ~1) * detail;
 }
 

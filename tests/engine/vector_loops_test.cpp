@@ -309,6 +309,27 @@ TEST(EngineVectorLoops, BandChangesFollowTheBlendingCurves) {
             }
         }
     }
+    // Every difference j = b − x the linear curve can meet (-255..255), with nothing kept (w 0).
+    constexpr int kDifferences = 511;
+    std::vector<uint8_t> xs(kDifferences), bs(kDifferences), zero(kDifferences, 0);
+    for (int i = 0; i < kDifferences; ++i) {
+        xs[size_t(i)] = uint8_t(i < 256 ? 255 - i : 0);
+        bs[size_t(i)] = uint8_t(i < 256 ? 0 : i - 255);
+    }
+    const std::vector<int32_t> no_weight(kDifferences, 0);
+    for (const rg_vector_loops* loops : paths()) {
+        for (int blending = 0; blending <= 100; ++blending) {
+            std::vector<uint8_t> out(size_t(kDifferences) * 4);
+            loops->band_changes(out.data(), xs.data(), zero.data(), bs.data(), no_weight.data(), kDifferences, 1,
+                                kDifferences, blending, -1.0, 0);
+            for (int i = 0; i < kDifferences; ++i) {
+                const int j = i - 255;
+                int32_t got;
+                std::memcpy(&got, &out[size_t(i) * 4], 4);
+                ASSERT_EQ(got, 16 * j * blending / 100) << loops->name << " blending " << blending << " j " << j;
+            }
+        }
+    }
 }
 
 // Every layout the colour loops take, and one they leave to the kernel, against the transform's
