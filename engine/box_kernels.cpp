@@ -248,13 +248,7 @@ void motion_blur(rg_node* node) {
     auto fresh = [&](int i) { return line_sum(in, y, i * Step, half, Step, dy, dx); };
     const int direction = node->params.direction;
     if (direction == RG_DIR_HORIZONTAL) {
-        const uint8_t* row = in[y];
-        int32_t sum = fresh(0);
-        sums[0] = sum;
-        for (int i = 1, x = Step; i < outputs; ++i, x += Step) {
-            sum += row[x + reach] - row[x - reach - Step];
-            sums[i] = sum;
-        }
+        rg_kernel::loops(node).line_sums(sums, in[y] - reach, outputs, 2 * half + 1, Step);
     } else if (y == 0) {
         for (int i = 0; i < outputs; ++i) sums[i] = fresh(i);
     } else {

@@ -21,9 +21,11 @@ struct rg_vector_loops {
     // Sums of taps neighbouring column sums: windows[i] = columns[i] + … + columns[i + taps − 1]
     // for i < count. Running sums in vectors: the same integers in any order of addition.
     void (*window_sums)(int32_t* windows, const int32_t* columns, int count, int taps);
+    // The same of a row's samples at a step: windows[i] = samples[i·step] + … + samples[(i + taps − 1)·step].
+    void (*line_sums)(int32_t* windows, const uint8_t* samples, int count, int taps, int step);
     // The root-mean-square difference of a window of n squared differences, times sqrt(8),
     // saturating at 127: min(127, floor(sqrt(8 · sums[i] / n))), to out[i·step] (and to the next
-    // sample below width when the step is 2). sums[i] < 2^31.
+    // sample below width when the step is 2). 0 <= sums[i] < 2^31, n >= 1.
     void (*rms_values)(uint8_t* out, const int32_t* sums, int count, int step, int width, int n);
     // Box means by a normalising table's arithmetic form:
     // min(255, ((sums[i] >> shift) · multiplier + addend) >> 22), to out[i·step] (and to the next

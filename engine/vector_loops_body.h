@@ -34,60 +34,162 @@ inline int32_t square_of_difference(uint8_t a, uint8_t b) {
     return d * d;
 }
 
+// (a − b)² − (c − d)² of sixteen-bit differences in one multiply-add: the pairs (a − b, c − d)
+// times the pairs (a − b, d − c). Squares of byte differences and their difference fit its
+// 32-bit sums exactly.
+#if defined(__AVX2__)
+constexpr int kSquareLanes = 16;
+inline __m256i widen16(const uint8_t* p, int step) {
+    if (step == 1) return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi16(0xFF));
+}
+inline void add_square_differences(int32_t* sums, const uint8_t* ea, const uint8_t* eb, const uint8_t* la,
+                                   const uint8_t* lb, int step) {
+    const __m256i entering = _mm256_sub_epi16(widen16(ea, step), widen16(eb, step));
+    const __m256i leaving = _mm256_sub_epi16(widen16(la, step), widen16(lb, step));
+    const __m256i negated = _mm256_sub_epi16(_mm256_setzero_si256(), leaving);
+    // Within each half: the low products hold samples 0-3 (8-11), the high ones 4-7 (12-15).
+    const __m256i low = _mm256_madd_epi16(_mm256_unpacklo_epi16(entering, leaving),
+                                          _mm256_unpacklo_epi16(entering, negated));
+    const __m256i high = _mm256_madd_epi16(_mm256_unpackhi_epi16(entering, leaving),
+                                           _mm256_unpackhi_epi16(entering, negated));
+    auto* first = reinterpret_cast<__m256i*>(sums);
+    auto* second = reinterpret_cast<__m256i*>(sums + 8);
+    _mm256_storeu_si256(first, _mm256_add_epi32(_mm256_loadu_si256(first), _mm256_permute2x128_si256(low, high, 0x20)));
+    _mm256_storeu_si256(second,
+                        _mm256_add_epi32(_mm256_loadu_si256(second), _mm256_permute2x128_si256(low, high, 0x31)));
+}
+#else
+constexpr int kSquareLanes = 8;
+inline __m128i widen16(const uint8_t* p, int step) {
+    if (step == 1) return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+    return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(0xFF));
+}
+inline void add_square_differences(int32_t* sums, const uint8_t* ea, const uint8_t* eb, const uint8_t* la,
+                                   const uint8_t* lb, int step) {
+    const __m128i entering = _mm_sub_epi16(widen16(ea, step), widen16(eb, step));
+    const __m128i leaving = _mm_sub_epi16(widen16(la, step), widen16(lb, step));
+    const __m128i negated = _mm_sub_epi16(_mm_setzero_si128(), leaving);
+    const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi16(entering, leaving), _mm_unpacklo_epi16(entering, negated));
+    const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi16(entering, leaving), _mm_unpackhi_epi16(entering, negated));
+    auto* first = reinterpret_cast<__m128i*>(sums);
+    auto* second = reinterpret_cast<__m128i*>(sums + 4);
+    _mm_storeu_si128(first, _mm_add_epi32(_mm_loadu_si128(first), low));
+    _mm_storeu_si128(second, _mm_add_epi32(_mm_loadu_si128(second), high));
+}
+#endif
+
 void accumulate_squares(int32_t* __restrict sums, const uint8_t* __restrict enter_a, const uint8_t* __restrict enter_b,
                         const uint8_t* __restrict leave_a, const uint8_t* __restrict leave_b, int count, int step) {
-    if (step == 1) {
-        for (int i = 0; i < count; ++i)
-            sums[i] += square_of_difference(enter_a[i], enter_b[i]) - square_of_difference(leave_a[i], leave_b[i]);
-    } else {
-        for (int i = 0; i < count; ++i)
-            sums[i] += square_of_difference(enter_a[2 * i], enter_b[2 * i]) -
-                       square_of_difference(leave_a[2 * i], leave_b[2 * i]);
+    // A vector at a step of 2 reads the byte after its last sample: the next sample must exist.
+    const int vectors_end = count - (step - 1);
+    int i = 0;
+    for (; i + kSquareLanes <= vectors_end; i += kSquareLanes) {
+        const size_t x = size_t(i) * step;
+        add_square_differences(sums + i, enter_a + x, enter_b + x, leave_a + x, leave_b + x, step);
+    }
+    for (; i < count; ++i) {
+        const size_t x = size_t(i) * step;
+        sums[i] += square_of_difference(enter_a[x], enter_b[x]) - square_of_difference(leave_a[x], leave_b[x]);
     }
 }
 
+#if defined(__AVX2__)
+constexpr int kLanes = 8;
+using lanes = __m256i;
+#else
+constexpr int kLanes = 4;
+using lanes = __m128i;
+#endif
+
+// Columns summed by the window loops: 32-bit sums, or the bytes of a row at a step of 1 or 2.
+struct int_columns {
+    const int32_t* sums;
+    int tail() const { return 0; }
+    int32_t at(int j) const { return sums[j]; }
+    lanes vector(int j) const {
+#if defined(__AVX2__)
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + j));
+#else
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + j));
+#endif
+    }
+};
+
+struct byte_columns {
+    const uint8_t* samples;
+    int step;
+    // A vector at a step of 2 reads the byte after its last sample: the next column's must exist.
+    int tail() const { return step - 1; }
+    int32_t at(int j) const { return samples[size_t(j) * step]; }
+    lanes vector(int j) const {
+        const uint8_t* p = samples + size_t(j) * step;
+#if defined(__AVX2__)
+        if (step == 1) return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+        const __m128i even = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(0xFF));
+        return _mm256_cvtepu8_epi32(_mm_packus_epi16(even, even));
+#else
+        const __m128i zero = _mm_setzero_si128();
+        if (step == 1) {
+            int32_t four;
+            std::memcpy(&four, p, 4);
+            return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+        }
+        const __m128i even = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(0xFF));
+        return _mm_unpacklo_epi16(even, zero);
+#endif
+    }
+};
+
 // Each vector adds its differences (entering column minus leaving column) as an inclusive prefix
-// sum, then the last window sum before it; whole-number sums wrap alike in any order.
-void window_sums(int32_t* __restrict windows, const int32_t* __restrict columns, int count, int taps) {
+// sum, then the last window sum before it; whole-number sums wrap alike in any order. The carry
+// to the next vector grows by the vector's total alone, so that only one addition a vector waits
+// on the one before.
+template <class Columns>
+void running_windows(int32_t* __restrict windows, const Columns& columns, int count, int taps) {
     if (count <= 0) return;
     int32_t sum = 0;
-    for (int t = 0; t < taps; ++t) sum += columns[t];
+    for (int t = 0; t < taps; ++t) sum += columns.at(t);
     windows[0] = sum;
-    const int32_t* entering = columns + taps - 1;  // entering[i] enters window i
-    const int32_t* leaving = columns;              // and leaving[i - 1] leaves it
+    // Column i + taps - 1 enters window i and column i - 1 leaves it.
+    const int entering = taps - 1, vectors_end = count - columns.tail();
     int i = 1;
 #if defined(__AVX2__)
     __m256i carry = _mm256_set1_epi32(sum);
-    for (; i + 8 <= count; i += 8) {
-        __m256i d = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(entering + i)),
-                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(leaving + i - 1)));
+    for (; i + kLanes <= vectors_end; i += kLanes) {
+        __m256i d = _mm256_sub_epi32(columns.vector(i + entering), columns.vector(i - 1));
         d = _mm256_add_epi32(d, _mm256_slli_si256(d, 4));
         d = _mm256_add_epi32(d, _mm256_slli_si256(d, 8));
         // The low half's total into every lane of the high half.
         const __m256i low_total = _mm256_shuffle_epi32(d, 0xFF);
         d = _mm256_add_epi32(d, _mm256_permute2x128_si256(low_total, low_total, 0x08));
-        const __m256i r = _mm256_add_epi32(d, carry);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(windows + i), r);
-        carry = _mm256_permutevar8x32_epi32(r, _mm256_set1_epi32(7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(windows + i), _mm256_add_epi32(d, carry));
+        carry = _mm256_add_epi32(carry, _mm256_permutevar8x32_epi32(d, _mm256_set1_epi32(7)));
     }
     sum = _mm_cvtsi128_si32(_mm256_castsi256_si128(carry));
 #else
     __m128i carry = _mm_set1_epi32(sum);
-    for (; i + 4 <= count; i += 4) {
-        __m128i d = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + i)),
-                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + i - 1)));
+    for (; i + kLanes <= vectors_end; i += kLanes) {
+        __m128i d = _mm_sub_epi32(columns.vector(i + entering), columns.vector(i - 1));
         d = _mm_add_epi32(d, _mm_slli_si128(d, 4));
         d = _mm_add_epi32(d, _mm_slli_si128(d, 8));
-        const __m128i r = _mm_add_epi32(d, carry);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(windows + i), r);
-        carry = _mm_shuffle_epi32(r, 0xFF);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(windows + i), _mm_add_epi32(d, carry));
+        carry = _mm_add_epi32(carry, _mm_shuffle_epi32(d, 0xFF));
     }
     sum = _mm_cvtsi128_si32(carry);
 #endif
     for (; i < count; ++i) {
-        sum += entering[i] - leaving[i - 1];
+        sum += columns.at(i + entering) - columns.at(i - 1);
         windows[i] = sum;
     }
+}
+
+void window_sums(int32_t* windows, const int32_t* columns, int count, int taps) {
+    running_windows(windows, int_columns{columns}, count, taps);
+}
+
+void line_sums(int32_t* windows, const uint8_t* samples, int count, int taps, int step) {
+    running_windows(windows, byte_columns{samples, step}, count, taps);
 }
 
 // 8 · sum / n is rounded once, and an integer square k² lies at least 1/n from any other
@@ -99,20 +201,87 @@ inline uint8_t rms_value(int32_t sum, double n) {
     return uint8_t(v < 127 ? v : 127);
 }
 
+// The vectors' form: a single-precision root lies within 10^-4 of the exact one; raised by 2^-10
+// its floor k is the exact floor or one more, and k² · n > 8 · sum, compared in whole numbers,
+// takes the one away. Sums are capped first where the answer is 127 anyway, so that 8 · sum and
+// k² · n stay in 31 bits for n <= 181², and k² and n in the 16 bits whose products the
+// multiply-add forms exactly.
+constexpr int kRmsLargestVectorN = 181 * 181;
+constexpr int32_t kRmsCap = 2032;  // 8 · 2032 = 16256 > 127.5²: every sum from 2032 · n gives 127
+
+struct rms_constants {
+    __m128i cap, n;
+    __m128 reciprocal, raise;
+    explicit rms_constants(int count)
+        : cap(_mm_set1_epi32(kRmsCap * count)),
+          n(_mm_set1_epi32(count)),
+          reciprocal(_mm_set1_ps(1.0f / float(count))),
+          raise(_mm_set1_ps(1.0f / 1024)) {}
+};
+
+// The lesser of a and b in each 32-bit lane (SSE2 has no such instruction).
+inline __m128i lesser(__m128i a, __m128i b) {
+    const __m128i a_larger = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(a_larger, b), _mm_andnot_si128(a_larger, a));
+}
+
+// floor(sqrt(8 · sums / n)) for four sums, at most 128, in 32-bit lanes.
+inline __m128i rms_roots4(__m128i sums, const rms_constants& c) {
+    const __m128i x = _mm_slli_epi32(lesser(sums, c.cap), 3);
+    const __m128 root = _mm_sqrt_ps(_mm_mul_ps(_mm_cvtepi32_ps(x), c.reciprocal));
+    const __m128i k = _mm_cvttps_epi32(_mm_add_ps(root, c.raise));
+    return _mm_add_epi32(k, _mm_cmpgt_epi32(_mm_madd_epi16(_mm_madd_epi16(k, k), c.n), x));
+}
+
+#if defined(__AVX2__)
+inline __m256i rms_roots8(__m256i sums, const rms_constants& c) {
+    const __m256i cap = _mm256_broadcastsi128_si256(c.cap), n = _mm256_broadcastsi128_si256(c.n);
+    const __m256 reciprocal = _mm256_set_m128(c.reciprocal, c.reciprocal), raise = _mm256_set_m128(c.raise, c.raise);
+    const __m256i x = _mm256_slli_epi32(_mm256_min_epi32(sums, cap), 3);
+    const __m256 root = _mm256_sqrt_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(x), reciprocal));
+    const __m256i k = _mm256_cvttps_epi32(_mm256_add_ps(root, raise));
+    return _mm256_add_epi32(k, _mm256_cmpgt_epi32(_mm256_madd_epi16(_mm256_madd_epi16(k, k), n), x));
+}
+#endif
+
+// Eight RMS values as bytes in the low half, saturated at 127.
+inline __m128i rms_bytes8(const int32_t* sums, const rms_constants& c) {
+#if defined(__AVX2__)
+    const __m256i roots = rms_roots8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums)), c);
+    const __m128i low = _mm256_castsi256_si128(roots), high = _mm256_extracti128_si256(roots, 1);
+#else
+    const __m128i low = rms_roots4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums)), c);
+    const __m128i high = rms_roots4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4)), c);
+#endif
+    const __m128i words = _mm_min_epi16(_mm_packs_epi32(low, high), _mm_set1_epi16(127));
+    return _mm_packus_epi16(words, words);
+}
+
 void rms_values(uint8_t* __restrict out, const int32_t* __restrict sums, int count, int step, int width, int n) {
     const double divisor = n;
+    const int pairs = width / 2;  // columns whose right neighbour exists
+    const int whole = step == 1 ? count : count < pairs ? count : pairs;
+    int i = 0;
+    if (n >= 1 && n <= kRmsLargestVectorN) {
+        const rms_constants constants(n);
+        for (; i + 8 <= whole; i += 8) {
+            const __m128i bytes = rms_bytes8(sums + i, constants);
+            if (step == 1)
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), bytes);
+            else
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(bytes, bytes));
+        }
+    }
     if (step == 1) {
-        for (int i = 0; i < count; ++i) out[i] = rms_value(sums[i], divisor);
+        for (; i < count; ++i) out[i] = rms_value(sums[i], divisor);
         return;
     }
-    const int pairs = width / 2;  // columns whose right neighbour exists
-    const int whole = count < pairs ? count : pairs;
-    for (int i = 0; i < whole; ++i) {
+    for (; i < whole; ++i) {
         const uint8_t v = rms_value(sums[i], divisor);
         out[2 * i] = v;
         out[2 * i + 1] = v;
     }
-    for (int i = whole; i < count; ++i) out[2 * i] = rms_value(sums[i], divisor);
+    for (; i < count; ++i) out[2 * i] = rms_value(sums[i], divisor);
 }
 
 // Takes (r, d) in place of (best_r, best_d) where r <= best_r.
@@ -194,12 +363,13 @@ void mix(uint8_t* __restrict out, const uint8_t* __restrict x, const uint8_t* __
     for (int i = whole; i < count; ++i) out[2 * i] = mixed(x[2 * i], d[i], w[i]);
 }
 
-// 16·j·blending is below 2^19 in size: its quotient by 100 rounds far from the next integer, so
-// truncating it truncates the exact quotient, as whole-number division does.
+// 16·j·blending is below 2^19 in size, exact in single precision, and a quotient by 100 that is
+// not whole lies at least 0.01 from the next integer, far beyond the quotient's rounding (below
+// 2^-24 · 2^13); so truncating it truncates the exact quotient, as whole-number division does.
 inline int32_t band_change(uint8_t x, uint8_t s, uint8_t b, int32_t w, int blending, double root, int detail) {
     const int32_t kept = ((int32_t(s) * w) >> 5) - ((int32_t(b) * w) >> 5);
     const int32_t j = int32_t(b) + kept - int32_t(x);
-    const int32_t change = root >= 0 ? int32_t(double(16 * j) * root) : int32_t(double(16 * j * blending) / 100.0);
+    const int32_t change = root >= 0 ? int32_t(double(16 * j) * root) : int32_t(float(16 * j * blending) / 100.0f);
     return change + 8 * (kept & ~1) * detail;
 }
 
@@ -405,7 +575,9 @@ bool level_merge(uint8_t* out, uint8_t* kept, const uint8_t* const* changes, int
 
 extern const rg_vector_loops loops;
 const rg_vector_loops loops = {
-    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, rms_values, means, quietest, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract, interleave3, reconstruct, level_merge,
+    VELMORA_LOOPS_NAME, accumulate, shift_accumulate, accumulate_squares, window_sums, line_sums, rms_values,
+    means, quietest, mix, band_changes, derive_plane, join_planes, differences, magnitudes, extract, interleave3,
+    reconstruct, level_merge,
 };
 
 }  // namespace VELMORA_LOOPS

@@ -45,7 +45,8 @@ TEST(EngineVectorLoops, SumsAgainstTheirDefinitions) {
         for (int count : kCounts) {
             for (int step : kSteps) {
                 SCOPED_TRACE(testing::Message() << loops->name << " count " << count << " step " << step);
-                const size_t samples = size_t(count) * step;
+                // Rows that end at their last sample, so that the sanitizers see a read past it.
+                const size_t samples = size_t(count - 1) * step + 1;
                 const auto ea = random_bytes(samples, 1u + count), eb = random_bytes(samples, 2u + count);
                 const auto la = random_bytes(samples, 3u + count), lb = random_bytes(samples, 4u + count);
                 std::vector<int32_t> start(size_t(count) + 1);
@@ -85,6 +86,18 @@ TEST(EngineVectorLoops, SumsAgainstTheirDefinitions) {
                         ASSERT_EQ(windows[size_t(i)], want) << "window_sums taps " << taps << " at " << i;
                     }
                     EXPECT_EQ(windows[size_t(count)], -7) << "window_sums wrote past the row";
+
+                    // The same along a row of bytes that ends at its last tap, so that the
+                    // sanitizers see a read past it.
+                    const auto row = random_bytes(size_t(count + taps - 2) * step + 1, 5u + count + taps);
+                    std::fill(windows.begin(), windows.end(), -7);
+                    loops->line_sums(windows.data(), row.data(), count, taps, step);
+                    for (int i = 0; i < count; ++i) {
+                        int32_t want = 0;
+                        for (int t = 0; t < taps; ++t) want += row[size_t(i + t) * step];
+                        ASSERT_EQ(windows[size_t(i)], want) << "line_sums taps " << taps << " at " << i;
+                    }
+                    EXPECT_EQ(windows[size_t(count)], -7) << "line_sums wrote past the row";
                 }
             }
         }
@@ -92,13 +105,16 @@ TEST(EngineVectorLoops, SumsAgainstTheirDefinitions) {
 }
 
 // Window sums on either side of every boundary where the root steps, for the windows the filter
-// takes and the widest 32-bit one, and saturated sums up to 255² n.
+// takes and the widest 32-bit one, and saturated sums up to 255² n; for the filter's windows
+// every sum below saturation as well (the vectors take a single-precision root and correct it).
 TEST(EngineVectorLoops, RmsValuesAreTheRootTable) {
     const int64_t kWindows[] = {1, 7 * 7, 13 * 13, 27 * 27, 4 * 4 + 1, 181 * 181};
     for (const rg_vector_loops* loops : paths()) {
         for (const int64_t n : kWindows) {
             SCOPED_TRACE(testing::Message() << loops->name << " n " << n);
             std::vector<int32_t> sums;
+            if (n <= 27 * 27)
+                for (int64_t s = 0; s <= 2032 * n; ++s) sums.push_back(int32_t(s));
             for (int64_t k = 0; k <= 128; ++k) {
                 const int64_t at = (k * k * n + 7) / 8;  // the least sum whose root reaches k
                 for (int64_t s = at - 2; s <= at + 2; ++s)
@@ -290,6 +306,27 @@ TEST(EngineVectorLoops, BandChangesFollowTheBlendingCurves) {
                         }
                     }
                 }
+            }
+        }
+    }
+    // Every difference j = b − x the linear curve can meet (-255..255), with nothing kept (w 0).
+    constexpr int kDifferences = 511;
+    std::vector<uint8_t> xs(kDifferences), bs(kDifferences), zero(kDifferences, 0);
+    for (int i = 0; i < kDifferences; ++i) {
+        xs[size_t(i)] = uint8_t(i < 256 ? 255 - i : 0);
+        bs[size_t(i)] = uint8_t(i < 256 ? 0 : i - 255);
+    }
+    const std::vector<int32_t> no_weight(kDifferences, 0);
+    for (const rg_vector_loops* loops : paths()) {
+        for (int blending = 0; blending <= 100; ++blending) {
+            std::vector<uint8_t> out(size_t(kDifferences) * 4);
+            loops->band_changes(out.data(), xs.data(), zero.data(), bs.data(), no_weight.data(), kDifferences, 1,
+                                kDifferences, blending, -1.0, 0);
+            for (int i = 0; i < kDifferences; ++i) {
+                const int j = i - 255;
+                int32_t got;
+                std::memcpy(&got, &out[size_t(i) * 4], 4);
+                ASSERT_EQ(got, 16 * j * blending / 100) << loops->name << " blending " << blending << " j " << j;
             }
         }
     }
