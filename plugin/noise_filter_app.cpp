@@ -3,6 +3,7 @@
 #include "drawing/context/draw_context.h"
 #include "framework/host/descriptors.h"
 #include "framework/host/image_copy.h"
+#include "plugin/run_threads.h"
 
 namespace {
 
@@ -105,6 +106,11 @@ int16_t CNoiseFilterApp::Prepare(void* record, intptr_t* data) {
         command_->SaveParameters();
     }
     return blockResult_;
+}
+
+int16_t CNoiseFilterApp::Continue(void* record, intptr_t* data) {
+    const CRunThreads threads;
+    return CPluginApp::Continue(record, data);
 }
 
 int16_t CNoiseFilterApp::Finish(void* record, intptr_t* data) {

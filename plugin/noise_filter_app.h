@@ -58,6 +58,8 @@ public:
     void SetDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
 
     int16_t Prepare(void* record, intptr_t* data) override;
+    // The whole run on threads started once for it (plugin/run_threads.h), all gone on return.
+    int16_t Continue(void* record, intptr_t* data) override;
     int16_t Finish(void* record, intptr_t* data) override;
     bool CheckMode(void* record, void* platformData) override;
     bool Run() override;
