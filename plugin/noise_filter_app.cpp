@@ -109,8 +109,17 @@ int16_t CNoiseFilterApp::Prepare(void* record, intptr_t* data) {
 }
 
 int16_t CNoiseFilterApp::Continue(void* record, intptr_t* data) {
-    const CRunThreads threads;
+    CRunThreads threads;
+    runThreads_ = &threads;
+    struct Forget {
+        CRunThreads*& threads;
+        ~Forget() { threads = nullptr; }
+    } forget{runThreads_};
     return CPluginApp::Continue(record, data);
+}
+
+void CNoiseFilterApp::WrittenBack() {
+    if (runThreads_) runThreads_->Retire();
 }
 
 int16_t CNoiseFilterApp::Finish(void* record, intptr_t* data) {

@@ -1,7 +1,8 @@
 // The threads of one filter run, started once: the engine's run pool, lent to every engine run on
 // this thread and to the host exchange's row slices, so that neither starts threads of its own.
-// The threads start on first use and are all joined when this goes; a run on a thread that already
-// has one lends that one's threads and owns none.
+// The threads start at once, in the background (the run goes on with the ones started so far),
+// and are all joined when this goes; a run on a thread that already has one lends that one's
+// threads and owns none.
 #pragma once
 
 #include "engine/worker_pool.h"
@@ -9,10 +10,14 @@
 
 class CRunThreads final : private IRowSliceRunner {
 public:
-    CRunThreads() : scope_(*this) {}
+    CRunThreads();
     CRunThreads(const CRunThreads&) = delete;
     CRunThreads& operator=(const CRunThreads&) = delete;
     ~CRunThreads() = default;
+
+    // Tells the threads to end, without waiting for them (the destructor does). Work given after
+    // this runs on the caller's thread.
+    void Retire() { pool_.retire(); }
 
 private:
     bool RunSlices(int32_t count, const std::function<void(int32_t)>& slice) override;

@@ -47,8 +47,12 @@ void ForRowSlices(int32_t count, std::size_t rowBytes, Body body) {
     constexpr std::size_t kBytesPerLentSlice = std::size_t{256} << 10;
     IRowSliceRunner* const runner = t_rowSliceRunner;
     const std::size_t total = std::size_t(std::max(count, 0)) * rowBytes;
-    const int32_t slices = int32_t(std::clamp<std::size_t>(total / (runner ? kBytesPerLentSlice : kBytesPerSlice), 1,
-                                                           std::max(1u, std::thread::hardware_concurrency())));
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    // Lent threads take slices in turn, several a thread: a thread that the system pauses then
+    // holds up only its own slice.
+    const int32_t slices =
+        runner ? int32_t(std::clamp<std::size_t>(total / kBytesPerLentSlice, 1, 4 * processors))
+               : int32_t(std::clamp<std::size_t>(total / kBytesPerSlice, 1, processors));
     if (slices <= 1 || count < slices) {
         body(0, count);
         return;

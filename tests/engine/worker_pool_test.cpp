@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -98,6 +99,70 @@ TEST(WorkerPool, ThreadsThatCannotStart) {
         EXPECT_EQ(run_job(pool, record, 3), 0);
         for (const auto& runs : record.runs) EXPECT_EQ(runs.load(), 0);
     }
+}
+
+// Polls until the pool has started `count` threads, for at most ten seconds.
+bool reaches(rg_worker_pool& pool, int count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pool.started() < count)
+        if (std::chrono::steady_clock::now() > until) return false; else std::this_thread::yield();
+    return true;
+}
+
+// A start in the background brings the threads one by one while jobs run on the ones already up;
+// it stops at a thread that cannot start, and a pool destroyed meanwhile stops it and joins all.
+TEST(WorkerPool, StartsInTheBackground) {
+    struct background_case {
+        const char* name;
+        int target, failing_from;
+        int started;  // threads the start brings; -1: the pool goes before it ends
+    };
+    const background_case cases[] = {
+        {"all start", 6, 1 << 30, 6},
+        {"the fourth cannot start", 6, 3, 3},
+        {"not one starts", 6, 0, 0},
+        {"the pool goes at once", 8, 1 << 30, -1},
+    };
+    for (const background_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const start_counter starts(c.failing_from);
+        {
+            rg_worker_pool pool;
+            pool.start_in_background(c.target);
+            if (c.started >= 0) {
+                job_record record(50);
+                const int taking = run_job(pool, record, c.target);
+                for (const auto& runs : record.runs) EXPECT_EQ(runs.load(), taking > 0 ? 1 : 0);
+                EXPECT_EQ(taking > 0, c.started > 0);
+                EXPECT_LE(int(record.threads.size()), c.target);
+                EXPECT_TRUE(reaches(pool, c.started));
+            }
+        }
+        if (c.started >= 0) {
+            EXPECT_EQ(g_starts.load(), c.started);
+        } else {
+            EXPECT_GE(g_starts.load(), 1);
+            EXPECT_LE(g_starts.load(), c.target);
+        }
+    }
+}
+
+// A retired pool's threads end (its destructor joins them) and it takes no more work: the caller
+// learns that nothing ran and runs it itself. A lent run pool is not the borrower's to retire.
+TEST(WorkerPool, ARetiredPoolRunsNothing) {
+    rg_run_pool outer;
+    job_record first(10);
+    ASSERT_EQ(run_job(outer.pool(), first, 3), 3);
+    {
+        rg_run_pool inner;
+        inner.retire();
+    }
+    job_record second(10);
+    EXPECT_EQ(run_job(outer.pool(), second, 3), 3);
+    outer.retire();
+    job_record third(10);
+    EXPECT_EQ(run_job(outer.pool(), third, 5), 0);
+    for (const auto& runs : third.runs) EXPECT_EQ(runs.load(), 0);
 }
 
 TEST(WorkerPool, TheCallerWaitsAndIsCalledWhileItWaits) {
