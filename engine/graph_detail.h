@@ -114,6 +114,9 @@ ring_cost ring_costs(rg_node* root);
 void tile_grid(const rg_apply_args* args, int width, int height, int reach, const ring_cost& memory, int* columns,
                int* rows);
 
+// Tells the test hook of graph.h, when one is set, what a thread is about to do.
+void thread_event(rg_thread_event event, int index);
+
 // Runs the tiles on up to threads workers (graph.h says what holds when one cannot start or fails).
 int run_tiles(const apply_plan& plan, std::vector<std::unique_ptr<tile>>& tiles, int threads);
 

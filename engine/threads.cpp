@@ -1,53 +1,17 @@
 // The worker threads of a threaded run: tiles taken in turn, progress on the caller's thread.
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <exception>
+#include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "engine/graph_detail.h"
+#include "engine/worker_pool.h"
 
 namespace rg_detail {
 
 namespace {
 
 std::atomic<rg_thread_hook> g_thread_hook{nullptr};
-
-void thread_event(rg_thread_event event, int index) {
-    if (const rg_thread_hook hook = g_thread_hook.load()) hook(event, index);
-}
-
-// The worker threads of one run; every one started is joined on every way out.
-class worker_threads {
-public:
-    worker_threads() = default;
-    worker_threads(const worker_threads&) = delete;
-    worker_threads& operator=(const worker_threads&) = delete;
-    ~worker_threads() { join(); }
-
-    // False when the system cannot start another thread; the ones started run on.
-    template <class Body>
-    bool start(Body body) {
-        try {
-            thread_event(RG_WORKER_STARTING, int(threads_.size()));
-            threads_.emplace_back(body);
-            return true;
-        } catch (const std::exception&) {  // std::system_error, or no room in the vector
-            return false;
-        }
-    }
-    void join() {
-        for (std::thread& t : threads_)
-            if (t.joinable()) t.join();
-    }
-    size_t count() const { return threads_.size(); }
-
-private:
-    std::vector<std::thread> threads_;
-};
 
 // A tile's progress: count kept pixels for the caller's thread, and stop when it cancels.
 int tile_progress(void* argument, int row) {
@@ -59,6 +23,10 @@ int tile_progress(void* argument, int row) {
 }
 
 }  // namespace
+
+void thread_event(rg_thread_event event, int index) {
+    if (const rg_thread_hook hook = g_thread_hook.load()) hook(event, index);
+}
 
 int run_tiles(const apply_plan& plan, std::vector<std::unique_ptr<tile>>& tiles, int threads) {
     const rg_apply_args* args = plan.args;
@@ -93,22 +61,13 @@ int run_tiles(const apply_plan& plan, std::vector<std::unique_ptr<tile>>& tiles,
         if (t_ring_arena) t_ring_arena->reset();
         return true;
     };
-    std::atomic<int> running{0};
-    // The last worker to finish wakes the caller at once: a sleep would end on the system's next
-    // timer tick, which under Wine and Windows can be many milliseconds away.
-    std::mutex finished_mutex;
-    std::condition_variable finished;
-    auto work = [&] {
+    // Each worker runs tiles in turn with one ring arena.
+    const std::function<void(int)> work = [&](int) {
         ring_arena arena;
         t_ring_arena = &arena;
         while (run_next()) {
         }
         t_ring_arena = nullptr;
-        {
-            const std::lock_guard<std::mutex> lock(finished_mutex);
-            running.fetch_sub(1);
-        }
-        finished.notify_all();
     };
     // The caller's callback runs on the caller's thread, once per row's worth of pixels, in order.
     int reported = 0;
@@ -117,29 +76,19 @@ int run_tiles(const apply_plan& plan, std::vector<std::unique_ptr<tile>>& tiles,
         for (; reported < done && !cancel.load(); ++reported)
             if (args->progress && !args->progress(args->progress_argument, reported)) cancel = true;
     };
-    {
-        worker_threads workers;
-        for (int i = 0; i < threads; ++i) {
-            running.fetch_add(1);
-            if (!workers.start(work)) {
-                running.fetch_sub(1);
-                break;
-            }
-        }
-        if (workers.count() == 0) {
-            // Not one thread could be started: the caller's thread runs the tiles in turn.
-            ring_arena arena;
-            t_ring_arena = &arena;
-            while (run_next()) report();
-            t_ring_arena = nullptr;
-        }
-        std::unique_lock<std::mutex> lock(finished_mutex);
-        while (running.load() > 0) {
-            lock.unlock();
-            report();
-            lock.lock();
-            finished.wait_for(lock, std::chrono::milliseconds(2), [&] { return running.load() == 0; });
-        }
+    // The run's pool when the caller has one, else threads of this call's own.
+    std::unique_ptr<rg_worker_pool> own_pool;
+    rg_worker_pool* pool = rg_current_pool();
+    if (!pool) {
+        own_pool = std::make_unique<rg_worker_pool>();
+        pool = own_pool.get();
+    }
+    if (pool->run(threads, threads, work, report) == 0) {
+        // Not one thread could be started: the caller's thread runs the tiles in turn.
+        ring_arena arena;
+        t_ring_arena = &arena;
+        while (run_next()) report();
+        t_ring_arena = nullptr;
     }
     report();
     int result = RG_OK;

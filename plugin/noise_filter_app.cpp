@@ -3,6 +3,7 @@
 #include "drawing/context/draw_context.h"
 #include "framework/host/descriptors.h"
 #include "framework/host/image_copy.h"
+#include "plugin/run_threads.h"
 
 namespace {
 
@@ -105,6 +106,20 @@ int16_t CNoiseFilterApp::Prepare(void* record, intptr_t* data) {
         command_->SaveParameters();
     }
     return blockResult_;
+}
+
+int16_t CNoiseFilterApp::Continue(void* record, intptr_t* data) {
+    CRunThreads threads;
+    runThreads_ = &threads;
+    struct Forget {
+        CRunThreads*& threads;
+        ~Forget() { threads = nullptr; }
+    } forget{runThreads_};
+    return CPluginApp::Continue(record, data);
+}
+
+void CNoiseFilterApp::WrittenBack() {
+    if (runThreads_) runThreads_->Retire();
 }
 
 int16_t CNoiseFilterApp::Finish(void* record, intptr_t* data) {

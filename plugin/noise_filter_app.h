@@ -47,6 +47,7 @@ bool ReadScriptParams(ParameterBlock& block, ScriptParams& staged);
 void WriteScriptParams(ParameterBlock& block, const ScriptParams& staged);
 
 class CNoiseFilterApp;
+class CRunThreads;
 // The run with the dialog: true when it ended with OK and the working image holds the result.
 using DialogRunner = std::function<bool(CNoiseFilterApp& app)>;
 
@@ -58,6 +59,10 @@ public:
     void SetDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
 
     int16_t Prepare(void* record, intptr_t* data) override;
+    // The whole run on threads started once for it (plugin/run_threads.h), all gone on return.
+    int16_t Continue(void* record, intptr_t* data) override;
+    // The run's threads begin to end while the images are freed.
+    void WrittenBack() override;
     int16_t Finish(void* record, intptr_t* data) override;
     bool CheckMode(void* record, void* platformData) override;
     bool Run() override;
@@ -82,6 +87,7 @@ private:
     MessageBoxSink messages_;
     DialogRunner dialogRunner_;
     bool showDialog_ = true;
+    CRunThreads* runThreads_ = nullptr;  // the threads of the Continue under way
     std::unique_ptr<CNoiseFilterCommand> command_;
     ScriptParams staged_;
     int16_t blockResult_ = 0;

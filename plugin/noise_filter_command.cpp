@@ -7,6 +7,7 @@
 #include "plugin/panel/panel_settings.h"
 #include "plugin/parameters/noise_profile_parameter.h"
 #include "plugin/parameters/row_iterator_parameter.h"
+#include "plugin/run_threads.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ void CNoiseFilterCommand::SaveIfChanged() {
 int32_t CNoiseFilterCommand::Execute(CCommandRequest& request) {
     if (!request.source || !request.result) return kEngineNoRows;
     CProgress progress(request.progress);
+    // A run from the dialog is on a worker thread of its own, with no threads of a run there yet.
+    const CRunThreads threads;
 
     noise_profile profile{};
     profile.mean_level = RG_PROFILE_EMPTY;

@@ -93,6 +93,7 @@ int16_t CPluginApp::Continue(void* address, intptr_t*) {
         return keHostCancelled;
     }
     const bool written = imageSet_.WriteToHost();
+    WrittenBack();
     imageSet_.Release();
     if (!written) return keHostCancelled;
     // Every field of all three rectangles empty: some hosts look only at `right`.

@@ -35,6 +35,9 @@ public:
     virtual bool CanRun();
     // Filters the image set's working image in place; false answers -128.
     virtual bool Run();
+    // Continue calls this once the result is in the host's buffer, before the images go: what
+    // follows needs no helper threads.
+    virtual void WrittenBack() {}
 
     CHostImageSet& ImageSet() { return imageSet_; }
     bool Initialised() const { return initialised_; }

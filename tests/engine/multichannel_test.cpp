@@ -13,6 +13,7 @@
 
 #include "engine/kernels.h"
 #include "engine/multichannel.h"
+#include "engine/worker_pool.h"
 #include "tests/engine/plane.h"
 
 namespace {
@@ -344,6 +345,51 @@ TEST(EngineThreads, FailedStartsAndFailingWorkers) {
         }
         EXPECT_EQ(rg_lut_references(), 0);
     }
+}
+
+// The threaded runs on a thread with a run pool share its threads: they start once, for the first
+// run, and later runs (a run with a cancel among them) give the same bytes on them.
+TEST(EngineThreads, RunsInARunPoolStartTheirThreadsOnce) {
+    const noise_profile profile = strong_profile();
+    const nr_params params{3, 60, 70, 3, &profile, 1, 3};
+    constexpr int kWidth = 400, kHeight = 640, kThreads = 6;
+    test::image_ptr in = noisy_image(kWidth, kHeight, RG_FMT_BGR, 9);
+    const size_t bytes = rg_image_stride(kWidth, RG_FMT_BGR) * kHeight;
+    test::image_ptr single = test::make_image(kWidth, kHeight, RG_FMT_BGR);
+    std::memcpy(single->pixels, in->pixels, bytes);
+    ASSERT_EQ(denoise(*in, *single, &params), RG_OK);
+
+    const thread_hook_scope hook(injected_faults{});
+    rg_run_pool pool;
+    int started = -1;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        if (run == 1) {
+            rg_apply_args args{};
+            args.source = *in;
+            args.params = rg_params_default();
+            args.params.luma_chroma = 1;
+            args.params.user = const_cast<nr_params*>(&params);
+            args.kind = RG_KIND_MULTICHANNEL;
+            args.threads = kThreads;
+            test::image_ptr cancelled = test::make_image(kWidth, kHeight, RG_FMT_BGR);
+            args.destination = *cancelled;
+            args.progress = [](void*, int row) { return row < 10 ? 1 : 0; };
+            EXPECT_EQ(rg_apply(&args), RG_ERR_ABORTED);
+        }
+        test::image_ptr out = test::make_image(kWidth, kHeight, RG_FMT_BGR);
+        std::memcpy(out->pixels, in->pixels, bytes);
+        int rows = 0;
+        ASSERT_EQ(denoise_threaded(*in, *out, &params, kThreads, &rows), RG_OK);
+        EXPECT_EQ(rows, kHeight);
+        EXPECT_EQ(test::count_differences(*out, *single), 0);
+        if (run == 0) started = g_faults.starts;
+        EXPECT_EQ(g_faults.starts, started);
+    }
+    EXPECT_GT(started, 1);
+    EXPECT_LE(started, kThreads);
+    EXPECT_EQ(pool.pool().started(), started);
+    EXPECT_EQ(rg_lut_references(), 0);
 }
 
 TEST(EngineThreads, CancelStopsEveryTile) {

@@ -1,0 +1,27 @@
+// The threads of one filter run, started once: the engine's run pool, lent to every engine run on
+// this thread and to the host exchange's row slices, so that neither starts threads of its own.
+// The threads start at once, in the background (the run goes on with the ones started so far),
+// and are all joined when this goes; a run on a thread that already has one lends that one's
+// threads and owns none.
+#pragma once
+
+#include "engine/worker_pool.h"
+#include "framework/host/parallel_rows.h"
+
+class CRunThreads final : private IRowSliceRunner {
+public:
+    CRunThreads();
+    CRunThreads(const CRunThreads&) = delete;
+    CRunThreads& operator=(const CRunThreads&) = delete;
+    ~CRunThreads() = default;
+
+    // Tells the threads to end, without waiting for them (the destructor does). Work given after
+    // this runs on the caller's thread.
+    void Retire() { pool_.retire(); }
+
+private:
+    bool RunSlices(int32_t count, const std::function<void(int32_t)>& slice) override;
+
+    rg_run_pool pool_;  // declared first: the slices' scope ends before the threads are joined
+    CRowSliceRunnerScope scope_;
+};
