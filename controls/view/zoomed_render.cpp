@@ -53,14 +53,19 @@ public:
         columns_.reserve(static_cast<std::size_t>(destination.Width()));
         for (int32_t x = destination.left; x < destination.right; ++x)
             columns_.push_back(static_cast<int32_t>(std::clamp<int64_t>(x * kFixedOne / scaled_, 0, sourceWidth - 1)));
+        for (std::size_t i = 1; i < columns_.size() && contiguous_; ++i) contiguous_ = columns_[i] == columns_[i - 1] + 1;
     }
     int32_t Column(int32_t index) const { return columns_[static_cast<std::size_t>(index)]; }
+    // Every destination column takes the source column after the previous one's (at 1:1): a row
+    // is then one run of source pixels.
+    bool Contiguous() const { return contiguous_ && !columns_.empty(); }
     int32_t Row(int32_t y) const { return static_cast<int32_t>(std::clamp<int64_t>(y * kFixedOne / scaled_, 0, lastRow_)); }
 
 private:
     int64_t scaled_;
     int64_t lastRow_;
     std::vector<int32_t> columns_;
+    bool contiguous_ = true;
 };
 
 // c moved toward target by weight (0..255) through the shared table, from whichever side keeps the
@@ -139,6 +144,10 @@ bool RenderZoomed(CImageBuffer& source, const IntRect& sourceRect, const IntRect
         CImageRow in(&source, sy);
         const uint8_t* from = in.Pixels();
         uint8_t* to = out.Pixels();
+        if (grid.Contiguous()) {
+            std::memcpy(to, from + std::size_t(grid.Column(0)) * std::size_t(bytes), rowBytes);
+            continue;
+        }
         for (int32_t i = 0; i < rect.Width(); ++i, to += bytes) std::memcpy(to, from + grid.Column(i) * bytes, std::size_t(bytes));
     }
     origin = {rect.left, rect.top};
