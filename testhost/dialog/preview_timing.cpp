@@ -7,7 +7,6 @@
 #include "framework/command/win32/window_listener.h"
 #include "framework/dialogs/dialog_layout.h"
 #include "plugin/win32/panel_resource_ids.h"
-#include "testhost/dialog/panel_typing.h"
 #include "testhost/drive/window_probe.h"
 
 namespace previewtiming {
@@ -42,6 +41,7 @@ struct HookState {
     std::atomic<WNDPROC> viewProc{nullptr};  // the view's procedure before ours
     std::atomic<bool> subclassed{false};
     std::atomic<int> phase{keIdle};
+    std::atomic<int> ends{0};  // the runs' end messages taken, timed or not
     std::atomic<Tick> start{0}, taken{0}, paintBegin{0}, paintEnd{0};
 };
 HookState g_state;
@@ -78,6 +78,7 @@ LRESULT CALLBACK TakenMessageHook(int code, WPARAM removal, LPARAM lparam) {
             if (g_state.phase.compare_exchange_strong(armed, keRunning)) g_state.start = now;
         } else if (msg.message == WM_PROCESS_DONE && msg.hwnd == g_state.dialog) {
             const Tick now = Now();
+            ++g_state.ends;
             if (g_state.phase.compare_exchange_strong(running, keTaken)) g_state.taken = now;
         }
     }
@@ -169,16 +170,25 @@ void CPreviewTimer::TimeDialog(HWND dialog) {
     GetWindowRect(dialog, &placed);
     [&] {
         if (!ok || !view || !edit) return Fail("the dialog has no view, OK or strength edit");
-        const std::string opened = AwaitPreview(ok, "the dialog opened");
-        if (!opened.empty()) return Fail(opened);
-        if (drive::Text(GetDlgItem(dialog, keCtlZoomText)) != L"100%")
-            return Fail("the view does not open at 100 % (the image is smaller than the view)");
-
+        // Hooked at once: the first preview starts 200 ms after the dialog opened, and its end is
+        // counted however quickly it comes.
         g_state.dialog = dialog, g_state.panel = panel, g_state.view = view, g_state.phase = keIdle;
+        g_state.ends = 0;
         CTakenMessageHook hook(dialog);
         if (!hook) return Fail("no message hook on the dialog's thread");
         PostMessageW(dialog, WM_NULL, 0, 0);  // the hook subclasses the view as it takes this
         if (!drive::WaitUntil([] { return g_state.subclassed.load(); })) return Fail("the view was not subclassed");
+        const auto previewEnds = [&](int ends, const std::string& after) {
+            if (!drive::WaitUntil([&] { return (g_state.ends >= ends && IsWindowEnabled(ok)) || !IsWindow(dialog); },
+                                  kPreviewTimeoutMs) || !IsWindow(dialog)) {
+                Fail("no preview ended after " + after);
+                return false;
+            }
+            return true;
+        };
+        if (!previewEnds(1, "the dialog opened")) return;
+        if (drive::Text(GetDlgItem(dialog, keCtlZoomText)) != L"100%")
+            return Fail("the view does not open at 100 % (the image is smaller than the view)");
 
         // At the screen's top-left, so that the whole view is on the screen and painted.
         RECT client{};
@@ -189,8 +199,7 @@ void CPreviewTimer::TimeDialog(HWND dialog) {
         if (client.right != kViewWidth || client.bottom != kViewHeight)
             return Fail("the view cannot be made 800 x 600 (" + std::to_string(client.right) + " x " +
                         std::to_string(client.bottom) + ")");
-        const std::string grown = AwaitPreview(ok, "the view was made 800 x 600");
-        if (!grown.empty()) return Fail(grown);
+        if (!previewEnds(2, "the view was made 800 x 600")) return;
 
         for (int i = 0; i < previews_ && !stop_; ++i) {
             g_state.phase = keArmed;
