@@ -110,11 +110,25 @@ bool NeedsAlphaRenderer(const CImageBuffer& image, const CImageBuffer* mask, con
     return CPixelFormat(image.GetFormat()).HasAlpha() || Usable(mask) || Usable(marker);
 }
 
+namespace {
+
+// A destination of the size and format asked for: the one given when it already is that and
+// nobody else holds its pixels (the renderers write every pixel), else a new one. False, leaving
+// it empty, when none can be made.
+bool PrepareDestination(CImageBuffer& destination, const IntRect& rect, EFormat format) {
+    if (destination.IsAllocated() && !destination.IsStorageShared() && !destination.HasRowCache() &&
+        destination.GetFormat() == format && destination.GetAccessFormat() == format &&
+        destination.GetChannelView() == kNoChannelView && destination.GetViewRect() == IntRect{0, 0, rect.Width(), rect.Height()})
+        return true;
+    destination.Free();
+    return destination.Create(rect.Width(), rect.Height(), format, nullptr, -1, false).GetCode() == 0;
+}
+
+}  // namespace
+
 bool RenderZoomed(CImageBuffer& source, const IntRect& sourceRect, const IntRect& limit, double zoom,
                   CImageBuffer& destination, IntPoint& origin) {
-    destination.Free();
     const IntRect rect = ZoomedDestinationRect(sourceRect, limit, zoom);
-    if (rect.IsEmpty() || !source.IsAllocated()) return false;
     EFormat format = source.GetFormat();
     switch (format) {
     case keFormatGrey:
@@ -122,12 +136,19 @@ bool RenderZoomed(CImageBuffer& source, const IntRect& sourceRect, const IntRect
     case keFormatIndex1:
     case keFormatIndex4:
     case keFormatIndex8: format = keFormatBGR; break;
-    default: return false;
+    default: format = keFormatNone;
+    }
+    if (rect.IsEmpty() || !source.IsAllocated() || format == keFormatNone) {
+        destination.Free();
+        return false;
     }
     CAccessFormatGuard access(source, format);
-    if (!access.Ok()) return false;
+    if (!access.Ok()) {
+        destination.Free();
+        return false;
+    }
     const int32_t bytes = format == keFormatGrey ? 1 : 3;
-    if (destination.Create(rect.Width(), rect.Height(), format, nullptr, -1, false).GetCode() != 0) return false;
+    if (!PrepareDestination(destination, rect, format)) return false;
 
     const CSampleGrid grid(zoom, rect, source.GetWidth(), source.GetHeight());
     const std::size_t rowBytes = static_cast<std::size_t>(rect.Width()) * static_cast<std::size_t>(bytes);
@@ -157,12 +178,17 @@ bool RenderZoomed(CImageBuffer& source, const IntRect& sourceRect, const IntRect
 bool RenderZoomedAlpha(CImageBuffer& source, CImageBuffer* mask, const IntRect& sourceRect, const IntRect& limit,
                        double zoom, CImageBuffer& destination, IntPoint& origin, const ZoomedAlphaStyle& style,
                        CImageBuffer* marker) {
-    destination.Free();
     const IntRect rect = ZoomedDestinationRect(sourceRect, limit, zoom);
-    if (rect.IsEmpty() || !source.IsAllocated()) return false;
+    if (rect.IsEmpty() || !source.IsAllocated()) {
+        destination.Free();
+        return false;
+    }
     CAccessFormatGuard access(source, keFormatBGRA);
-    if (!access.Ok()) return false;
-    if (destination.Create(rect.Width(), rect.Height(), keFormatBGR, nullptr, -1, false).GetCode() != 0) return false;
+    if (!access.Ok()) {
+        destination.Free();
+        return false;
+    }
+    if (!PrepareDestination(destination, rect, keFormatBGR)) return false;
 
     const uint8_t* t = GetMulDiv255Table();
     const bool hasMask = Usable(mask) && mask->GetFormat() == keFormatGrey;
