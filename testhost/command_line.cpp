@@ -201,6 +201,13 @@ bool ParseCommandLine(const std::vector<std::wstring>& arguments, Arguments& a, 
         }
         a.answer = seen.answer == L"ok" ? IDOK : IDCANCEL;
     }
+    // The timing answers the first dialog only, and answers it itself.
+    if (a.timePreviews && (a.runs > 1 || a.cycles > 0 || a.answer || a.typeSettings || a.resizePattern ||
+                           a.movePattern || !a.shoot.empty())) {
+        error = "--time-previews times one dialog run and answers it: not with --runs, --cycles, --answer or the "
+                "options that drive the dialog";
+        return false;
+    }
     if (seen.sharpen || seen.soften) {
         a.settings[Key("keyA")].value = 1;
         a.settings[Key("keyM")].value = seen.soften ? 1 : 0;
