@@ -84,6 +84,12 @@ const Option kOptions[] = {
      [](Arguments& a, Seen&, const OptionValue&) { a.movePattern = true; }},
     {L"--shoot", Takes::kPath, 0, 0, "FOLDER  write screenshots of the dialog there before answering it",
      [](Arguments& a, Seen&, const OptionValue& v) { a.shoot = v.text; }},
+    {L"--time-previews", Takes::kNumber, 1, 100,
+     "N  open the dialog, time N previews of an 800 x 600 view at 100 % to the painted view, then press OK",
+     [](Arguments& a, Seen&, const OptionValue& v) {
+         a.timePreviews = v.number;
+         a.host.playInfo = 1;
+     }},
     {L"--mode", Takes::kNumber, 0, 32767, "N  the image mode the host states (default: from the image)",
      [](Arguments& a, Seen&, const OptionValue& v) { a.host.imageMode = int16_t(v.number); }},
     {L"--flat-alpha", Takes::kNothing, 0, 0, "   alpha planes without layer transparency",
@@ -194,6 +200,13 @@ bool ParseCommandLine(const std::vector<std::wstring>& arguments, Arguments& a, 
             return false;
         }
         a.answer = seen.answer == L"ok" ? IDOK : IDCANCEL;
+    }
+    // The timing answers the first dialog only, and answers it itself.
+    if (a.timePreviews && (a.runs > 1 || a.cycles > 0 || a.answer || a.typeSettings || a.resizePattern ||
+                           a.movePattern || !a.shoot.empty())) {
+        error = "--time-previews times one dialog run and answers it: not with --runs, --cycles, --answer or the "
+                "options that drive the dialog";
+        return false;
     }
     if (seen.sharpen || seen.soften) {
         a.settings[Key("keyA")].value = 1;

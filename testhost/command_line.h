@@ -29,6 +29,8 @@ struct Arguments {
     bool movePattern = false;    // the pattern is moved in its location popup before it is answered
     // Screenshots of the dialog are written here before it is answered (see dialog_shots.h).
     std::filesystem::path shoot;
+    // Previews of the dialog timed and printed (preview_timing.h); the timing answers the dialog.
+    int timePreviews = 0;
     HostOptions host;
 };
 

@@ -15,7 +15,7 @@
 // a filter after every run do, and checks what must hold across the cycles (see RunCycles). Exit
 // codes: 0 filtered, 1 usage or file error, 2 the module cannot be loaded, 3 the filter answered an
 // error, 4 the result differs from --expect, 5 the cycles left something behind, 6 the dialog's
-// panel did not show or do what --type-settings checks.
+// panel did not show or do what --type-settings checks, or --time-previews could not time them.
 //   testhost --about: the About call into the module beside the host (about_check.h).
 #include <windows.h>
 #include <psapi.h>
@@ -38,6 +38,7 @@
 #include "testhost/dialog/dialog_shots.h"
 #include "testhost/dialog/panel_check.h"
 #include "testhost/dialog/panel_typing.h"
+#include "testhost/dialog/preview_timing.h"
 #include "testhost/filter_host.h"
 #include "testhost/gallery/gallery_check.h"
 #include "testhost/image_file.h"
@@ -353,14 +354,17 @@ int wmain(int argc, wchar_t** argv) {
     if (a.typeSettings || a.resizePattern || a.movePattern || !a.shoot.empty())
         typing = DialogTyping{replay,          a.settings,    a.typeSettings, a.waitPreview,
                               a.resizePattern, a.movePattern, a.shoot};
-    std::string typingFailures;
+    std::string typingFailures, timingFailures;
+    std::vector<previewtiming::PreviewTime> previewTimes;
     const auto started = std::chrono::steady_clock::now();
     double filterSeconds = 0;
     std::size_t memoryGrowth = 0;
     {
         MessageBoxWatcher watcher;
         std::optional<DialogAnswerer> answerer;
-        if (a.answer) answerer.emplace(a.answer, typing);
+        std::optional<previewtiming::CPreviewTimer> previewTimer;
+        if (a.timePreviews) previewTimer.emplace(a.timePreviews);
+        else if (a.answer) answerer.emplace(a.answer, typing);
         WorkingSetWatcher memory;
         for (int i = 0; i < a.runs; ++i) {
             run = RunFilter(entry, dataSlot, image, a.mask.empty() ? nullptr : &mask, replay, a.host);
@@ -371,6 +375,10 @@ int wmain(int argc, wchar_t** argv) {
         memory.Stop();
         memoryGrowth = memory.Growth();
         if (answerer) typingFailures = answerer->Failures();
+        if (previewTimer) {
+            previewTimes = previewTimer->Times();
+            timingFailures = previewTimer->Failures();
+        }
     }
     const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
     if (module) FreeLibrary(module);
@@ -385,6 +393,8 @@ int wmain(int argc, wchar_t** argv) {
                     memoryGrowth / 1e6, run.hostBufferBytes / 1e6, beyond / 1e6, beyond / imageBytes);
     }
     if (a.printRecorded) PrintRecorded(run.recorded);
+    if (!previewTimes.empty()) std::printf("%s", previewtiming::Report(previewTimes).c_str());
+    if (!timingFailures.empty()) return Fail(6, "the dialog's preview timing: " + timingFailures);
     if (!typingFailures.empty()) return Fail(6, "the dialog's panel: " + typingFailures);
     if (run.result != 0) return Fail(3, "the filter answered " + std::to_string(run.result) + " to selector " +
                                             std::to_string(run.failedSelector));

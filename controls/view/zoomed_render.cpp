@@ -53,14 +53,19 @@ public:
         columns_.reserve(static_cast<std::size_t>(destination.Width()));
         for (int32_t x = destination.left; x < destination.right; ++x)
             columns_.push_back(static_cast<int32_t>(std::clamp<int64_t>(x * kFixedOne / scaled_, 0, sourceWidth - 1)));
+        for (std::size_t i = 1; i < columns_.size() && contiguous_; ++i) contiguous_ = columns_[i] == columns_[i - 1] + 1;
     }
     int32_t Column(int32_t index) const { return columns_[static_cast<std::size_t>(index)]; }
+    // Every destination column takes the source column after the previous one's (at 1:1): a row
+    // is then one run of source pixels.
+    bool Contiguous() const { return contiguous_ && !columns_.empty(); }
     int32_t Row(int32_t y) const { return static_cast<int32_t>(std::clamp<int64_t>(y * kFixedOne / scaled_, 0, lastRow_)); }
 
 private:
     int64_t scaled_;
     int64_t lastRow_;
     std::vector<int32_t> columns_;
+    bool contiguous_ = true;
 };
 
 // c moved toward target by weight (0..255) through the shared table, from whichever side keeps the
@@ -105,11 +110,25 @@ bool NeedsAlphaRenderer(const CImageBuffer& image, const CImageBuffer* mask, con
     return CPixelFormat(image.GetFormat()).HasAlpha() || Usable(mask) || Usable(marker);
 }
 
+namespace {
+
+// A destination of the size and format asked for: the one given when it already is that and
+// nobody else holds its pixels (the renderers write every pixel), else a new one. False, leaving
+// it empty, when none can be made.
+bool PrepareDestination(CImageBuffer& destination, const IntRect& rect, EFormat format) {
+    if (destination.IsAllocated() && !destination.IsStorageShared() && !destination.HasRowCache() &&
+        destination.GetFormat() == format && destination.GetAccessFormat() == format &&
+        destination.GetChannelView() == kNoChannelView && destination.GetViewRect() == IntRect{0, 0, rect.Width(), rect.Height()})
+        return true;
+    destination.Free();
+    return destination.Create(rect.Width(), rect.Height(), format, nullptr, -1, false).GetCode() == 0;
+}
+
+}  // namespace
+
 bool RenderZoomed(CImageBuffer& source, const IntRect& sourceRect, const IntRect& limit, double zoom,
                   CImageBuffer& destination, IntPoint& origin) {
-    destination.Free();
     const IntRect rect = ZoomedDestinationRect(sourceRect, limit, zoom);
-    if (rect.IsEmpty() || !source.IsAllocated()) return false;
     EFormat format = source.GetFormat();
     switch (format) {
     case keFormatGrey:
@@ -117,12 +136,19 @@ bool RenderZoomed(CImageBuffer& source, const IntRect& sourceRect, const IntRect
     case keFormatIndex1:
     case keFormatIndex4:
     case keFormatIndex8: format = keFormatBGR; break;
-    default: return false;
+    default: format = keFormatNone;
+    }
+    if (rect.IsEmpty() || !source.IsAllocated() || format == keFormatNone) {
+        destination.Free();
+        return false;
     }
     CAccessFormatGuard access(source, format);
-    if (!access.Ok()) return false;
+    if (!access.Ok()) {
+        destination.Free();
+        return false;
+    }
     const int32_t bytes = format == keFormatGrey ? 1 : 3;
-    if (destination.Create(rect.Width(), rect.Height(), format, nullptr, -1, false).GetCode() != 0) return false;
+    if (!PrepareDestination(destination, rect, format)) return false;
 
     const CSampleGrid grid(zoom, rect, source.GetWidth(), source.GetHeight());
     const std::size_t rowBytes = static_cast<std::size_t>(rect.Width()) * static_cast<std::size_t>(bytes);
@@ -139,6 +165,10 @@ bool RenderZoomed(CImageBuffer& source, const IntRect& sourceRect, const IntRect
         CImageRow in(&source, sy);
         const uint8_t* from = in.Pixels();
         uint8_t* to = out.Pixels();
+        if (grid.Contiguous()) {
+            std::memcpy(to, from + std::size_t(grid.Column(0)) * std::size_t(bytes), rowBytes);
+            continue;
+        }
         for (int32_t i = 0; i < rect.Width(); ++i, to += bytes) std::memcpy(to, from + grid.Column(i) * bytes, std::size_t(bytes));
     }
     origin = {rect.left, rect.top};
@@ -148,12 +178,17 @@ bool RenderZoomed(CImageBuffer& source, const IntRect& sourceRect, const IntRect
 bool RenderZoomedAlpha(CImageBuffer& source, CImageBuffer* mask, const IntRect& sourceRect, const IntRect& limit,
                        double zoom, CImageBuffer& destination, IntPoint& origin, const ZoomedAlphaStyle& style,
                        CImageBuffer* marker) {
-    destination.Free();
     const IntRect rect = ZoomedDestinationRect(sourceRect, limit, zoom);
-    if (rect.IsEmpty() || !source.IsAllocated()) return false;
+    if (rect.IsEmpty() || !source.IsAllocated()) {
+        destination.Free();
+        return false;
+    }
     CAccessFormatGuard access(source, keFormatBGRA);
-    if (!access.Ok()) return false;
-    if (destination.Create(rect.Width(), rect.Height(), keFormatBGR, nullptr, -1, false).GetCode() != 0) return false;
+    if (!access.Ok()) {
+        destination.Free();
+        return false;
+    }
+    if (!PrepareDestination(destination, rect, keFormatBGR)) return false;
 
     const uint8_t* t = GetMulDiv255Table();
     const bool hasMask = Usable(mask) && mask->GetFormat() == keFormatGrey;

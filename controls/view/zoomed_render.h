@@ -31,7 +31,8 @@ IntRect ZoomedDestinationRect(const IntRect& sourceRect, const IntRect& limit, d
 bool NeedsAlphaRenderer(const CImageBuffer& image, const CImageBuffer* mask, const CImageBuffer* marker);
 
 // Grey and BGR sources as they are; palette sources are read as BGR. `destination` is created in
-// that format with the destination rectangle's size; `origin` gets its top-left. False, leaving the
+// that format with the destination rectangle's size (one that already is that, and whose pixels
+// nobody else holds, is written over instead); `origin` gets its top-left. False, leaving the
 // destination empty, when the rectangle is empty or the format is not one of those. The source's
 // access format is the same afterwards.
 bool RenderZoomed(CImageBuffer& source, const IntRect& sourceRect, const IntRect& limit, double zoom,

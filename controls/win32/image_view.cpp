@@ -122,7 +122,7 @@ void CImageView::DrawImageRect(CImageBuffer& image, CImageBuffer* mask, HDC dc, 
     view.image = SizeOf(&image);
     const ImageDrawPlan plan = PlanImageDraw(view, clip);
     if (plan.empty) return;
-    CImageBuffer rendered;
+    CImageBuffer& rendered = rendered_;
     IntPoint origin;
     CImageBuffer* marker = HasPixels(marker_) ? marker_ : nullptr;
     CImageBuffer* usedMask = HasPixels(mask) ? mask : nullptr;

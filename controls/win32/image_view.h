@@ -80,6 +80,8 @@ private:
     int32_t displayMode_ = keDisplayWorking;
     ZoomedAlphaStyle style_;
     CImageBuffer* marker_ = nullptr;
+    // The last paint's rendered pixels, written over by the next paint of the same size.
+    mutable CImageBuffer rendered_;
 };
 
 // Makes "CImageView" known to platform::CFactory<CImageView>; later calls do nothing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/host/image_copy.h"
+#include "imagecore/copy/copy_pixels.h"
 
 CGenericCommand::CGenericCommand() : parameters_("GenericCommand") {}
 
@@ -21,8 +22,8 @@ CErrorResult CGenericCommand::StartProcessing() {
     progress_.SetAbortCallback([this](CProgress&) { return IsCancelled() ? 1 : 0; });
     request_.progress = &progress_;
 
-    CopyImageDeep(source_, result_);
     sourceView_.Free(), resultView_.Free(), maskView_.Free(), originalView_.Free();
+    PrepareResult();
     started_ = {0, 0, source_.GetWidth(), source_.GetHeight()};
     if (requested_.IsEmpty()) {
         request_.source = &source_;
@@ -49,8 +50,66 @@ CErrorResult CGenericCommand::StartProcessing() {
             request_.mask = &maskView_;
         }
     }
+    if (current_ >= 0) results_[current_].written = started_;  // it was the source everywhere
     StartWorkerThread(request_);
     return {};
+}
+
+namespace {
+
+// The same pixels: while `held` holds its storage, no other image can have its first row's address.
+bool SamePixels(const CImageBuffer& held, const CImageBuffer& image) {
+    uint8_t *a = nullptr, *b = nullptr;
+    return held.IsAllocated() && image.IsAllocated() && held.GetFormat() == image.GetFormat() &&
+           held.GetAccessFormat() == image.GetAccessFormat() && held.GetChannelView() == image.GetChannelView() &&
+           held.GetViewRect() == image.GetViewRect() && held.GetRowAddress(0, &a).GetCode() == 0 &&
+           image.GetRowAddress(0, &b).GetCode() == 0 && a == b;
+}
+
+}  // namespace
+
+void CGenericCommand::PrepareResult() {
+    result_.Free();
+    current_ = -1;
+    if (!SamePixels(resultsSource_, source_)) {
+        ReleaseResults();
+        if (!source_.IsAllocated()) return;
+        resultsSource_.ShareFrom(source_);
+    }
+    // The dialog shows one result while the next run writes the other.
+    for (int i = 0; i < 2; ++i) {
+        if (!results_[i].image.IsAllocated() || results_[i].image.IsStorageShared()) continue;
+        RestoreSource(results_[i]);
+        current_ = i;
+        result_.ShareFrom(results_[i].image);
+        return;
+    }
+    const int fresh = !results_[0].image.IsAllocated() ? 0 : 1;
+    results_[fresh].image.Free();
+    results_[fresh].written = {};
+    CopyImageDeep(source_, results_[fresh].image);
+    current_ = fresh;
+    result_.ShareFrom(results_[fresh].image);
+}
+
+void CGenericCommand::RestoreSource(CResultBuffer& buffer) {
+    if (buffer.written.IsEmpty()) return;
+    CImageBuffer to, from;
+    to.CreateView(buffer.image, buffer.written);
+    from.CreateView(source_, buffer.written);
+    if (const int32_t code = CopyPixels(to, from).GetCode()) throw CJException(code);
+    buffer.written = {};
+}
+
+void CGenericCommand::ReleaseResults() {
+    result_.Free();
+    resultView_.Free();
+    for (CResultBuffer& buffer : results_) {
+        buffer.image.Free();
+        buffer.written = {};
+    }
+    current_ = -1;
+    resultsSource_.Free();
 }
 
 int32_t CGenericCommand::StartWorkerThread(CCommandRequest& request) {
@@ -113,7 +172,7 @@ void CGenericCommand::WorkerMain(CCommandRequest* request, uint32_t run) noexcep
         done = true;
     } catch (...) {
         try {
-            if (result_.IsAllocated()) CopyImageDeep(source_, result_);
+            if (result_.IsAllocated() && current_ >= 0) RestoreSource(results_[current_]);
         } catch (...) {
             result_.Free();
         }

@@ -2,7 +2,11 @@
 // a run works on, and at most one worker thread. A run from the dialog goes through StartProcessing:
 // the result becomes a copy of the whole source, the requested rectangle is processed in place
 // through views, then merged with the source under the selection mask, and the listener hears of
-// progress, the end and failures. Every run is numbered before its worker starts and its end carries
+// progress, the end and failures. The whole result may be taken away (TakeFrom) and kept: the
+// command never writes a result again while anyone else holds its pixels. It keeps two results
+// and, for the next run, makes one that nobody else holds the source again where runs wrote it,
+// which spares a copy of the whole image for every preview; this rests on the source's pixels
+// never being written in place (a new source is a new image, as the dialog's working image is). Every run is numbered before its worker starts and its end carries
 // that number, so that the end of a run a newer one has overtaken can be told apart. A run without
 // the dialog calls RunExecute on the caller's thread.
 // Execute never runs on two threads at once, whichever road it is called from. No exception leaves
@@ -78,6 +82,9 @@ public:
     void WaitForWorker();
     void CancelAndWait();
     void Cancel() { cancel_ = true; }
+    // Lets go of the results and of the source they were copied from; the next start copies anew.
+    // Not while a worker runs.
+    void ReleaseResults();
     // True when nothing has been processed yet or `rect` is not inside the processed rectangle.
     bool NeedsProcessing(const IntRect& rect) const;
 
@@ -107,6 +114,18 @@ protected:
     CParameterSet parameters_;
 
 private:
+    // A whole result that runs write in place, and the part of it they wrote since it was last
+    // the source everywhere.
+    struct CResultBuffer {
+        CImageBuffer image;
+        IntRect written;
+    };
+    // result_ := a whole result that equals the source, shared with one of results_ that nobody
+    // else holds: written back to the source where runs wrote it, or else copied anew.
+    void PrepareResult();
+    // The source written back into `buffer` where runs wrote it, in place.
+    void RestoreSource(CResultBuffer& buffer);
+
     void WorkerMain(CCommandRequest* request, uint32_t run) noexcept;
     void Notify(void (IProcessListener::*event)(CGenericCommand&, uint32_t), CCommandRequest& request,
                 uint32_t run) noexcept;
@@ -119,6 +138,11 @@ private:
     std::mutex executeMutex_;
     CProgress progress_;
     CImageBuffer source_, sourceView_, result_, resultView_, mask_, maskView_, original_, originalView_;
+    CResultBuffer results_[2];
+    int current_ = -1;  // the one of results_ that result_ shares, -1 for none
+    // The source results_ were copied from, held so that its pixels cannot give way to others
+    // at the same address: a source with other pixels drops them.
+    CImageBuffer resultsSource_;
     CCommandRequest request_;
     IntRect requested_;
     IntRect processed_;

@@ -1,7 +1,5 @@
 #include "framework/dialogs/dialog_images.h"
 
-#include "framework/host/image_copy.h"
-
 void CDialogImages::Attach(CHostImageSet& set, CGenericCommand* command) {
     sourceShare_.ShareFrom(*set.GetWorkingImage());
     lastGood_.ShareFrom(sourceShare_);
@@ -17,7 +15,5 @@ void CDialogImages::PrepareStart(CHostImageSet& set, CGenericCommand& command) c
 }
 
 void CDialogImages::TakeResult(CHostImageSet& set, CGenericCommand& command) {
-    CImageBuffer copy;
-    CopyImageDeep(command.Result(), copy);
-    set.ReplaceWorkingImage(copy);
+    set.ReplaceWorkingImage(command.Result());
 }

@@ -1,5 +1,5 @@
 // The images of one dialog run and what shares what. The image set's working image is only ever
-// replaced (by a copy of a run's whole result), never written in place, so that the source share
+// replaced (by a run's whole result, taken over), never written in place, so that the source share
 // the runs read, the last good copy and the original stay shares of the pixels read from the host,
 // not copies of them. Dialog thread only; the command's images are touched only while no worker runs.
 #pragma once
@@ -14,8 +14,9 @@ public:
     void Attach(CHostImageSet& set, CGenericCommand* command);
     // Before every start: the command's source := the source share, its original := the set's.
     void PrepareStart(CHostImageSet& set, CGenericCommand& command) const;
-    // A taken end of a successful run: the working image := a copy of the command's whole result.
-    // Image-core failures are raised as CJException, and the working image then stays as it was.
+    // A taken end of a successful run: the working image takes over the command's whole result,
+    // which leaves the command without one; it writes no run into pixels that the working image
+    // holds.
     static void TakeResult(CHostImageSet& set, CGenericCommand& command);
     // After a successful preview: the last good copy := the source share (shared).
     void KeepLastGood() { lastGood_.ShareFrom(sourceShare_); }

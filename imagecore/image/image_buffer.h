@@ -90,6 +90,8 @@ public:
     void FreeStorage();
 
     void ShareFrom(const CImageBuffer& source);
+    // True while another image or view holds this image's storage too.
+    bool IsStorageShared() const { return storage_.use_count() > 1; }
     // A view of `rect`, given in the source's view coordinates and lying inside its view.
     void CreateView(const CImageBuffer& source, const IntRect& rect);
     void TakeFrom(CImageBuffer& source);

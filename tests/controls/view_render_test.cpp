@@ -76,6 +76,48 @@ TEST_F(Render, PlainRendererPicksTheFixedPointPixelAtEveryZoom) {
     }
 }
 
+// The view renders every paint into the destination of the paint before: every pixel is the new
+// render's, whatever the destination held, and a destination whose pixels are held elsewhere (a
+// share) is left as it was.
+TEST_F(Render, ADestinationRenderedAgainHoldsOnlyTheNewRender) {
+    const auto make = [](int shift) {
+        return Make(37, 23, keFormatBGR, [&](int32_t x, int32_t y, uint8_t* p) {
+            for (int c = 0; c < 3; ++c) p[c] = Pattern(x + shift, y, c);
+        });
+    };
+    CImageBuffer first = make(0), second = make(11);
+    struct Case {
+        CImageBuffer* image;
+        int shift;
+        IntRect part;
+        double zoom;
+        bool alpha;
+    };
+    const IntRect whole{0, 0, 37, 23}, part{5, 3, 30, 20}, limit{0, 0, 150, 90};
+    const Case cases[] = {{&first, 0, whole, 1.0, false}, {&second, 11, whole, 1.0, false},
+                          {&first, 0, part, 1.0, false},  {&second, 11, whole, 2.0, false},
+                          {&first, 0, whole, 2.0, true},  {&second, 11, whole, 2.0, true}};
+    CImageBuffer rendered;
+    for (const Case& c : cases) {
+        IntPoint origin;
+        const std::string what = "shift " + std::to_string(c.shift) + " at " + std::to_string(c.zoom) +
+                                 (c.alpha ? " through the alpha renderer" : "");
+        ASSERT_TRUE(c.alpha ? RenderZoomedAlpha(*c.image, nullptr, c.part, limit, c.zoom, rendered, origin, ZoomedAlphaStyle{})
+                            : RenderZoomed(*c.image, c.part, limit, c.zoom, rendered, origin))
+            << what;
+        ExpectPixels(rendered, origin, 3, [&](int32_t x, int32_t y, uint8_t* want) {
+            for (int ch = 0; ch < 3; ++ch) want[ch] = Pattern(SourceIndex(x, c.zoom, 37) + c.shift, SourceIndex(y, c.zoom, 23), ch);
+        }, what);
+    }
+    CImageBuffer held;
+    held.ShareFrom(rendered);
+    IntPoint origin;
+    ASSERT_TRUE(RenderZoomedAlpha(first, nullptr, whole, limit, 2.0, rendered, origin, ZoomedAlphaStyle{}));
+    ExpectPixels(held, origin, 3, [&](int32_t x, int32_t y, uint8_t* want) {
+        for (int ch = 0; ch < 3; ++ch) want[ch] = Pattern(SourceIndex(x, 2.0, 37) + 11, SourceIndex(y, 2.0, 23), ch);
+    }, "the held destination");
+}
+
 TEST_F(Render, DestinationRectangleAndBlocks) {
     // At zoom 2 a source pixel is a 2 x 2 block; at 1/2 every second row and column shows.
     CImageBuffer image = Make(4, 4, keFormatGrey, [](int32_t x, int32_t y, uint8_t* p) { *p = uint8_t(y * 4 + x); });

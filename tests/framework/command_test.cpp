@@ -14,14 +14,15 @@
 
 namespace {
 
-// Writes 200 into every result sample once released.
+// Writes 200 into every result sample once released, then answers `failWith`.
 class SlowCommand : public GatedCommand {
 public:
     int32_t Finish(CCommandRequest& request) override {
         for (int32_t y = 0; y < request.result->GetHeight(); ++y)
             std::memset(ImageRow(*request.result, y), 200, std::size_t(request.result->GetWidth()));
-        return 0;
+        return failWith;
     }
+    int32_t failWith = 0;
 };
 
 struct Events : IProcessListener {
@@ -132,6 +133,65 @@ TEST_F(Worker, StartedRectangleIsTheClippedRequestOrTheWholeSource) {
         command.WaitForWorker();
         EXPECT_EQ(command.StartedRect(), c.started);
     }
+}
+
+// Whole results taken away and kept, as the dialog's working image keeps them, are never written
+// again: the next run writes the other result, or one that was let go, made the source again where
+// earlier runs wrote it. A failed run leaves the source everywhere, and a source with other pixels
+// is never mixed with results of the old one.
+TEST_F(Worker, TakenResultsStayAndEveryRunStartsFromTheSource) {
+    command.Release();
+    const auto run = [&](const IntRect& rect) {
+        command.SetRequestedRect(rect);
+        ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+        command.WaitForWorker();
+    };
+    // 200 inside `rect`, `outside` everywhere else.
+    const auto expectImage = [](const CImageBuffer& image, const IntRect& rect, int outside, const char* what) {
+        ASSERT_TRUE(image.IsAllocated()) << what;
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 4; ++x) {
+                const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+                EXPECT_EQ(ImageRow(image, y)[x], inside ? 200 : outside) << what << " at " << x << ", " << y;
+            }
+    };
+    const IntRect first{0, 0, 2, 1}, second{2, 1, 4, 3}, third{1, 2, 2, 3}, none{};
+
+    run(first);
+    CImageBuffer shown, shownBefore;
+    shown.TakeFrom(command.Result());
+    run(second);
+    expectImage(command.Result(), second, 100, "the second run");
+    expectImage(shown, first, 100, "the first result, kept while the second ran");
+
+    shownBefore.TakeFrom(shown);
+    shown.TakeFrom(command.Result());
+    const uint8_t* firstPixels = ImageRow(shownBefore, 0);
+    shownBefore.Free();  // let go: the next run may write these pixels
+    run(third);
+    EXPECT_EQ(ImageRow(command.Result(), 0), firstPixels) << "the run made a new copy of the whole source";
+    expectImage(command.Result(), third, 100, "the third run, in the first result's pixels");
+    expectImage(shown, second, 100, "the second result, kept while the third ran");
+
+    command.failWith = keErrAborted;
+    run(first);
+    expectImage(command.Result(), none, 100, "a failed run");
+    command.failWith = 0;
+    run(third);
+    expectImage(command.Result(), third, 100, "the run after the failed one");
+
+    CImageBuffer other;
+    ASSERT_EQ(other.Create(4, 3, keFormatGrey).GetCode(), 0);
+    for (int32_t y = 0; y < 3; ++y) std::memset(ImageRow(other, y), 50, 4);
+    command.Source().ShareFrom(other);
+    run(first);
+    expectImage(command.Result(), first, 50, "a run on another source");
+    expectImage(shown, second, 100, "the second result, kept throughout");
+
+    command.ReleaseResults();
+    EXPECT_FALSE(command.Result().IsAllocated());
+    run(second);
+    expectImage(command.Result(), second, 50, "a run after the results were let go");
 }
 
 TEST(CommandRects, NeedsProcessingOutsideTheProcessedRectangle) {

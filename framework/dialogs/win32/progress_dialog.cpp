@@ -9,8 +9,12 @@ CProgressDialog::CProgressDialog(UINT template_id, int progress_placeholder_id, 
     : CFrameDialog(template_id, accelerator_id, title_id), m_progress_id(progress_placeholder_id) {}
 
 CProgressDialog::~CProgressDialog() {
-    // No worker may post to a window that is gone, nor read images that go with the owner.
-    if (m_command) m_command->CancelAndWait();
+    // No worker may post to a window that is gone, nor read images that go with the owner; the
+    // command lives on with the module, and keeps no result of this dialog's image.
+    if (m_command) {
+        m_command->CancelAndWait();
+        m_command->ReleaseResults();
+    }
 }
 
 bool CProgressDialog::OnInitDialog() {
@@ -73,16 +77,7 @@ void CProgressDialog::OnEndMessage(bool done, uint32_t run) {
         OnProcessingFailed();
         return;
     }
-    if (CHostImageSet* images = ImageSet()) {
-        // A result that cannot be copied (out of memory) is a failed run: the working image stays.
-        try {
-            CDialogImages::TakeResult(*images, *m_command);
-        } catch (...) {
-            ClearProgress();
-            OnProcessingFailed();
-            return;
-        }
-    }
+    if (CHostImageSet* images = ImageSet()) CDialogImages::TakeResult(*images, *m_command);
     if (View() && View()->Handle()) InvalidateRect(View()->Handle(), nullptr, FALSE);
     ClearProgress();
     OnProcessingDone();
