@@ -75,6 +75,8 @@ private:
             return TRUE;
         // The filter's own dialog is answered by DialogAnswerer, or by a person.
         if (GetDlgItem(window, kFilterDialogView)) return TRUE;
+        // A message box has its text; the pattern's location popup has no control at all.
+        if (!GetDlgItem(window, 0xFFFF)) return TRUE;
         wchar_t caption[256] = {}, text[1024] = {};
         GetWindowTextW(window, caption, 256);
         GetDlgItemTextW(window, 0xFFFF, text, 1024);
