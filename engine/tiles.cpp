@@ -142,14 +142,20 @@ rg_node* build_tile(const apply_plan& plan, tile& t) {
 
 void run_tile(tile& t, const apply_plan& plan) {
     const int rows = t.last - t.first;
+    int pulled = rows;
     if (t.first < t.keep_first || t.last > t.keep_last) {
         if (t.root->latency == 0 && t.root->error == RG_OK) prepare(t.root);
-        if (!rg_graph_first_error(t.root)) set_row_ranges(t.root, t.keep_first - t.first, t.keep_last - t.first);
+        // A graph that failed to prepare (a ring not allocated) is not pulled, as the first pull
+        // would not have pulled it.
+        if (rg_graph_first_error(t.root))
+            pulled = 0;
+        else
+            set_row_ranges(t.root, t.keep_first - t.first, t.keep_last - t.first);
     }
     const size_t kept_offset = size_t(t.keep_left - t.left) * plan.dst_bpp;
     const size_t kept_bytes = size_t(t.keep_right - t.keep_left) * plan.dst_bpp;
     const rg_row_observer observer = plan.args->observer;
-    for (int y = 0; y < rows; ++y) {
+    for (int y = 0; y < pulled; ++y) {
         uint8_t* destination = t.destination_rows[y];
         if (observer) {
             rg_node_set_output_row(t.root, t.line.data());
