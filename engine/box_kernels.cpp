@@ -31,7 +31,7 @@ bool repeat_odd_row(rg_node* node) {
 }
 
 bool start(rg_node* node, size_t scratch_bytes, int divisor) {
-    if (node->row != 0) return node->error == RG_OK;
+    if (node->row != node->first_row) return node->error == RG_OK;
     if (scratch_bytes && !rg_node_alloc_scratch(node, scratch_bytes)) return false;
     if (divisor && !rg_lut_acquire(node, divisor)) return false;
     return true;
@@ -52,7 +52,7 @@ void box_sums(rg_node* node, int half, Source source, Emit emit) {
     const int y = node->row, width = node->width;
     const int reach = half * Step;
     Acc* col = reinterpret_cast<Acc*>(node->scratch) + reach;
-    if (y == 0) {
+    if (y == node->first_row) {
         for (int x = -reach; x < width + reach; x += Step) col[x] = Acc{};
         for (int k = -half; k <= half; ++k) {
             const auto row = source(y + k * Step);
@@ -88,7 +88,7 @@ const int32_t* int_window_sums(rg_node* node, int half, uint8_t** a, uint8_t** b
     const int outputs = output_columns(node->width, Step), columns = outputs + taps - 1;
     auto* col = reinterpret_cast<int32_t*>(node->scratch);
     int32_t* windows = col + columns;
-    if (y == 0) {
+    if (y == node->first_row) {
         std::fill(col, col + columns, 0);
         for (int k = -half; k <= half; ++k) {
             const uint8_t* pa = a[y + k * Step] - reach;
@@ -249,7 +249,7 @@ void motion_blur(rg_node* node) {
     const int direction = node->params.direction;
     if (direction == RG_DIR_HORIZONTAL) {
         rg_kernel::loops(node).line_sums(sums, in[y] - reach, outputs, 2 * half + 1, Step);
-    } else if (y == 0) {
+    } else if (y == node->first_row) {
         for (int i = 0; i < outputs; ++i) sums[i] = fresh(i);
     } else {
         const rg_vector_loops& loops = rg_kernel::loops(node);

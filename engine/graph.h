@@ -155,6 +155,9 @@ struct rg_node {
     size_t scratch_bytes;
     rg_ring* ring;
     int row;                            // the next row to produce
+    int first_row, end_row;             // rows [first_row, end_row) are computed, the others only
+                                        // stepped over (no kept output depends on them); a kernel
+                                        // starts its running sums and scratch on first_row
     int latency;                        // 0 while unprepared
     int lookahead;
     int ring_rows;

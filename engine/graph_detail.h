@@ -74,6 +74,9 @@ extern thread_local ring_arena* t_ring_arena;
 void build_apply_graph(rg_node* root, int32_t kind, const rg_params& params, bool split);
 bool covers(const rg_image& image, const rg_rect& area);
 int dependency_reach(rg_node* node, std::vector<std::pair<rg_node*, int>>& memo);
+// Each node of a prepared graph computes only the rows [first_row, end_row) that the kept rows
+// [keep_first, keep_last) depend on through it.
+void set_row_ranges(rg_node* root, int keep_first, int keep_last);
 
 // One tile of the area: the graph runs over rows [first, last) and columns [left, right), and
 // what it computes for [keep_first, keep_last) × [keep_left, keep_right) goes to the destination;
@@ -83,7 +86,9 @@ struct tile {
     int first = 0, last = 0, keep_first = 0, keep_last = 0;
     int left = 0, right = 0, keep_left = 0, keep_right = 0;
     std::vector<uint8_t*> source_rows, destination_rows;
-    std::vector<uint8_t> line;  // the row the sink writes when the tile must not write in place
+    // The rows the sink writes when the tile must not write in place: two, taken by turns, so that
+    // a step-2 sink repeating its even row finds that row beside the one it writes.
+    std::vector<uint8_t> line;
     bool through_line = false;  // narrower than the area: the kept columns are copied in and out
     rg_node* root = nullptr;
     int error = RG_OK;

@@ -235,7 +235,7 @@ void rg_reconstruct_levels(rg_node* node) {
     auto* sum = reinterpret_cast<int64_t*>(node->scratch + ((size_t(width) + 15) & ~size_t(7)));
     uint8_t* out = node->output_row;
     const bool odd = (y & 1) != 0;
-    if (!odd && y > 0) {
+    if (!odd && y > node->first_row) {
         std::memcpy(out, kept, size_t(width));  // the row computed ahead from this one
         return;
     }

@@ -14,6 +14,7 @@ rg_node* rg_node_new(int32_t kind, int width, int height, uint8_t** external_row
     if (!node) return nullptr;
     node->width = width;
     node->height = height;
+    node->end_row = height;
     node->input_count = 1;
     if (external_rows) {
         node->inputs[0] = external_rows;

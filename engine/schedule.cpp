@@ -174,11 +174,13 @@ void rg_node_produce_row(rg_node* node) {
     if ((node->row_fn || node->lookahead != 1) && y < node->lookahead + node->height - 1) {
         if (node->ring) node->output_row = rg_ring_row(node->ring, y);
         if (y < node->height && node->output_row) {
-            if (node->row_fn)
-                node->row_fn(node);
-            else
-                rg_copy(node);
-            node->last_output_row = node->output_row;
+            if (y >= node->first_row && y < node->end_row) {
+                if (node->row_fn)
+                    node->row_fn(node);
+                else
+                    rg_copy(node);
+                node->last_output_row = node->output_row;
+            }
             if (y == node->height - 1) rg_lut_release(node);
         }
         if (node->ring) rg_ring_fill_edges(node->ring, y);

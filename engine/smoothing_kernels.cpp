@@ -78,7 +78,7 @@ void rg_salt_n_pepper(rg_node* node) {
     const int32_t* sq = rg_engine_tables().impulse_square;
     uint8_t** in = node->inputs[0];
     for (int x = -h; x < width + h; ++x) {
-        if (y == 0) {
+        if (y == node->first_row) {
             int64_t so = 0, qo = 0, si = 0, qi = 0;
             for (int j = -h; j <= h; ++j) {
                 const int v = in[y + j][x];

@@ -42,7 +42,7 @@ std::mutex g_lut_mutex;  // the stripes of one threaded run share the cache
 }  // namespace
 
 int rg_lut_acquire(rg_node* node, int divisor) {
-    if (node->row != 0 || node->params.table_slot != 0) return 1;
+    if (node->row != node->first_row || node->params.table_slot != 0) return 1;
     const std::lock_guard<std::mutex> lock(g_lut_mutex);
     if (divisor <= 0) {
         node->error = RG_ERR_PARAMETER;

@@ -68,20 +68,43 @@ bool covers(const rg_image& image, const rg_rect& area) {
 }
 
 
-// Rows of the source that one output row can depend on, above or below it. A step-2 node's odd
-// row repeats the row above, so each adds a row; the level merge reads the row below.
+// Rows of its input that one output row of a consumer reads, above or below it. A step-2 node's
+// odd row repeats the row above, so each adds a row; the level merge reads the row below.
+int input_reach(const rg_node* c) {
+    const bool step2 = c->kind == RG_KIND_MEDIAN || c->kind == RG_KIND_MOTION_BLUR_SPARSE ||
+                       c->kind == RG_KIND_STD_DEVIATION_PAIR_SPARSE || c->kind == RG_KIND_RMS_DIFFERENCE_SPARSE ||
+                       ((c->kind == RG_KIND_BAND_WEIGHT5 || c->kind == RG_KIND_BAND_WEIGHT10) && c->params.level > 0);
+    return c->params.window / 2 + (step2 ? 1 : 0);
+}
+
+// Rows of the source that one output row can depend on, above or below it.
 int dependency_reach(rg_node* node, std::vector<std::pair<rg_node*, int>>& memo) {
     for (const auto& [n, reach] : memo)
         if (n == node) return reach;
     int reach = 0;
-    for (rg_node* c : node->consumers) {
-        const bool step2 = c->kind == RG_KIND_MEDIAN || c->kind == RG_KIND_MOTION_BLUR_SPARSE ||
-                           c->kind == RG_KIND_STD_DEVIATION_PAIR_SPARSE || c->kind == RG_KIND_RMS_DIFFERENCE_SPARSE ||
-                           ((c->kind == RG_KIND_BAND_WEIGHT5 || c->kind == RG_KIND_BAND_WEIGHT10) && c->params.level > 0);
-        reach = std::max(reach, dependency_reach(c, memo) + c->params.window / 2 + (step2 ? 1 : 0));
-    }
+    for (rg_node* c : node->consumers) reach = std::max(reach, dependency_reach(c, memo) + input_reach(c));
     memo.emplace_back(node, reach);
     return reach;
+}
+
+// A first row stays even: step-2 nodes compute even rows and repeat them, and the level merge's
+// even row stands alone only where it is the first. Running sums start afresh on the first row,
+// so the rows computed come out as when every row is.
+void set_row_ranges(rg_node* root, int keep_first, int keep_last) {
+    const std::vector<rg_node*> order = topological(root);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        rg_node* n = *it;
+        int first = keep_first, end = keep_last;
+        if (!n->consumers.empty()) {
+            first = n->height, end = 0;
+            for (const rg_node* c : n->consumers) {
+                first = std::min(first, c->first_row - input_reach(c));
+                end = std::max(end, c->end_row + input_reach(c));
+            }
+        }
+        n->first_row = std::max(0, first & ~1);
+        n->end_row = std::min(n->height, end);
+    }
 }
 
 rg_node* build_tile(const apply_plan& plan, tile& t) {
@@ -92,7 +115,7 @@ rg_node* build_tile(const apply_plan& plan, tile& t) {
     t.through_line = width != full_width || plan.args->observer;
     t.source_rows.resize(size_t(t.last - t.first));
     t.destination_rows.resize(size_t(t.last - t.first));
-    t.line.assign(size_t(width) * plan.dst_bpp + 8, 0);
+    t.line.assign(2 * (size_t(width) * plan.dst_bpp + 8), 0);
     for (int y = t.first; y < t.last; ++y) {
         const int image_y = plan.area.top + y;
         t.source_rows[y - t.first] = rg_image_row(&src, image_y) + size_t(plan.area.left + t.left) * plan.src_bpp;
@@ -119,10 +142,20 @@ rg_node* build_tile(const apply_plan& plan, tile& t) {
 
 void run_tile(tile& t, const apply_plan& plan) {
     const int rows = t.last - t.first;
+    int pulled = rows;
+    if (t.first < t.keep_first || t.last > t.keep_last) {
+        if (t.root->latency == 0 && t.root->error == RG_OK) prepare(t.root);
+        // A graph that failed to prepare (a ring not allocated) is not pulled, as the first pull
+        // would not have pulled it.
+        if (rg_graph_first_error(t.root))
+            pulled = 0;
+        else
+            set_row_ranges(t.root, t.keep_first - t.first, t.keep_last - t.first);
+    }
     const size_t kept_offset = size_t(t.keep_left - t.left) * plan.dst_bpp;
     const size_t kept_bytes = size_t(t.keep_right - t.keep_left) * plan.dst_bpp;
     const rg_row_observer observer = plan.args->observer;
-    for (int y = 0; y < rows; ++y) {
+    for (int y = 0; y < pulled; ++y) {
         uint8_t* destination = t.destination_rows[y];
         if (observer) {
             rg_node_set_output_row(t.root, t.line.data());
@@ -133,11 +166,12 @@ void run_tile(tile& t, const apply_plan& plan) {
             if (!more) break;
             continue;
         }
+        uint8_t* line = t.line.data() + (y & 1) * (t.line.size() / 2);
         // Samples the sink leaves alone (alpha beside a colour join) keep the destination's.
-        if (destination && t.through_line) std::memcpy(t.line.data() + kept_offset, destination, kept_bytes);
-        rg_node_set_output_row(t.root, destination && !t.through_line ? destination : t.line.data());
+        if (destination && t.through_line) std::memcpy(line + kept_offset, destination, kept_bytes);
+        rg_node_set_output_row(t.root, destination && !t.through_line ? destination : line);
         const int more = rg_graph_pull_row(t.root);
-        if (destination && t.through_line) std::memcpy(destination, t.line.data() + kept_offset, kept_bytes);
+        if (destination && t.through_line) std::memcpy(destination, line + kept_offset, kept_bytes);
         if (!more) break;
     }
     rg_node* failed = rg_graph_first_error(t.root);

@@ -264,6 +264,62 @@ TEST(EngineGraph, NestedBuildersExpand) {
     EXPECT_EQ(test::to_plane(*dst).v, expected.v);
 }
 
+// A run cut into tiles on many threads gives the one-thread bytes for every kind that runs alone:
+// each node computes only the rows its consumers' kept rows need, so kernels with running sums
+// start afresh inside the image on a tile's first row, and step-2 nodes on an even one.
+TEST(EngineGraph, TilesGiveEveryKindTheOneThreadBytes) {
+    struct kind_case {
+        int32_t kind;
+        int window, direction, impulse_mode, edge_mode;
+    };
+    const kind_case kinds[] = {
+        {RG_KIND_BLUR, 9, 0, 0, RG_EDGE_MIRROR},
+        {RG_KIND_BLUR, 27, 0, 0, RG_EDGE_CLAMP},
+        {RG_KIND_INTERPOLAR, 7, 0, 0, RG_EDGE_MIRROR},
+        {RG_KIND_MEDIAN, 13, 0, 0, RG_EDGE_MIRROR},
+        {RG_KIND_MOTION_BLUR, 15, RG_DIR_VERTICAL, 0, RG_EDGE_MIRROR},
+        {RG_KIND_MOTION_BLUR, 15, RG_DIR_DIAGONAL, 0, RG_EDGE_CLAMP},
+        {RG_KIND_MOTION_BLUR, 15, RG_DIR_HORIZONTAL, 0, RG_EDGE_MIRROR},
+        {RG_KIND_MOTION_BLUR, 15, RG_DIR_ANTIDIAGONAL, 0, RG_EDGE_WRAP},
+        {RG_KIND_MOTION_BLUR_SPARSE, 13, RG_DIR_VERTICAL, 0, RG_EDGE_MIRROR},
+        {RG_KIND_MOTION_BLUR_SPARSE, 13, RG_DIR_DIAGONAL, 0, RG_EDGE_MIRROR},
+        {RG_KIND_MOTION_BLUR_SPARSE, 13, RG_DIR_ANTIDIAGONAL, 0, RG_EDGE_CLAMP},
+        {RG_KIND_NOISE_ESTIMATES, 11, 0, 0, RG_EDGE_MIRROR},
+        {RG_KIND_REMOVE_JPEG_ARTEFACTS, 5, 0, 0, RG_EDGE_MIRROR},
+        {RG_KIND_STD_DEVIATION, 9, 0, 0, RG_EDGE_MIRROR},
+        {RG_KIND_SALT_N_PEPPER, 9, 0, 3, RG_EDGE_MIRROR},
+        {RG_KIND_SALT_N_PEPPER, 11, 0, 0, RG_EDGE_CLAMP},
+    };
+    // Tall images are cut into rows of tiles, the wide one into columns too; odd sizes put the
+    // tiles' seams off the windows' steps.
+    const int sizes[][2] = {{150, 1203}, {1201, 401}};
+    for (const auto& size : sizes) {
+        const plane in = test::random_plane(size[0], size[1], unsigned(size[0] + size[1]));
+        test::image_ptr src = test::to_image(in);
+        for (const kind_case& k : kinds) {
+            SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << " kind " << k.kind << " window "
+                                            << k.window << " direction " << k.direction << " edge " << k.edge_mode);
+            std::vector<int> results[2];
+            for (int threads : {1, 8}) {
+                test::image_ptr dst = test::make_image(size[0], size[1], RG_FMT_GREY);
+                rg_apply_args args{};
+                args.source = *src;
+                args.destination = *dst;
+                args.params = test::with_window(k.window);
+                args.params.direction = k.direction;
+                args.params.impulse_mode = k.impulse_mode;
+                args.params.edge_mode = k.edge_mode;
+                args.kind = k.kind;
+                args.threads = threads;
+                ASSERT_EQ(rg_apply(&args), RG_OK);
+                results[threads > 1] = test::to_plane(*dst).v;
+            }
+            EXPECT_TRUE(results[0] == results[1]);
+        }
+    }
+    EXPECT_EQ(rg_lut_references(), 0);
+}
+
 // Rings hold rows in proportion to the windows, not to the image height.
 TEST(EngineGraph, MemoryDoesNotGrowWithHeight) {
     int64_t memory[2] = {};
