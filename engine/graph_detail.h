@@ -69,6 +69,10 @@ private:
 
 // The running worker thread's arena; null elsewhere, and rings then come from the heap.
 extern thread_local ring_arena* t_ring_arena;
+// Zeroed memory for a tile's ring or node: from the running thread's arena, which owns it
+// (in_arena true: never free it), else from calloc. Under Wine every heap call of the workers
+// queues on one process-wide heap lock.
+void* tile_bytes(size_t bytes, bool* in_arena);
 
 // The graph of one run on a root that hands out the source rows.
 void build_apply_graph(rg_node* root, int32_t kind, const rg_params& params, bool split);
