@@ -3,8 +3,9 @@
 // the photograph's automatic pattern. Prints megapixels per second and the working memory beyond
 // the input and the output; then the preview's engine run: an 800 x 600 view at 100 % of a
 // 24-megapixel tiling, the view's rectangle alone, on every processor (the median of 5 runs).
+// With rounds above 1 the one-thread and the threaded runs are each the median of that many.
 //
-//   engine [megapixels=12] [photo.ppm]
+//   engine [megapixels=12] [rounds=1] [photo.ppm]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,6 +20,7 @@
 
 #include "engine/multichannel.h"
 #include "engine/sample_finder.h"
+#include "engine/worker_pool.h"
 #include "testhost/netpbm.h"
 
 namespace {
@@ -71,7 +73,8 @@ int height_for(double megapixels) { return int(std::lround(megapixels * 1e6 / wi
 
 int main(int argc, char** argv) {
     const double megapixels = argc > 1 ? std::atof(argv[1]) : 12.0;
-    const char* path = argc > 2 ? argv[2] : VELMORA_BENCH_PHOTO;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const char* path = argc > 3 ? argv[3] : VELMORA_BENCH_PHOTO;
     photo tile;
     if (!read_ppm(path, tile)) {
         std::fprintf(stderr, "cannot read %s\n", path);
@@ -117,14 +120,34 @@ int main(int argc, char** argv) {
         *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return result;
     };
+    // The median of the rounds' times, or a failing run's result.
+    auto median_of = [&](int threads, double* seconds) {
+        std::vector<double> times;
+        for (int round = 0; round < rounds; ++round) {
+            double t = 0;
+            if (const int result = timed(threads, &t); result != RG_OK) return result;
+            times.push_back(t);
+        }
+        std::sort(times.begin(), times.end());
+        *seconds = times[times.size() / 2];
+        return int(RG_OK);
+    };
     const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
     const long long baseline = peak_resident();
     double single_seconds = 0, seconds = 0;
-    int result = timed(1, &single_seconds);
+    int result = median_of(1, &single_seconds);
     const long long peak = peak_resident();
     const int64_t single_bytes = engine_bytes;
-    if (result == RG_OK) result = timed(threads, &seconds);
+    if (result == RG_OK) result = median_of(threads, &seconds);
     const long long threaded_peak = peak_resident();
+    // As in the filter, where one pool of threads serves all the run's stages: the threads are
+    // running before the engine starts.
+    double pooled_seconds = 0;
+    if (result == RG_OK) {
+        rg_run_pool pool;
+        result = timed(threads, &pooled_seconds);  // starts the threads
+        if (result == RG_OK) result = median_of(threads, &pooled_seconds);
+    }
     if (result != RG_OK) {
         std::fprintf(stderr, "engine error %d\n", result);
         return 1;
@@ -133,6 +156,8 @@ int main(int argc, char** argv) {
     std::printf("engine multichannel  %d x %d (%.1f MP), one thread  %.3f s  %.2f MP/s\n", width, height, mp,
                 single_seconds, mp / single_seconds);
     std::printf("engine multichannel  %d threads  %.3f s  %.2f MP/s\n", threads, seconds, mp / seconds);
+    std::printf("engine multichannel  %d threads started before  %.3f s  %.2f MP/s\n", threads, pooled_seconds,
+                mp / pooled_seconds);
     std::printf("working memory       one thread: engine %.1f MB, peak resident growth %.1f MB\n", single_bytes / 1e6,
                 baseline && peak ? (peak - baseline) / 1e6 : 0.0);
     std::printf("working memory       %d threads: engine %.1f MB, peak resident growth %.1f MB"

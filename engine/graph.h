@@ -153,6 +153,7 @@ struct rg_node {
     std::vector<rg_node*> producers;
     uint8_t* scratch;
     size_t scratch_bytes;
+    bool scratch_in_arena;              // the scratch belongs to the running thread's tile arena
     rg_ring* ring;
     int row;                            // the next row to produce
     int first_row, end_row;             // rows [first_row, end_row) are computed, the others only

@@ -14,6 +14,10 @@
 
 #include "engine/graph.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace rg_detail {
 
 constexpr int kMaxWindow = 2 * RG_MAX_SIDE + 1;
@@ -34,31 +38,53 @@ void prepare(rg_node* root, bool allocate = true);
 class ring_arena {
 public:
     void* take(size_t bytes) {
-        bytes = (bytes + 15) & ~size_t(15);
+        // Without the sanitizer the block is zeroed to its rounded end, as it always was.
+        const size_t asked = kGuardBytes ? bytes : (bytes + 15) & ~size_t(15);
+        bytes = ((bytes + 15) & ~size_t(15)) + kGuardBytes;
         for (; current_ < chunks_.size(); ++current_) {
             chunk& c = chunks_[current_];
             if (c.size - c.used >= bytes) {
-                void* p = c.bytes.get() + c.used;
+                uint8_t* p = c.bytes.get() + c.used;
                 c.used += bytes;
-                std::memset(p, 0, bytes);
+                unpoison(p, asked);
+                std::memset(p, 0, asked);
                 return p;
             }
         }
         const size_t size = std::max(bytes, kChunkBytes);
         chunk fresh{std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]()), size, bytes};
         if (!fresh.bytes) return nullptr;
+        poison(fresh.bytes.get(), size);
+        unpoison(fresh.bytes.get(), asked);
         chunks_.push_back(std::move(fresh));
         current_ = chunks_.size() - 1;
         return chunks_.back().bytes.get();
     }
     // Every ring taken since the last reset is gone.
     void reset() {
-        for (chunk& c : chunks_) c.used = 0;
+        for (chunk& c : chunks_) {
+            c.used = 0;
+            poison(c.bytes.get(), c.size);
+        }
         current_ = 0;
+    }
+    ~ring_arena() {
+        for (chunk& c : chunks_) unpoison(c.bytes.get(), c.size);
     }
 
 private:
     static constexpr size_t kChunkBytes = size_t(1) << 20;
+    // Under AddressSanitizer what is not handed out stays poisoned, with a gap after every block,
+    // so that a kernel reading past its ring or scratch is caught as it is on the heap.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr size_t kGuardBytes = 32;
+    static void poison(const void* p, size_t n) { __asan_poison_memory_region(p, n); }
+    static void unpoison(const void* p, size_t n) { __asan_unpoison_memory_region(p, n); }
+#else
+    static constexpr size_t kGuardBytes = 0;
+    static void poison(const void*, size_t) {}
+    static void unpoison(const void*, size_t) {}
+#endif
     struct chunk {
         std::unique_ptr<uint8_t[]> bytes;
         size_t size, used;
@@ -69,6 +95,10 @@ private:
 
 // The running worker thread's arena; null elsewhere, and rings then come from the heap.
 extern thread_local ring_arena* t_ring_arena;
+// Zeroed memory for a tile's ring or node: from the running thread's arena, which owns it
+// (in_arena true: never free it), else from calloc. Under Wine every heap call of the workers
+// queues on one process-wide heap lock.
+void* tile_bytes(size_t bytes, bool* in_arena);
 
 // The graph of one run on a root that hands out the source rows.
 void build_apply_graph(rg_node* root, int32_t kind, const rg_params& params, bool split);

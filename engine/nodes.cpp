@@ -98,7 +98,7 @@ void rg_node_free(rg_node* node) {
     if (node->subgraph) rg_node_free(node->subgraph);
     node->subgraph = nullptr;
     rg_lut_release(node);
-    std::free(node->scratch);
+    if (!node->scratch_in_arena) std::free(node->scratch);
     node->scratch = nullptr;
     for (rg_node* producer : node->producers) {
         auto& list = producer->consumers;
@@ -124,7 +124,7 @@ int rg_node_alloc_scratch(rg_node* node, size_t bytes) {
         node->error = RG_ERR_MEMORY;
         return 0;
     }
-    node->scratch = static_cast<uint8_t*>(std::calloc(bytes ? bytes : 1, 1));
+    node->scratch = static_cast<uint8_t*>(rg_detail::tile_bytes(bytes ? bytes : 1, &node->scratch_in_arena));
     if (!node->scratch) {
         node->error = RG_ERR_MEMORY;
         return 0;

@@ -18,6 +18,11 @@ int rg_edge_index(int mode, int index, int end, int start) {
 
 namespace rg_detail {
 thread_local ring_arena* t_ring_arena = nullptr;
+
+void* tile_bytes(size_t bytes, bool* in_arena) {
+    *in_arena = t_ring_arena != nullptr;
+    return t_ring_arena ? t_ring_arena->take(bytes) : std::calloc(bytes, 1);
+}
 }  // namespace rg_detail
 
 namespace {
@@ -33,7 +38,8 @@ void* ring_bytes(size_t bytes, bool zero) {
 
 rg_ring* rg_ring_new(int row_bytes, int height, int margin, int ring_rows, int bytes_per_sample,
                      int edge_mode) {
-    auto* ring = static_cast<rg_ring*>(std::calloc(1, sizeof(rg_ring)));
+    bool in_arena = false;
+    auto* ring = static_cast<rg_ring*>(rg_detail::tile_bytes(sizeof(rg_ring), &in_arena));
     if (!ring) return nullptr;
     ring->margin = margin;
     ring->row_bytes = row_bytes;
@@ -43,7 +49,7 @@ rg_ring* rg_ring_new(int row_bytes, int height, int margin, int ring_rows, int b
     const int virtual_rows = height + 2 * margin;
     ring->physical_rows = std::max(1, std::min(virtual_rows, ring_rows));
     const size_t physical_bytes = size_t(row_bytes) + 2 * size_t(margin) * bytes_per_sample;
-    ring->in_arena = t_ring_arena != nullptr;
+    ring->in_arena = in_arena;
     ring->storage = static_cast<uint8_t*>(ring_bytes(size_t(ring->physical_rows) * physical_bytes + 8, true));
     ring->row_array =
         static_cast<uint8_t**>(ring_bytes(size_t(std::max(virtual_rows, 1)) * sizeof(uint8_t*), false));
@@ -62,10 +68,9 @@ rg_ring* rg_ring_new(int row_bytes, int height, int margin, int ring_rows, int b
 
 void rg_ring_free(rg_ring* ring) {
     if (!ring) return;
-    if (!ring->in_arena) {
-        std::free(ring->storage);
-        std::free(ring->row_array);
-    }
+    if (ring->in_arena) return;
+    std::free(ring->storage);
+    std::free(ring->row_array);
     std::free(ring);
 }
 

@@ -2,6 +2,10 @@
 // rectangles, progress and cancel, errors, the table cache and builder expansion.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
+#include "engine/graph_detail.h"
 #include "engine/kernels.h"
 #include "tests/engine/plane.h"
 
@@ -358,5 +362,44 @@ TEST(EngineGraph, WindowsOutsideTheirRangeAreRefused) {
             << window;
     }
 }
+
+}  // namespace
+
+namespace {
+
+// A worker's arena takes the place of calloc for the rings and scratch of the tiles it runs in
+// turn: a tile's memory comes zeroed although the tile before wrote the same bytes, and it is
+// the arena's, not the heap's, to give back.
+TEST(EngineGraph, ArenaMemoryComesZeroedForEveryTile) {
+    rg_detail::ring_arena arena;
+    rg_detail::t_ring_arena = &arena;
+    for (int tile = 0; tile < 3; ++tile) {
+        rg_ring* ring = rg_ring_new(64, 20, 3, 8, 1, RG_EDGE_MIRROR);
+        ASSERT_NE(ring, nullptr);
+        EXPECT_TRUE(ring->in_arena);
+        bool in_arena = false;
+        auto* scratch = static_cast<uint8_t*>(rg_detail::tile_bytes(300, &in_arena));
+        ASSERT_NE(scratch, nullptr);
+        EXPECT_TRUE(in_arena);
+        const size_t ring_bytes = size_t(ring->physical_rows) * (64 + 2 * 3);
+        for (size_t i = 0; i < ring_bytes; ++i) ASSERT_EQ(ring->storage[i], 0) << "tile " << tile << " byte " << i;
+        for (size_t i = 0; i < 300; ++i) ASSERT_EQ(scratch[i], 0) << "tile " << tile << " byte " << i;
+        std::memset(ring->storage, 0xA5, ring_bytes);
+        std::memset(scratch, 0x5A, 300);
+        rg_ring_free(ring);
+        arena.reset();
+    }
+    rg_detail::t_ring_arena = nullptr;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Reading past a block of the arena is caught as on the heap, where the kernels' tests look for it.
+TEST(EngineGraphDeathTest, ReadingPastAnArenaBlockIsCaught) {
+    rg_detail::ring_arena arena;
+    auto* block = static_cast<volatile uint8_t*>(arena.take(100));
+    arena.take(100);
+    EXPECT_DEATH(std::printf("%d", block[100 + 8]), "AddressSanitizer");
+}
+#endif
 
 }  // namespace
