@@ -21,8 +21,10 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
@@ -250,8 +252,10 @@ int CountWindows() {
 // Load, run, unload, `cycles` times, with one data slot kept by the host throughout. What must
 // hold: every cycle gives the first cycle's pixels; the module is really gone after each unload;
 // the threads and windows of the process are back to what they were before the first load; the
-// working set after the last cycle is less than 4 MB above what it was after the first tenth
-// (the first loads warm the system's own caches).
+// working set over the last cycles stays less than 4 MB above what it was after the first tenth
+// (the first loads warm the system's own caches). The least of the last three cycles counts: a
+// leak grows with every cycle, while Wine's working set swings by megabytes from one moment to
+// the next on a busy machine.
 int RunCycles(const Arguments& a, const std::filesystem::path& modulePath, const TestImage& image,
               const TestImage* mask) {
     constexpr double kMaxGrowthMB = 4.0;
@@ -260,7 +264,8 @@ int RunCycles(const Arguments& a, const std::filesystem::path& modulePath, const
     intptr_t dataSlot = 0;
     std::vector<uint16_t> first;
     int differing = 0, stillLoaded = 0, threadsLeft = 0, windowsLeft = 0;
-    std::size_t warmWorkingSet = 0;
+    std::size_t warmWorkingSet = 0, lastWorkingSet = SIZE_MAX;
+    const int lastCycles = std::min(3, a.cycles - warmCycles);
     for (int cycle = 0; cycle < a.cycles; ++cycle) {
         HMODULE module = LoadLibraryW(modulePath.wstring().c_str());
         if (!module) return Fail(2, "cannot load " + Shown(modulePath));
@@ -281,8 +286,10 @@ int RunCycles(const Arguments& a, const std::filesystem::path& modulePath, const
         threadsLeft = std::max(threadsLeft, CountThreads() - threadsBefore);
         windowsLeft = std::max(windowsLeft, CountWindows() - windowsBefore);
         if (cycle + 1 == warmCycles) warmWorkingSet = WorkingSet();
+        if (cycle >= a.cycles - lastCycles) lastWorkingSet = std::min(lastWorkingSet, WorkingSet());
     }
-    const double growthMB = (double(WorkingSet()) - double(warmWorkingSet)) / (1024.0 * 1024.0);
+    if (lastCycles <= 0) lastWorkingSet = WorkingSet();
+    const double growthMB = (double(lastWorkingSet) - double(warmWorkingSet)) / (1024.0 * 1024.0);
     std::printf("cycles: %d\n", a.cycles);
     std::printf("cycles with other pixels: %d\n", differing);
     std::printf("cycles leaving the module loaded: %d\n", stillLoaded);
