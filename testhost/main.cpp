@@ -41,6 +41,7 @@
 #include "testhost/dialog/panel_check.h"
 #include "testhost/dialog/panel_typing.h"
 #include "testhost/dialog/preview_timing.h"
+#include "testhost/drive/window_probe.h"
 #include "testhost/filter_host.h"
 #include "testhost/gallery/gallery_check.h"
 #include "testhost/image_file.h"
@@ -125,20 +126,11 @@ public:
     }
 
 private:
-    static BOOL CALLBACK OnWindow(HWND window, LPARAM found) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process == GetCurrentProcessId() && IsWindowVisible(window) && GetDlgItem(window, kFilterDialogView)) {
-            *reinterpret_cast<HWND*>(found) = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
     void Watch() {
         HWND answered = nullptr;
         while (!stop_) {
-            HWND dialog = nullptr;
-            EnumWindows(OnWindow, reinterpret_cast<LPARAM>(&dialog));
+            const HWND dialog = drive::FindOwnWindowWhere(
+                [](HWND window) { return GetDlgItem(window, kFilterDialogView) != nullptr; });
             const HWND ok = dialog ? GetDlgItem(dialog, IDOK) : nullptr;
             // OK before a preview has covered the image runs the final pass first, as for a user.
             if (dialog && dialog != answered && ok && IsWindowEnabled(ok)) {

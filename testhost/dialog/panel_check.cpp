@@ -182,8 +182,6 @@ private:
     bool ok_ = false;
 };
 
-std::string Narrow(const std::wstring& text) { return Utf8(text); }
-
 // ---- the watcher
 
 class CPanelWatcher {
@@ -311,13 +309,13 @@ private:
     void ToolHint() {
         const HWND hint = GetDlgItem(dialog_, kToolHint);
         Expect(drive::Text(hint) == kPanHint, "the tool hint shows the pan tool's text at start (\"" +
-                                                  Narrow(drive::Text(hint)) + "\")");
+                                                  Utf8(drive::Text(hint)) + "\")");
         ClickTool(kZoomTool);
         Expect(drive::WaitUntil([&] { return drive::Text(hint) == kZoomHint; }, 2000),
-               "the zoom tool's text after switching to it (\"" + Narrow(drive::Text(hint)) + "\")");
+               "the zoom tool's text after switching to it (\"" + Utf8(drive::Text(hint)) + "\")");
         ClickTool(kPanTool);
         Expect(drive::WaitUntil([&] { return drive::Text(hint) == kPanHint; }, 2000),
-               "the pan tool's text after switching back (\"" + Narrow(drive::Text(hint)) + "\")");
+               "the pan tool's text after switching back (\"" + Utf8(drive::Text(hint)) + "\")");
     }
 
     void ClickTool(int command) {
@@ -361,7 +359,7 @@ private:
             shown = VisibleTipText();
             return shown == wanted;
         }, 4000);
-        Expect(showed, name + "'s tooltip shows its string when the cursor rests on it (shown: \"" + Narrow(shown) + "\")");
+        Expect(showed, name + "'s tooltip shows its string when the cursor rests on it (shown: \"" + Utf8(shown) + "\")");
         if (showed && id == IDC_PANEL_STRENGTH_SLIDER) Save(drive::Capture(dialog_), "tooltip");
         drive::Hover(dialog_, {4, 4});
         drive::WaitUntil([&] { return VisibleTipText().empty(); }, 4000);
@@ -548,27 +546,10 @@ private:
         return length > 0 && text ? std::wstring(text, static_cast<std::size_t>(length)) : std::wstring();
     }
 
-    // The first visible top-level window of this process that `match` accepts, or null.
-    struct Search {
-        std::function<bool(HWND)> match;
-        HWND found = nullptr;
-    };
-    static BOOL CALLBACK OnOwnWindow(HWND window, LPARAM param) {
-        auto& search = *reinterpret_cast<Search*>(param);
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process != GetCurrentProcessId() || !IsWindowVisible(window) || !search.match(window)) return TRUE;
-        search.found = window;
-        return FALSE;
-    }
-    static HWND FindOwn(std::function<bool(HWND)> match) {
-        Search search{std::move(match)};
-        EnumWindows(OnOwnWindow, reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
-    static HWND FindDialog() { return FindOwn(IsFilterDialog); }
+    static HWND FindDialog() { return drive::FindOwnWindowWhere(IsFilterDialog); }
     static HWND FindSavePreset() {
-        return FindOwn([](HWND window) { return GetDlgItem(window, kPresetName) && !IsFilterDialog(window); });
+        return drive::FindOwnWindowWhere(
+            [](HWND window) { return GetDlgItem(window, kPresetName) && !IsFilterDialog(window); });
     }
     // The text of the tooltip on the screen; empty when none shows.
     static std::wstring VisibleTipText() {
@@ -642,7 +623,7 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
     TestImage source;
     std::string error;
     if (!ReadImageFile(args[1], source, error)) {
-        std::fprintf(stderr, "panel check: %s: %s\n", Narrow(args[1]).c_str(), error.c_str());
+        std::fprintf(stderr, "panel check: %s: %s\n", Utf8(args[1]).c_str(), error.c_str());
         return 1;
     }
     const std::filesystem::path shots = args[2];
@@ -656,7 +637,7 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
     auto entry = module ? reinterpret_cast<FilterEntry>(reinterpret_cast<void*>(GetProcAddress(module, "ENTRYPOINT")))
                         : nullptr;
     if (!entry) {
-        std::fprintf(stderr, "panel check: cannot load the filter from %s\n", Narrow(modulePath.wstring()).c_str());
+        std::fprintf(stderr, "panel check: cannot load the filter from %s\n", Utf8(modulePath.wstring()).c_str());
         if (module) FreeLibrary(module);
         return 2;
     }

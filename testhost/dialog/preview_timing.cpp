@@ -101,16 +101,6 @@ private:
     HHOOK hook_;
 };
 
-BOOL CALLBACK FindFilterDialog(HWND window, LPARAM found) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == GetCurrentProcessId() && IsWindowVisible(window) && GetDlgItem(window, keCtlView)) {
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -150,8 +140,8 @@ void CPreviewTimer::Fail(const std::string& what) {
 
 void CPreviewTimer::Watch() {
     while (!stop_) {
-        HWND dialog = nullptr;
-        EnumWindows(FindFilterDialog, reinterpret_cast<LPARAM>(&dialog));
+        const HWND dialog =
+            drive::FindOwnWindowWhere([](HWND window) { return GetDlgItem(window, keCtlView) != nullptr; });
         if (dialog) {
             TimeDialog(dialog);
             return;

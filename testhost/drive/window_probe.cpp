@@ -19,6 +19,7 @@ namespace {
 struct Search {
     const wchar_t* title = nullptr;
     const wchar_t* class_name = nullptr;
+    const std::function<bool(HWND)>* match = nullptr;
     HWND found = nullptr;
 };
 
@@ -36,6 +37,7 @@ BOOL CALLBACK OnTopWindow(HWND window, LPARAM param) {
         GetClassNameW(window, name, 64);
         if (std::wstring(name) != search.class_name) return TRUE;
     }
+    if (search.match && !(*search.match)(window)) return TRUE;
     search.found = window;
     return FALSE;
 }
@@ -55,8 +57,9 @@ void MoveCursor(HWND window, POINT client) {
 
 }  // namespace
 
-HWND FindOwnWindow(const wchar_t* title) { return Find({title, nullptr, nullptr}); }
-HWND FindOwnWindowOfClass(const wchar_t* class_name) { return Find({nullptr, class_name, nullptr}); }
+HWND FindOwnWindow(const wchar_t* title) { return Find({title, nullptr, nullptr, nullptr}); }
+HWND FindOwnWindowOfClass(const wchar_t* class_name) { return Find({nullptr, class_name, nullptr, nullptr}); }
+HWND FindOwnWindowWhere(const std::function<bool(HWND)>& match) { return Find({nullptr, nullptr, &match, nullptr}); }
 
 std::wstring Text(HWND window) {
     const int length = GetWindowTextLengthW(window);

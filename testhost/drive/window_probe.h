@@ -18,6 +18,8 @@ bool WaitUntil(const std::function<bool()>& ready, int timeout_ms = 5000);
 HWND FindOwnWindow(const wchar_t* title);
 // A visible top-level window of this process of the window class `class_name`, or null.
 HWND FindOwnWindowOfClass(const wchar_t* class_name);
+// The first visible top-level window of this process that `match` accepts, or null.
+HWND FindOwnWindowWhere(const std::function<bool(HWND)>& match);
 
 std::wstring Text(HWND window);
 // The window's rectangle in the client coordinates of `parent`.
