@@ -18,11 +18,6 @@ int rg_edge_index(int mode, int index, int end, int start) {
 
 namespace rg_detail {
 thread_local ring_arena* t_ring_arena = nullptr;
-
-void* tile_bytes(size_t bytes, bool* in_arena) {
-    *in_arena = t_ring_arena != nullptr;
-    return t_ring_arena ? t_ring_arena->take(bytes) : std::calloc(bytes, 1);
-}
 }  // namespace rg_detail
 
 namespace {
@@ -35,6 +30,11 @@ void* ring_bytes(size_t bytes, bool zero) {
 }
 
 }  // namespace
+
+void* rg_detail::tile_bytes(size_t bytes, bool* in_arena) {
+    *in_arena = t_ring_arena != nullptr;
+    return ring_bytes(bytes, true);
+}
 
 rg_ring* rg_ring_new(int row_bytes, int height, int margin, int ring_rows, int bytes_per_sample,
                      int edge_mode) {
