@@ -6,9 +6,10 @@
 // command never writes a result again while anyone else holds its pixels. It keeps two results
 // and, for the next run, makes one that nobody else holds the source again where runs wrote it,
 // which spares a copy of the whole image for every preview; this rests on the source's pixels
-// never being written in place (a new source is a new image, as the dialog's working image is). Every run is numbered before its worker starts and its end carries
-// that number, so that the end of a run a newer one has overtaken can be told apart. A run without
-// the dialog calls RunExecute on the caller's thread.
+// never being written in place (a new source is a new image, as the dialog's working image is).
+// Every run is numbered before its worker starts and its end carries that number, so that the end
+// of a run a newer one has overtaken can be told apart. A run without the dialog calls RunExecute
+// on the caller's thread.
 // Execute never runs on two threads at once, whichever road it is called from. No exception leaves
 // the worker.
 #pragma once
