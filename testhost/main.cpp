@@ -244,20 +244,20 @@ int CountWindows() {
 // Load, run, unload, `cycles` times, with one data slot kept by the host throughout. What must
 // hold: every cycle gives the first cycle's pixels; the module is really gone after each unload;
 // the threads and windows of the process are back to what they were before the first load; the
-// working set over the last cycles stays less than 4 MB above what it was after the first tenth
-// (the first loads warm the system's own caches). The least of the last three cycles counts: a
-// leak grows with every cycle, while Wine's working set swings by megabytes from one moment to
-// the next on a busy machine.
+// working set's floor over the last third of the cycles stays less than 6 MB above its floor over
+// the first third after the first tenth (the first loads warm the system's own caches). Floors,
+// because a leak raises every cycle's working set, while under load Wine keeps the memory of
+// threads that have ended for a while and the working set steps up and down by about 1.8 MB a
+// thread, several steps at once and for several cycles.
 int RunCycles(const Arguments& a, const std::filesystem::path& modulePath, const TestImage& image,
               const TestImage* mask) {
-    constexpr double kMaxGrowthMB = 4.0;
+    constexpr double kMaxGrowthMB = 6.0;
     const int threadsBefore = CountThreads(), windowsBefore = CountWindows();
     const int warmCycles = std::max(1, a.cycles / 10);
     intptr_t dataSlot = 0;
     std::vector<uint16_t> first;
     int differing = 0, stillLoaded = 0, threadsLeft = 0, windowsLeft = 0;
-    std::size_t warmWorkingSet = 0, lastWorkingSet = SIZE_MAX;
-    const int lastCycles = std::min(3, a.cycles - warmCycles);
+    std::vector<std::size_t> workingSets;  // after each cycle from the warm ones on
     for (int cycle = 0; cycle < a.cycles; ++cycle) {
         HMODULE module = LoadLibraryW(modulePath.wstring().c_str());
         if (!module) return Fail(2, "cannot load " + Shown(modulePath));
@@ -277,10 +277,11 @@ int RunCycles(const Arguments& a, const std::filesystem::path& modulePath, const
         stillLoaded += GetModuleHandleW(modulePath.filename().wstring().c_str()) != nullptr;
         threadsLeft = std::max(threadsLeft, CountThreads() - threadsBefore);
         windowsLeft = std::max(windowsLeft, CountWindows() - windowsBefore);
-        if (cycle + 1 == warmCycles) warmWorkingSet = WorkingSet();
-        if (cycle >= a.cycles - lastCycles) lastWorkingSet = std::min(lastWorkingSet, WorkingSet());
+        if (cycle + 1 >= warmCycles) workingSets.push_back(WorkingSet());
     }
-    if (lastCycles <= 0) lastWorkingSet = WorkingSet();
+    const std::size_t third = std::max<std::size_t>(1, workingSets.size() / 3);
+    const std::size_t warmWorkingSet = *std::min_element(workingSets.begin(), workingSets.begin() + third);
+    const std::size_t lastWorkingSet = *std::min_element(workingSets.end() - third, workingSets.end());
     const double growthMB = (double(lastWorkingSet) - double(warmWorkingSet)) / (1024.0 * 1024.0);
     std::printf("cycles: %d\n", a.cycles);
     std::printf("cycles with other pixels: %d\n", differing);
