@@ -33,6 +33,13 @@ CEngineFront::CEngineFront(CImageBuffer* destination, const CImageBuffer* source
     if (progress) progress_ = std::make_unique<CProgress>(progress);
 }
 
+CEngineFront::CEngineFront(const rg_image& destination, const rg_image& source, CProgress* progress)
+    : bound_(true) {
+    source_.image = source;
+    destination_.image = destination;
+    if (progress) progress_ = std::make_unique<CProgress>(progress);
+}
+
 void CEngineFront::SetRowCallback(EngineRowCallback callback, void* context) {
     rowCallback_ = callback;
     rowContext_ = context;
@@ -46,6 +53,8 @@ uint8_t* CEngineFront::GetRowAddress(const rg_image& rows, int32_t y) {
 }
 
 bool CEngineFront::PrepareRows() {
+    if (bound_) return (source_.image.rows || source_.image.pixels) &&
+                       (destination_.image.rows || destination_.image.pixels);
     if (!sourceImage_ || !BindEngineRows(*sourceImage_, source_)) return false;
     const rg_image& s = source_.image;
     if (destinationImage_) {

@@ -32,6 +32,8 @@ class CEngineFront {
 public:
     // `destination` may be null; `progress` (may be null) is followed through a sub-range of it.
     CEngineFront(CImageBuffer* destination, const CImageBuffer* source, CProgress* progress);
+    // Over rows already bound, which must stay valid while the front runs.
+    CEngineFront(const rg_image& destination, const rg_image& source, CProgress* progress);
     CEngineFront(const CEngineFront&) = delete;
     CEngineFront& operator=(const CEngineFront&) = delete;
 
@@ -60,4 +62,5 @@ private:
     EngineRows source_;
     EngineRows destination_;
     std::vector<uint8_t> scratch_;
+    bool bound_ = false;  // source_ and destination_ were given
 };

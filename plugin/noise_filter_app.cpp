@@ -1,5 +1,7 @@
 #include "plugin/noise_filter_app.h"
 
+#include <vector>
+
 #include "drawing/context/draw_context.h"
 #include "framework/host/descriptors.h"
 #include "framework/host/image_copy.h"
@@ -144,6 +146,27 @@ bool CNoiseFilterApp::Run() {
     return RunWithoutDialog();
 }
 
+void CNoiseFilterApp::KeepSettings() {
+    command_->SaveParameters();
+    command_->SaveIfChanged();
+}
+
+CPluginApp::EHostRowsRun CNoiseFilterApp::RunOnHostRows(const HostRows& rows) {
+    if (showDialog_) return EHostRowsRun::NotTaken;
+    const int32_t format = rows.planes == 1 ? RG_FMT_GREY : RG_FMT_RGB;
+    std::vector<uint8_t*> in(std::size_t(rows.height)), out(std::size_t(rows.height));
+    for (int32_t y = 0; y < rows.height; ++y) {
+        // The engine only reads its source rows.
+        in[std::size_t(y)] = const_cast<uint8_t*>(rows.in + std::ptrdiff_t(y) * rows.inRowBytes);
+        out[std::size_t(y)] = rows.out + std::ptrdiff_t(y) * rows.outRowBytes;
+    }
+    const rg_image source{nullptr, in.data(), rows.width, rows.height, format, 0};
+    const rg_image destination{nullptr, out.data(), rows.width, rows.height, format, 0};
+    const int32_t code = command_->ExecuteOnRows(source, destination);
+    KeepSettings();
+    return code == 0 ? EHostRowsRun::Written : EHostRowsRun::Failed;
+}
+
 bool CNoiseFilterApp::RunWithoutDialog() {
     CHostImageSet& set = ImageSet();
     CImageBuffer& working = *set.GetWorkingImage();
@@ -155,8 +178,7 @@ bool CNoiseFilterApp::RunWithoutDialog() {
     request.result = &result;
     request.mask = &mask;
     const int32_t code = command_->RunExecute(request);
-    command_->SaveParameters();
-    command_->SaveIfChanged();
+    KeepSettings();
     // The host keeps its image when the engine failed.
     if (code != 0) return false;
     if (result.IsAllocated() && mask.IsAllocated() && working.IsAllocated()) {

@@ -66,6 +66,8 @@ public:
     int16_t Finish(void* record, intptr_t* data) override;
     bool CheckMode(void* record, void* platformData) override;
     bool Run() override;
+    // Without the dialog the engine reads the host's input rows and writes its output rows.
+    EHostRowsRun RunOnHostRows(const HostRows& rows) override;
 
     CNoiseFilterCommand* Command() { return command_.get(); }
     bool ShowsDialog() const { return showDialog_; }
@@ -82,6 +84,8 @@ protected:
 
 private:
     bool RunWithoutDialog();
+    // Keeps the settings a run without the dialog was given.
+    void KeepSettings();
 
     IRegistryStore& registry_;
     MessageBoxSink messages_;

@@ -46,7 +46,33 @@ void CNoiseFilterCommand::SaveIfChanged() {
 
 int32_t CNoiseFilterCommand::Execute(CCommandRequest& request) {
     if (!request.source || !request.result) return kEngineNoRows;
+    EngineRows source;
+    BindEngineRows(*request.source, source);  // rows that cannot bind are empty: the front refuses them
     CProgress progress(request.progress);
+    CEngineFront front(request.result, request.source, &progress);
+    const int32_t code = Denoise(front, source.image);
+    if (code != 0) {
+        if (request.result->IsAllocated() && request.source->IsAllocated())
+            CopyPixels(*request.result, *request.source);  // in place: views of the result stay views
+        else
+            CopyImageDeep(*request.source, *request.result);
+        changed_ = false;
+    }
+    return code;
+}
+
+int32_t CNoiseFilterCommand::ExecuteOnRows(const rg_image& source, const rg_image& destination) {
+    if (source.width != destination.width || source.height != destination.height ||
+        source.format != destination.format)
+        return kEngineNoRows;
+    CProgress progress(nullptr);
+    CEngineFront front(destination, source, &progress);
+    const int32_t code = Denoise(front, source);
+    if (code != 0) changed_ = false;
+    return code;
+}
+
+int32_t CNoiseFilterCommand::Denoise(CEngineFront& front, const rg_image& source) {
     // A run from the dialog is on a worker thread of its own, with no threads of a run there yet.
     const CRunThreads threads;
 
@@ -54,9 +80,9 @@ int32_t CNoiseFilterCommand::Execute(CCommandRequest& request) {
     profile.mean_level = RG_PROFILE_EMPTY;
     if (auto* stored = dynamic_cast<CNoiseProfileParameter*>(parameters_.GetParameter(keParamNoiseProfile)))
         stored->GetData(&profile);
-    if (profile.mean_level == RG_PROFILE_EMPTY) {
-        const IntRect pattern = GetDefaultPatternRect(*request.source, kDefaultPatternSide, kDefaultPatternSide);
-        if (ProfilePtr measured = BuildNoiseProfile(*request.source, pattern)) profile = *measured;
+    if (profile.mean_level == RG_PROFILE_EMPTY && (source.rows || source.pixels)) {
+        const rg_rect pattern = ::GetDefaultPatternRect(source, kDefaultPatternSide, kDefaultPatternSide);
+        if (ProfilePtr measured{rg_profile_estimate(&source, &pattern)}) profile = *measured;
     }
 
     nr_params params{};
@@ -68,17 +94,7 @@ int32_t CNoiseFilterCommand::Execute(CCommandRequest& request) {
     params.profile = &profile;
     params.impulse = IntegerOf(parameters_, keParamRemoveImpulseNoise);
     params.speckle_size = IntegerOf(parameters_, keParamSpeckleSize);
-
-    CEngineFront front(request.result, request.source, &progress);
-    const int32_t code = front.RunDenoise(&params);
-    if (code != 0) {
-        if (request.result->IsAllocated() && request.source->IsAllocated())
-            CopyPixels(*request.result, *request.source);  // in place: views of the result stay views
-        else
-            CopyImageDeep(*request.source, *request.result);
-        changed_ = false;
-    }
-    return code;
+    return front.RunDenoise(&params);
 }
 
 IntRect CNoiseFilterCommand::GetDefaultPatternRect(const CImageBuffer& image, int32_t w, int32_t h) {

@@ -2,6 +2,7 @@
 // engine's noise-reduction parameters and runs the graph from the request's source into its result.
 // Without a measured noise profile, Execute measures one on a patch of at most 80 × 80 pixels
 // centred on the quietest spot of the source. A failed run leaves the result a copy of the source.
+// The engine reads the source's channel order from its format, so host RGB rows run as they are.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "engine/sample_finder.h"
 #include "framework/command/generic_command.h"
 #include "framework/parameters/registry.h"
+#include "plugin/engine_front.h"
 
 // Parameter ids, in the order the set walks them.
 enum ENoiseParameter : int32_t {
@@ -44,6 +46,9 @@ public:
     void InitParameters() override;
     // 0, 100 (engine failure or cancel) or 110 (no usable source).
     int32_t Execute(CCommandRequest& request) override;
+    // As Execute, from engine rows into engine rows (the host's own, on a run without the dialog);
+    // a failed run leaves the destination as the engine left it.
+    virtual int32_t ExecuteOnRows(const rg_image& source, const rg_image& destination);
     std::string GetName() const override { return kProductName; }
 
     int LoadParameters() { return parameters_.LoadFromRegistry(registry_); }
@@ -63,6 +68,9 @@ public:
     static ProfilePtr BuildNoiseProfile(const CImageBuffer& image, const IntRect& rect);
 
 private:
+    // The profile (the stored one, or one measured on `source`), then the graph through `front`.
+    int32_t Denoise(CEngineFront& front, const rg_image& source);
+
     IRegistryStore& registry_;
     bool changed_ = false;
 };

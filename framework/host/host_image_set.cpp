@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "framework/host/image_copy.h"
 
@@ -175,6 +176,38 @@ IntRect CHostImageSet::SelectedBoundingBox(const CImageBuffer& mask, bool invert
         box.bottom = y + 1;
     }
     return box.IsEmpty() ? IntRect{} : box;
+}
+
+bool CHostImageSet::LendHostRows(HostRows* rows) const {
+    if (!record_) return false;
+    const CFilterRecord record(record_);
+    HostPixelLayout layout;
+    HostBuffers buffers;
+    if (!DescribeHostPixels(record, &layout) || !CheckBuffers(record, layout, &buffers)) return false;
+    if (layout.bytesPerSample != 1 || layout.alphaChannel >= 0 || layout.channels != layout.planes ||
+        buffers.mask != nullptr)
+        return false;
+    // The engine reads rows of the input after it has written rows of the output: the two must
+    // not share a byte.
+    const auto span = [&](const uint8_t* first, std::ptrdiff_t rowBytes) {
+        return std::pair{reinterpret_cast<std::uintptr_t>(first),
+                         reinterpret_cast<std::uintptr_t>(first) + std::uintptr_t(buffers.height - 1) * rowBytes +
+                             std::uintptr_t(buffers.rowSamplesBytes)};
+    };
+    const auto [inFirst, inEnd] = span(buffers.in, buffers.inRowBytes);
+    const auto [outFirst, outEnd] = span(buffers.out, buffers.outRowBytes);
+    if (inFirst < outEnd && outFirst < inEnd) return false;
+    *rows = HostRows{buffers.in, buffers.inRowBytes, buffers.out, buffers.outRowBytes, buffers.width,
+                     buffers.height, layout.planes};
+    return true;
+}
+
+void CHostImageSet::RestoreHostRows(const HostRows& rows) {
+    ForRowSlices(rows.height, rows.RowBytes(), [&](int32_t first, int32_t last) {
+        for (int32_t y = first; y < last; ++y)
+            std::memcpy(rows.out + std::ptrdiff_t(y) * rows.outRowBytes, rows.in + std::ptrdiff_t(y) * rows.inRowBytes,
+                        rows.RowBytes());
+    });
 }
 
 bool CHostImageSet::ReadFromHost() {

@@ -35,6 +35,20 @@ inline uint8_t ReduceSample16(uint16_t v) {
 // An 8-bit value as a host 16-bit sample: 0 gives 0, 255 gives 32768.
 inline uint16_t ExpandSample8(uint8_t v) { return uint16_t((uint32_t(v) * 32896 + 128) >> 8); }
 
+// The host's own rows for a run that reads the input buffer and writes the output buffer directly,
+// with no working image between them: 8-bit grey (one plane) or RGB (three planes) with no mask,
+// in and out not overlapping. The samples stand as the host holds them (RGB in plane order).
+struct HostRows {
+    const uint8_t* in = nullptr;
+    std::ptrdiff_t inRowBytes = 0;
+    uint8_t* out = nullptr;
+    std::ptrdiff_t outRowBytes = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t planes = 0;  // 1 or 3
+    std::size_t RowBytes() const { return std::size_t(width) * std::size_t(planes); }
+};
+
 class CHostImageSet : public IImageSource {
 public:
     CHostImageSet() = default;
@@ -63,6 +77,13 @@ public:
     // Samples under mask 0 and alpha keep the host's input values. False when the record cannot
     // be written.
     bool WriteToHost();
+
+    // The host's rows when the record allows a run on them (see HostRows), read off the record as
+    // ReadFromHost checks it; false otherwise, and the run goes through the working image.
+    bool LendHostRows(HostRows* rows) const;
+    // Copies every input row into the output rows: what the host gets back from a run on its
+    // rows that failed after writing some.
+    static void RestoreHostRows(const HostRows& rows);
 
     bool HasMask() const { return hasMask_; }
     // In coordinates of the host's input rectangle; empty before a successful read.

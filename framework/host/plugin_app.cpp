@@ -87,6 +87,14 @@ int16_t CPluginApp::Continue(void* address, intptr_t*) {
     CFilterRecord record(address);
     if (!CheckMode(address, record.PlatformData())) return keHostCancelled;
     imageSet_.SetRecord(address);
+    if (HostRows rows; imageSet_.LendHostRows(&rows)) {
+        const EHostRowsRun run = RunOnHostRows(rows);
+        if (run == EHostRowsRun::Failed) CHostImageSet::RestoreHostRows(rows);
+        if (run != EHostRowsRun::NotTaken) {
+            WrittenBack();
+            return run == EHostRowsRun::Written ? EndRun(record) : int16_t(keHostCancelled);
+        }
+    }
     imageSet_.ReadFromHost();
     if (!CanRun() || !Run()) {
         imageSet_.Release();
@@ -96,6 +104,10 @@ int16_t CPluginApp::Continue(void* address, intptr_t*) {
     WrittenBack();
     imageSet_.Release();
     if (!written) return keHostCancelled;
+    return EndRun(record);
+}
+
+int16_t CPluginApp::EndRun(CFilterRecord& record) {
     // Every field of all three rectangles empty: some hosts look only at `right`.
     record.SetInRect({});
     record.SetOutRect({});

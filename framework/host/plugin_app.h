@@ -35,6 +35,13 @@ public:
     virtual bool CanRun();
     // Filters the image set's working image in place; false answers -128.
     virtual bool Run();
+    // What a run on the host's own rows came to.
+    enum class EHostRowsRun { NotTaken, Written, Failed };
+    // Offered first when the record allows a run on the host's rows (CHostImageSet::LendHostRows):
+    // Written once the result is in the output rows, Failed when the run failed (the output rows
+    // are then given the input back), NotTaken to go through the working image instead, as the base
+    // does.
+    virtual EHostRowsRun RunOnHostRows(const HostRows&) { return EHostRowsRun::NotTaken; }
     // Continue calls this once the result is in the host's buffer, before the images go: what
     // follows needs no helper threads.
     virtual void WrittenBack() {}
@@ -50,6 +57,8 @@ protected:
 
 private:
     int16_t Handle(int16_t selector, void* record, intptr_t* data);
+    // Empties the requested rectangles, which ends the host's run.
+    static int16_t EndRun(CFilterRecord& record);
 
     CHostImageSet imageSet_;
     bool initialised_ = false;

@@ -15,6 +15,7 @@ struct FakeHost {
     std::vector<unsigned char> in, out, mask;
     int32_t width = 0, height = 0, planes = 0, sampleBytes = 1;
     std::ptrdiff_t rowBytes = 0;
+    bool outIsIn = false;  // the host hands one buffer as both input and output
 
     FakeHost(int32_t w, int32_t h, int16_t mode, int32_t p, int32_t padding = 0)
         : width(w), height(h), planes(p), sampleBytes(mode >= keModeGrey16 ? 2 : 1) {
@@ -39,7 +40,7 @@ struct FakeHost {
         CFilterRecord r = Record();
         r.Set(kFilterRecordLayout.inData, static_cast<const unsigned char*>(in.data()));
         r.Set(kFilterRecordLayout.inRowBytes, int32_t(rowBytes));
-        r.Set(kFilterRecordLayout.outData, static_cast<unsigned char*>(out.data()));
+        r.Set(kFilterRecordLayout.outData, static_cast<unsigned char*>(outIsIn ? in.data() : out.data()));
         r.Set(kFilterRecordLayout.outRowBytes, int32_t(rowBytes));
         if (!mask.empty()) {
             r.Set(kFilterRecordLayout.haveMask, uint8_t(1));
@@ -71,7 +72,7 @@ struct FakeHost {
         }
     }
     uint32_t In(int32_t x, int32_t y, int32_t c) const { return Get(in, x, y, c); }
-    uint32_t Out(int32_t x, int32_t y, int32_t c) const { return Get(out, x, y, c); }
+    uint32_t Out(int32_t x, int32_t y, int32_t c) const { return Get(outIsIn ? in : out, x, y, c); }
 };
 
 }  // namespace test

@@ -276,6 +276,10 @@ public:
         CNoiseFilterCommand::Execute(request);
         return kEngineFailed;
     }
+    int32_t ExecuteOnRows(const rg_image& source, const rg_image& destination) override {
+        CNoiseFilterCommand::ExecuteOnRows(source, destination);
+        return kEngineFailed;
+    }
 };
 class FailingEngineApp : public CNoiseFilterApp {
 public:
@@ -287,9 +291,11 @@ protected:
     }
 };
 
-// A run without the dialog whose engine run failed answers -128 and writes nothing into the host's
-// buffer, with or without a selection; the settings it was given are still kept.
-TEST_F(FilterRun, FailedEngineRunAnswersMinus128AndWritesNothing) {
+// A run without the dialog whose engine run failed answers -128 and gives the host no filtered
+// pixel, with or without a selection: through the working image nothing is written; on the host's
+// own rows (no selection), which the engine writes as it goes, the output gets the input back. The
+// settings it was given are still kept.
+TEST_F(FilterRun, FailedEngineRunAnswersMinus128AndGivesNoFilteredPixel) {
     FailingEngineApp failing(registry, [this](std::string_view text, std::string_view) { messages.emplace_back(text); });
     auto input = test::read_pnm("odd.ppm");
     ASSERT_TRUE(input);
@@ -298,10 +304,46 @@ TEST_F(FilterRun, FailedEngineRunAnswersMinus128AndWritesNothing) {
         if (masked) host.SetMask(128);
         Script::values = {{kKeyStrength, 70}};
         EXPECT_EQ(RunOn(failing, host), keHostCancelled);
-        EXPECT_TRUE(std::all_of(host.out.begin(), host.out.end(), [](unsigned char b) { return b == 0xA5; }));
+        if (masked)
+            EXPECT_TRUE(std::all_of(host.out.begin(), host.out.end(), [](unsigned char b) { return b == 0xA5; }));
+        else
+            EXPECT_EQ(host.out, host.in);
     }
     EXPECT_EQ(failing.Command()->Parameters().GetParameter(keParamStrength)->GetInteger(), 70);
     EXPECT_TRUE(messages.empty());
+}
+
+// The two roads of a run without the dialog give the same bytes: the engine on the host's own rows
+// (8-bit grey or RGB, no selection) and the engine on the working image (a selection of 255
+// everywhere, or a host that hands one buffer as both input and output, which the engine must not
+// read after writing it).
+TEST_F(FilterRun, HostRowsAndTheWorkingImageGiveTheSameBytes) {
+    struct Case {
+        const char* input;
+        std::map<DescriptorKey, int32_t> keys;
+    };
+    const Case cases[] = {
+        {"odd.ppm", {{kKeyStrength, 80}, {kKeyBlending, 100}, {kKeyAdjustFineDetails, 1}}},
+        {"grey.pgm", {{kKeyStrength, 50}, {kKeyRemoveImpulseNoise, 1}, {kKeySpeckleSize, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        auto input = test::read_pnm(c.input);
+        ASSERT_TRUE(input);
+        const int32_t planes = input->format == RG_FMT_GREY ? 1 : 3;
+        std::vector<unsigned char> results[3];
+        for (int road = 0; road < 3; ++road) {
+            test::FakeHost host = HostOf(*input, planes);
+            if (road == 1) host.SetMask(255);
+            if (road == 2) host.outIsIn = true;
+            Script::values = c.keys;
+            ASSERT_EQ(Run(host), 0) << "road " << road;
+            results[road] = road == 2 ? host.in : host.out;
+        }
+        EXPECT_NE(results[0], HostOf(*input, planes).in);
+        EXPECT_EQ(results[1], results[0]);
+        EXPECT_EQ(results[2], results[0]);
+    }
 }
 
 // Images as large as the record's 16-bit fields allow on one side: the host road gives what the
