@@ -36,13 +36,13 @@ int rg_worker_pool::started() {
     return started_;
 }
 
-// Starts thread `index`, which must be the next slot; false when it cannot start. A chained
-// thread starts the next one itself before it works.
-bool rg_worker_pool::start_thread(int index, bool chained) {
+// Starts thread `index`, which must be the next slot; false when it cannot start. The first
+// thread of a start in the background starts the rest of them before it works.
+bool rg_worker_pool::start_thread(int index, bool starts_rest) {
     try {
         rg_detail::thread_event(RG_WORKER_STARTING, index);
-        threads_[index] = std::thread([this, index, chained] {
-            if (chained) chain_from(index + 1);
+        threads_[index] = std::thread([this, index, starts_rest] {
+            if (starts_rest) start_rest(index + 1);
             work(index);
         });
     } catch (const std::exception&) {  // std::system_error, or what the test hook stands for
@@ -54,21 +54,25 @@ bool rg_worker_pool::start_thread(int index, bool chained) {
     return true;
 }
 
-void rg_worker_pool::chain_from(int index) {
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        // The thread before this one runs before its starter has counted it.
-        chain_.wait(lock, [&] { return started_ >= index; });
-        if (stop_.load() || index >= chain_target_ || index != started_) {
-            chaining_ = false;
-            chain_.notify_all();
-            return;
+void rg_worker_pool::end_background_start() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    chaining_ = false;
+    chain_.notify_all();
+}
+
+void rg_worker_pool::start_rest(int index) {
+    for (;; ++index) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            // The thread before the first of these runs before its starter has counted it.
+            chain_.wait(lock, [&] { return started_ >= index; });
+            if (stop_.load() || index >= chain_target_ || index != started_) {
+                chaining_ = false;
+                chain_.notify_all();
+                return;
+            }
         }
-    }
-    if (!start_thread(index, true)) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        chaining_ = false;
-        chain_.notify_all();
+        if (!start_thread(index, false)) return end_background_start();
     }
 }
 
@@ -77,12 +81,12 @@ void rg_worker_pool::start_in_background(int workers) {
     int index;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (chaining_ || started_ >= workers) return;
+        if (chaining_ || started_ >= workers || stop_.load()) return;
         chaining_ = true;
         chain_target_ = workers;
         index = started_;
     }
-    chain_from(index);
+    if (!start_thread(index, true)) end_background_start();
 }
 
 // Starts threads on this thread until `workers` run or one cannot start; waits instead for a

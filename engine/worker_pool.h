@@ -29,10 +29,13 @@ public:
     // exception leaves a task: one that throws simply ends.
     int run(int count, int workers, const std::function<void(int)>& task, const std::function<void()>& waiting);
 
-    // Starts threads until `workers` run, one after the other, each by the one started before it,
-    // so that the caller does not wait for them: starting a thread under Wine costs about a
-    // millisecond. Jobs meanwhile run on the threads started so far, and each thread joins the job
-    // in progress as it comes up. Does nothing while such a start is under way.
+    // Starts threads until `workers` run, so that the caller does not wait for them: the caller
+    // starts the first, and the first starts the others one after the other before it works.
+    // Under Wine a new thread takes about 1.5 ms to come up, of which the call that starts it
+    // takes 0.4: from one starter their start-ups overlap, where a chain of threads each starting
+    // the next would wait for every one in turn. Jobs meanwhile run on the threads started so far,
+    // and each thread joins the job in progress as it comes up. Does nothing while such a start is
+    // under way.
     void start_in_background(int workers);
 
     // Tells every thread to end, without waiting; jobs given after this run no task (run answers 0).
@@ -58,8 +61,9 @@ private:
     };
     void work(int index);
     int start_up_to(int workers);
-    bool start_thread(int index, bool chained);
-    void chain_from(int index);
+    bool start_thread(int index, bool starts_rest);
+    void start_rest(int index);
+    void end_background_start();
     void job_moved();
 
     std::atomic<bool> stop_{false};
