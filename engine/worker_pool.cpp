@@ -138,7 +138,9 @@ void rg_worker_pool::work(int index) {
             if (j->finished.fetch_add(1) + 1 == j->count) job_moved();
         }
         // The job may be gone as soon as this thread lets go of it.
+        const bool last = j->last;
         if (--j->registered == 0) job_moved();
+        if (last) return;
     }
 }
 
@@ -150,6 +152,7 @@ int rg_worker_pool::run(int count, int workers, const std::function<void(int)>& 
     job j;
     j.task = &task;
     j.count = count;
+    j.last = last_job_.exchange(false);
     // Threads a start in the background brings later take the job from their slots as they come.
     const int slots = std::min({std::clamp(workers, 1, kMaxWorkers), count});
     for (int i = 0; i < slots; ++i) {
@@ -180,6 +183,8 @@ int rg_worker_pool::run(int count, int workers, const std::function<void(int)>& 
         if (slots_[i].given == &j) slots_[i].given = nullptr;
     }
     wait_until([&] { return j.registered.load() == 0; });
+    // Threads that never took the last job wait in their slots: they end now.
+    if (j.last) retire();
     return taking;
 }
 

@@ -41,6 +41,12 @@ public:
     // Tells every thread to end, without waiting; jobs given after this run no task (run answers 0).
     void retire();
 
+    // Makes the next job given the pool's last: each thread ends as soon as it finds no task of
+    // that job left, and the pool is retired once the job is done. Threads that are done then end
+    // while the others still work: under Wine a thread takes about 0.4 ms to end, and they end one
+    // after the other.
+    void end_with_next_job() { last_job_ = true; }
+
     // Threads started so far (for tests).
     int started();
 
@@ -51,6 +57,7 @@ private:
         std::atomic<int> next{0};        // the next task to take
         std::atomic<int> finished{0};    // tasks ended
         std::atomic<int> registered{0};  // threads that took the job and have not let go of it
+        bool last = false;               // the pool's last: its threads end after it
     };
     // Each thread waits on a slot of its own: a job handed to many threads wakes each without
     // their queueing for one lock, which on a loaded machine costs a time slice a thread.
@@ -67,6 +74,7 @@ private:
     void job_moved();
 
     std::atomic<bool> stop_{false};
+    std::atomic<bool> last_job_{false};
     slot slots_[kMaxWorkers];
     std::mutex done_mutex_;  // with done_: the caller waits for a job's end
     std::condition_variable done_;
@@ -96,6 +104,10 @@ public:
     void retire() {
         if (owned_) owned_->retire();
     }
+    // The pool's next job is its last (rg_worker_pool::end_with_next_job), lent or owned: the
+    // caller knows that nothing threaded follows it.
+    void end_with_next_job() { pool_->end_with_next_job(); }
+    bool owned() const { return owned_ != nullptr; }
 
 private:
     std::unique_ptr<rg_worker_pool> owned_;

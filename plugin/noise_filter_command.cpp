@@ -50,7 +50,8 @@ int32_t CNoiseFilterCommand::Execute(CCommandRequest& request) {
     BindEngineRows(*request.source, source);  // rows that cannot bind are empty: the front refuses them
     CProgress progress(request.progress);
     CEngineFront front(request.result, request.source, &progress);
-    const int32_t code = Denoise(front, source.image);
+    // The write-back of a run without the dialog follows on the same threads.
+    const int32_t code = Denoise(front, source.image, false);
     if (code != 0) {
         if (request.result->IsAllocated() && request.source->IsAllocated())
             CopyPixels(*request.result, *request.source);  // in place: views of the result stay views
@@ -67,14 +68,14 @@ int32_t CNoiseFilterCommand::ExecuteOnRows(const rg_image& source, const rg_imag
         return kEngineNoRows;
     CProgress progress(nullptr);
     CEngineFront front(destination, source, &progress);
-    const int32_t code = Denoise(front, source);
+    const int32_t code = Denoise(front, source, true);
     if (code != 0) changed_ = false;
     return code;
 }
 
-int32_t CNoiseFilterCommand::Denoise(CEngineFront& front, const rg_image& source) {
+int32_t CNoiseFilterCommand::Denoise(CEngineFront& front, const rg_image& source, bool lastStage) {
     // A run from the dialog is on a worker thread of its own, with no threads of a run there yet.
-    const CRunThreads threads;
+    CRunThreads threads;
 
     noise_profile profile{};
     profile.mean_level = RG_PROFILE_EMPTY;
@@ -94,6 +95,8 @@ int32_t CNoiseFilterCommand::Denoise(CEngineFront& front, const rg_image& source
     params.profile = &profile;
     params.impulse = IntegerOf(parameters_, keParamRemoveImpulseNoise);
     params.speckle_size = IntegerOf(parameters_, keParamSpeckleSize);
+    // Threads that are done with the graph end while the others finish it.
+    if (lastStage || threads.OwnsThreads()) threads.EndWithNextStage();
     return front.RunDenoise(&params);
 }
 

@@ -69,7 +69,8 @@ public:
 
 private:
     // The profile (the stored one, or one measured on `source`), then the graph through `front`.
-    int32_t Denoise(CEngineFront& front, const rg_image& source);
+    // `lastStage`: nothing threaded follows the graph on this thread's run.
+    int32_t Denoise(CEngineFront& front, const rg_image& source, bool lastStage);
 
     IRegistryStore& registry_;
     bool changed_ = false;

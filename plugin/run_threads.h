@@ -18,6 +18,11 @@ public:
     // Tells the threads to end, without waiting for them (the destructor does). Work given after
     // this runs on the caller's thread.
     void Retire() { pool_.retire(); }
+    // The next threaded stage is the run's last: the threads end as they finish their part of it
+    // (the threads lent by an outer run too, whose caller must know that nothing threaded follows).
+    void EndWithNextStage() { pool_.end_with_next_job(); }
+    // False when the threads are lent by a run further out on this thread.
+    bool OwnsThreads() const { return pool_.owned(); }
 
 private:
     bool RunSlices(int32_t count, const std::function<void(int32_t)>& slice) override;

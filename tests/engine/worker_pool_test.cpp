@@ -147,6 +147,50 @@ TEST(WorkerPool, StartsInTheBackground) {
     }
 }
 
+std::atomic<int> g_threads_ended{0};
+// Counts the thread's end when the thread goes: its thread-local objects go with it.
+struct end_counter {
+    ~end_counter() { ++g_threads_ended; }
+};
+thread_local end_counter t_end_counter;
+
+// The pool's last job: every thread that finds no task of it left ends at once, while another
+// thread is still in a task of the job (here the first task, which waits for them); then the pool
+// takes no more work.
+TEST(WorkerPool, ThreadsEndAsTheyFinishTheLastJob) {
+    constexpr int kWorkers = 4;
+    rg_worker_pool pool;
+    // Each thread takes one task of a first job, which waits for all of them: every thread's
+    // counter is alive from then on.
+    std::atomic<int> in_first{0};
+    const std::function<void(int)> first = [&](int) {
+        (void)&t_end_counter;
+        ++in_first;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (in_first.load() < kWorkers && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    };
+    ASSERT_EQ(pool.run(kWorkers, kWorkers, first, nullptr), kWorkers);
+    ASSERT_EQ(in_first.load(), kWorkers);
+    g_threads_ended = 0;
+    pool.end_with_next_job();
+    std::vector<std::atomic<int>> runs(8);
+    bool others_ended = false;
+    const std::function<void(int)> task = [&](int i) {
+        ++runs[size_t(i)];
+        if (i != 0) return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (g_threads_ended.load() < kWorkers - 1 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        others_ended = g_threads_ended.load() == kWorkers - 1;
+    };
+    EXPECT_EQ(pool.run(int(runs.size()), kWorkers, task, nullptr), kWorkers);
+    EXPECT_TRUE(others_ended);
+    for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
+    job_record after(4);
+    EXPECT_EQ(run_job(pool, after, kWorkers), 0);
+    for (const auto& r : after.runs) EXPECT_EQ(r.load(), 0);
+}
+
 // A retired pool's threads end (its destructor joins them) and it takes no more work: the caller
 // learns that nothing ran and runs it itself. A lent run pool is not the borrower's to retire.
 TEST(WorkerPool, ARetiredPoolRunsNothing) {
