@@ -51,11 +51,14 @@ public:
                 return p;
             }
         }
+        // A chunk is not zeroed ahead: only the blocks handed out are, so that the pages of its
+        // unused end are never touched (a fresh page is the dearest part of a first run).
         const size_t size = std::max(bytes, kChunkBytes);
-        chunk fresh{std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]()), size, bytes};
+        chunk fresh{std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]), size, bytes};
         if (!fresh.bytes) return nullptr;
         poison(fresh.bytes.get(), size);
         unpoison(fresh.bytes.get(), asked);
+        std::memset(fresh.bytes.get(), 0, asked);
         chunks_.push_back(std::move(fresh));
         current_ = chunks_.size() - 1;
         return chunks_.back().bytes.get();

@@ -1,6 +1,7 @@
 // The row-streaming graph: scheduling, rings and margins against whole-plane references, clip
 // rectangles, progress and cancel, errors, the table cache and builder expansion.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
@@ -390,6 +391,25 @@ TEST(EngineGraph, ArenaMemoryComesZeroedForEveryTile) {
         arena.reset();
     }
     rg_detail::t_ring_arena = nullptr;
+}
+
+// The first block of every chunk comes zeroed too, a chunk's own memory being whatever the heap
+// hands out: memory the heap had before (made dirty here) and, under AddressSanitizer, filled.
+TEST(EngineGraph, ArenaChunksHandOutZeroedBlocks) {
+    constexpr size_t kLarge = size_t(3) << 20;  // more than a chunk: a chunk of its own
+    for (const size_t first : {size_t(300), kLarge}) {
+        {
+            std::unique_ptr<uint8_t[]> dirty(new uint8_t[kLarge]);
+            std::memset(dirty.get(), 0xC3, kLarge);
+        }
+        rg_detail::ring_arena arena;
+        const auto* block = static_cast<const uint8_t*>(arena.take(first));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(std::count(block, block + first, 0), std::ptrdiff_t(first)) << first;
+        const auto* next = static_cast<const uint8_t*>(arena.take(kLarge));
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(std::count(next, next + kLarge, 0), std::ptrdiff_t(kLarge)) << first;
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)
