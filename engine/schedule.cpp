@@ -171,7 +171,8 @@ using rg_detail::topological;
 
 void rg_node_produce_row(rg_node* node) {
     const int y = node->row;
-    if ((node->row_fn || node->lookahead != 1) && y < node->lookahead + node->height - 1) {
+    // A node that only passes rows on copies them into a ring of its own when it has one.
+    if ((node->row_fn || node->ring || node->lookahead != 1) && y < node->lookahead + node->height - 1) {
         if (node->ring) node->output_row = rg_ring_row(node->ring, y);
         if (y < node->height && node->output_row) {
             if (y >= node->first_row && y < node->end_row) {

@@ -243,6 +243,32 @@ TEST(EngineGraph, FullTableCacheIsAConfigurationError) {
     EXPECT_EQ(rg_lut_references(), 0);
 }
 
+// A node that only passes rows on keeps a ring of its own for consumers that read the row above
+// their window (running sums), and fills it: a one-row window takes the row as it is.
+TEST(EngineGraph, APassingNodeFillsTheRingItKeepsForRunningSums) {
+    const plane in = test::random_plane(10, 8, 7);
+    test::image_ptr src = test::to_image(in);
+    uint8_t* rows[8];
+    for (int y = 0; y < 8; ++y) rows[y] = rg_image_row(src.get(), y);
+    for (const int32_t kind : {RG_KIND_BLUR, RG_KIND_MOTION_BLUR, RG_KIND_STD_DEVIATION}) {
+        SCOPED_TRACE(rg_kinds[kind].name);
+        rg_node* root = rg_node_new(RG_KIND_NONE, 10, 8, rows, nullptr);
+        rg_node* passing = rg_node_append(root, RG_KIND_NONE, nullptr);
+        const rg_params p = test::with_window(1);
+        ASSERT_TRUE(rg_node_append(passing, kind, &p));
+        test::image_ptr dst = test::make_image(10, 8, RG_FMT_GREY);
+        for (int y = 0; y < 8; ++y) {
+            rg_node_set_output_row(root, rg_image_row(dst.get(), y));
+            ASSERT_EQ(rg_graph_pull_row(root), 1) << y;
+        }
+        ASSERT_NE(passing->ring, nullptr);
+        rg_node_free(root);
+        plane expected;
+        ASSERT_EQ(test::apply(in, expected, kind, p), RG_OK);
+        EXPECT_EQ(test::to_plane(*dst).v, expected.v);
+    }
+}
+
 // A hand-made builder node whose sub-graph holds a builder: both expand before the first row.
 TEST(EngineGraph, NestedBuildersExpand) {
     const plane in = test::random_plane(10, 8, 6);
