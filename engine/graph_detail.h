@@ -142,10 +142,10 @@ rg_node* build_tile(const apply_plan& plan, tile& t);
 void run_tile(tile& t, const apply_plan& plan);
 void split(int size, int count, int reach, int index, int* first, int* last, int* keep_first, int* keep_last);
 
-// Ring memory of a graph by its shape: bytes per column of the tile (ring rows of pixels) and
-// bytes per row (the rings' row-pointer arrays), read off a planned graph.
+// Ring memory of a graph by its shape: bytes per column of the tile (ring rows of pixels), read
+// off a planned graph; the rings' row pointers take a few periods of each ring, whatever the size.
 struct ring_cost {
-    int64_t per_column = 0, per_row = 0;
+    int64_t per_column = 0;
 };
 
 ring_cost ring_costs(rg_node* root);

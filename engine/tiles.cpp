@@ -196,7 +196,6 @@ ring_cost ring_costs(rg_node* root) {
     for (rg_node* n : topological(root)) {
         if (!n->planned_ring_rows) continue;
         cost.per_column += int64_t(n->planned_ring_rows) * n->output_bytes;
-        cost.per_row += int64_t(sizeof(uint8_t*));
     }
     return cost;
 }
@@ -216,7 +215,7 @@ void tile_grid(const rg_apply_args* args, int width, int height, int reach, cons
     if (threads == 1) return;
     const int side = std::max(kMinimumTileSide, 3 * reach);
     const int64_t budget =
-        std::max(kTileMemoryBudget, 3 * (memory.per_column * int64_t(width) + memory.per_row * int64_t(height)));
+        std::max(kTileMemoryBudget, 3 * memory.per_column * int64_t(width));
     double best = -1;
     for (int c = 1; c <= 64 && c <= std::max(1, width / side); ++c) {
         for (int r = 1; r <= 64 && r <= std::max(1, height / side); ++r) {
@@ -225,7 +224,7 @@ void tile_grid(const rg_apply_args* args, int width, int height, int reach, cons
             const int64_t tw = (width + c - 1) / c + (c > 1 ? 2 * reach : 0);
             const int64_t th = (height + r - 1) / r + (r > 1 ? 2 * reach : 0);
             const int64_t concurrent = std::min(tiles, threads);
-            const int64_t bytes = concurrent * (memory.per_column * tw + memory.per_row * th);
+            const int64_t bytes = concurrent * memory.per_column * tw;
             if (bytes > budget && tiles > 1) continue;
             const int64_t rounds = (tiles + threads - 1) / threads;
             const double work = double(rounds) * double(tw) * double(th);

@@ -28,6 +28,33 @@ TEST(EngineGraph, EdgeIndex) {
     EXPECT_EQ(rg_edge_index(RG_EDGE_MIRROR, 2, 4, 0), 2);
 }
 
+// As a ring moves on row by row, the row pointers its consumers index by row number name the
+// ring's own row for every row it still holds, the margin rows included, and they take the same
+// memory at every height the ring does not cover whole.
+TEST(EngineGraph, RingRowPointersFollowTheNewestRow) {
+    struct follow_case {
+        int height, margin, ring_rows;
+    };
+    static const follow_case kCases[] = {{40, 0, 2}, {40, 3, 7}, {41, 3, 8}, {9, 4, 20}, {100, 13, 29}, {5, 2, 5}};
+    for (const follow_case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "height " << c.height << " margin " << c.margin << " rows " << c.ring_rows);
+        rg_ring* ring = rg_ring_new(6, c.height, c.margin, c.ring_rows, 1, RG_EDGE_MIRROR);
+        rg_ring* taller = rg_ring_new(6, 10 * c.height, c.margin, c.ring_rows, 1, RG_EDGE_MIRROR);
+        ASSERT_NE(ring, nullptr);
+        ASSERT_NE(taller, nullptr);
+        if (ring->physical_rows == c.ring_rows) {  // not cut to the height
+            EXPECT_EQ(ring->size, taller->size);
+        }
+        for (int y = 0; y < c.height + c.margin; ++y) {
+            rg_ring_follow(ring, y);
+            const int oldest = std::max(-c.margin, y - ring->physical_rows + 1);
+            for (int r = oldest; r <= y; ++r) ASSERT_EQ(ring->rows[r], rg_ring_row(ring, r)) << "row " << r << " at " << y;
+        }
+        rg_ring_free(ring);
+        rg_ring_free(taller);
+    }
+}
+
 // Blur streams exactly like its whole-plane definition at every size, including windows far
 // larger than the image, where the mirror margins fold back into it.
 // Every margin sample of a filled ring row is the sample the edge mode names, for samples of one
