@@ -118,6 +118,10 @@ int32_t rg_kind_of_builder(rg_builder_fn builder);
 
 // A node's ring of output rows. Virtual row y (-margin <= y < height + margin) lives in physical
 // row (y + margin) mod physical_rows; every physical row keeps margin samples on either side.
+// The row pointers the consumers index by row number hold two periods of the ring, from a
+// virtual row `base` (a multiple of physical_rows) on: rows[y] is valid for the physical_rows
+// rows up to the newest written, as the ring moves the base on (rg_ring_follow), and a ring's
+// row pointers take no memory by the image's height.
 struct rg_ring {
     int margin;
     int row_bytes;         // width × bytes per sample, margins excluded
@@ -125,7 +129,8 @@ struct rg_ring {
     int bytes_per_sample;
     int edge_mode;
     int physical_rows;
-    uint8_t** rows;        // rows[y] for -margin <= y < height + margin (points into row_array)
+    int base;
+    uint8_t** rows;        // rows[y] for base <= y + margin < base + 2 × physical_rows
     uint8_t** row_array;
     uint8_t* storage;
     size_t size;           // bytes held
@@ -218,6 +223,8 @@ std::shared_ptr<void>* rg_run_builder_state(int32_t kind);
 rg_ring* rg_ring_new(int row_bytes, int height, int margin, int ring_rows, int bytes_per_sample,
                      int edge_mode);
 uint8_t* rg_ring_row(const rg_ring* ring, int y);
+// Moves the base on for row y, the newest written; true when rows changed.
+bool rg_ring_follow(rg_ring* ring, int y);
 void rg_ring_fill_edges(rg_ring* ring, int y);
 void rg_ring_free(rg_ring* ring);
 int rg_edge_index(int mode, int index, int end, int start);

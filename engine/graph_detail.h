@@ -51,11 +51,14 @@ public:
                 return p;
             }
         }
+        // A chunk is not zeroed ahead: only the blocks handed out are, so that the pages of its
+        // unused end are never touched (a fresh page is the dearest part of a first run).
         const size_t size = std::max(bytes, kChunkBytes);
-        chunk fresh{std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]()), size, bytes};
+        chunk fresh{std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]), size, bytes};
         if (!fresh.bytes) return nullptr;
         poison(fresh.bytes.get(), size);
         unpoison(fresh.bytes.get(), asked);
+        std::memset(fresh.bytes.get(), 0, asked);
         chunks_.push_back(std::move(fresh));
         current_ = chunks_.size() - 1;
         return chunks_.back().bytes.get();
@@ -139,10 +142,10 @@ rg_node* build_tile(const apply_plan& plan, tile& t);
 void run_tile(tile& t, const apply_plan& plan);
 void split(int size, int count, int reach, int index, int* first, int* last, int* keep_first, int* keep_last);
 
-// Ring memory of a graph by its shape: bytes per column of the tile (ring rows of pixels) and
-// bytes per row (the rings' row-pointer arrays), read off a planned graph.
+// Ring memory of a graph by its shape: bytes per column of the tile (ring rows of pixels), read
+// off a planned graph; the rings' row pointers take a few periods of each ring, whatever the size.
 struct ring_cost {
-    int64_t per_column = 0, per_row = 0;
+    int64_t per_column = 0;
 };
 
 ring_cost ring_costs(rg_node* root);

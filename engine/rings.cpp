@@ -51,18 +51,19 @@ rg_ring* rg_ring_new(int row_bytes, int height, int margin, int ring_rows, int b
     const size_t physical_bytes = size_t(row_bytes) + 2 * size_t(margin) * bytes_per_sample;
     ring->in_arena = in_arena;
     ring->storage = static_cast<uint8_t*>(ring_bytes(size_t(ring->physical_rows) * physical_bytes + 8, true));
-    ring->row_array =
-        static_cast<uint8_t**>(ring_bytes(size_t(std::max(virtual_rows, 1)) * sizeof(uint8_t*), false));
+    const int pointers = 2 * ring->physical_rows;
+    ring->row_array = static_cast<uint8_t**>(ring_bytes(size_t(pointers) * sizeof(uint8_t*), false));
     if (!ring->storage || !ring->row_array) {
         rg_ring_free(ring);
         return nullptr;
     }
-    for (int v = 0; v < virtual_rows; ++v) {
+    for (int v = 0; v < pointers; ++v) {
         ring->row_array[v] = ring->storage + size_t(v % ring->physical_rows) * physical_bytes +
                              size_t(margin) * bytes_per_sample;
     }
+    ring->base = 0;
     ring->rows = ring->row_array + margin;
-    ring->size = size_t(ring->physical_rows) * physical_bytes + size_t(virtual_rows) * sizeof(uint8_t*);
+    ring->size = size_t(ring->physical_rows) * physical_bytes + size_t(pointers) * sizeof(uint8_t*);
     return ring;
 }
 
@@ -76,12 +77,23 @@ void rg_ring_free(rg_ring* ring) {
 
 uint8_t* rg_ring_row(const rg_ring* ring, int y) {
     if (y < -ring->margin || y >= ring->height + ring->margin) return nullptr;
-    return ring->rows[y];
+    const size_t physical_bytes = size_t(ring->row_bytes) + 2 * size_t(ring->margin) * ring->bytes_per_sample;
+    return ring->storage + size_t((y + ring->margin) % ring->physical_rows) * physical_bytes +
+           size_t(ring->margin) * ring->bytes_per_sample;
+}
+
+bool rg_ring_follow(rg_ring* ring, int y) {
+    const int p = ring->physical_rows, oldest = y + ring->margin - p + 1;
+    const int base = oldest > 0 ? oldest / p * p : 0;
+    if (base == ring->base) return false;
+    ring->base = base;
+    ring->rows = ring->row_array + ring->margin - base;
+    return true;
 }
 
 static void copy_whole_row(rg_ring* ring, int to, int from) {
-    uint8_t* dst = ring->rows[to];
-    const uint8_t* src = ring->rows[from];
+    uint8_t* dst = rg_ring_row(ring, to);
+    const uint8_t* src = rg_ring_row(ring, from);
     if (dst == src) return;
     const size_t offset = size_t(ring->margin) * ring->bytes_per_sample;
     std::memcpy(dst - offset, src - offset, size_t(ring->row_bytes) + 2 * offset);
@@ -104,7 +116,7 @@ void rg_ring_fill_edges(rg_ring* ring, int y) {
         copy_whole_row(ring, y, rg_edge_index(row_mode, y, h, 0));
         return;
     }
-    uint8_t* row = ring->rows[y];
+    uint8_t* row = rg_ring_row(ring, y);
     const int w = ring->row_bytes / bps;
     if (ring->edge_mode == RG_EDGE_CLAMP && bps == 1 && w > 0) {
         std::memset(row - m, row[0], size_t(m));

@@ -169,10 +169,28 @@ using rg_detail::topological;
 // ---------------------------------------------------------------------------------------------
 // Streaming
 
+namespace {
+
+// Points the consumers that read `from` (through nodes that only pass rows on, too) at `to`.
+void repoint(rg_node* node, uint8_t** from, uint8_t** to) {
+    for (rg_node* c : node->consumers) {
+        for (int i = 0; i < c->input_count; ++i)
+            if (c->inputs[i] == from) c->inputs[i] = to;
+        if (!c->ring) repoint(c, from, to);
+    }
+}
+
+}  // namespace
+
 void rg_node_produce_row(rg_node* node) {
     const int y = node->row;
-    if ((node->row_fn || node->lookahead != 1) && y < node->lookahead + node->height - 1) {
-        if (node->ring) node->output_row = rg_ring_row(node->ring, y);
+    // A node that only passes rows on copies them into a ring of its own when it has one.
+    if ((node->row_fn || node->ring || node->lookahead != 1) && y < node->lookahead + node->height - 1) {
+        if (rg_ring* ring = node->ring) {
+            uint8_t** before = ring->rows;
+            if (rg_ring_follow(ring, y)) repoint(node, before, ring->rows);
+            node->output_row = rg_ring_row(ring, y);
+        }
         if (y < node->height && node->output_row) {
             if (y >= node->first_row && y < node->end_row) {
                 if (node->row_fn)

@@ -196,7 +196,6 @@ ring_cost ring_costs(rg_node* root) {
     for (rg_node* n : topological(root)) {
         if (!n->planned_ring_rows) continue;
         cost.per_column += int64_t(n->planned_ring_rows) * n->output_bytes;
-        cost.per_row += int64_t(sizeof(uint8_t*));
     }
     return cost;
 }
@@ -206,6 +205,10 @@ constexpr int kMinimumTileSide = 192;
 // The rings of the tiles that run at once stay within this, or within three times what one
 // thread's rings over the whole image take, whichever is more.
 constexpr int64_t kTileMemoryBudget = int64_t(40) << 20;
+// What a margin row costs against a kept one, in eighths: a node computes only the rows its
+// consumers need (set_row_ranges), which on the noise reduction's graph comes to about a quarter
+// of a margin's rows, besides the rows stepped over; a margin column costs a whole one.
+constexpr int kRowMarginEighths = 3;
 
 // The grid whose tiles, grown by the reach on their inner sides, cost the least work in the
 // rounds the threads need, within the memory budget.
@@ -216,19 +219,21 @@ void tile_grid(const rg_apply_args* args, int width, int height, int reach, cons
     if (threads == 1) return;
     const int side = std::max(kMinimumTileSide, 3 * reach);
     const int64_t budget =
-        std::max(kTileMemoryBudget, 3 * (memory.per_column * int64_t(width) + memory.per_row * int64_t(height)));
+        std::max(kTileMemoryBudget, 3 * memory.per_column * int64_t(width));
     double best = -1;
     for (int c = 1; c <= 64 && c <= std::max(1, width / side); ++c) {
         for (int r = 1; r <= 64 && r <= std::max(1, height / side); ++r) {
             const int tiles = c * r;
             if (tiles > 4 * threads) break;
-            const int64_t tw = (width + c - 1) / c + (c > 1 ? 2 * reach : 0);
-            const int64_t th = (height + r - 1) / r + (r > 1 ? 2 * reach : 0);
+            const int64_t kept_width = (width + c - 1) / c, kept_height = (height + r - 1) / r;
+            const int64_t tw = kept_width + (c > 1 ? 2 * reach : 0);
+            const int64_t th = kept_height + (r > 1 ? 2 * reach : 0);
             const int64_t concurrent = std::min(tiles, threads);
-            const int64_t bytes = concurrent * (memory.per_column * tw + memory.per_row * th);
+            const int64_t bytes = concurrent * memory.per_column * tw;
             if (bytes > budget && tiles > 1) continue;
             const int64_t rounds = (tiles + threads - 1) / threads;
-            const double work = double(rounds) * double(tw) * double(th);
+            const double row_cost = double(kept_height) + double(th - kept_height) * kRowMarginEighths / 8;
+            const double work = double(rounds) * double(tw) * row_cost;
             if (best < 0 || work < best) {
                 best = work;
                 *columns = c;

@@ -1,6 +1,7 @@
 // The row-streaming graph: scheduling, rings and margins against whole-plane references, clip
 // rectangles, progress and cancel, errors, the table cache and builder expansion.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,33 @@ TEST(EngineGraph, EdgeIndex) {
     EXPECT_EQ(rg_edge_index(RG_EDGE_WRAP, -1, 4, 0), 3);
     EXPECT_EQ(rg_edge_index(RG_EDGE_WRAP, 5, 4, 0), 1);
     EXPECT_EQ(rg_edge_index(RG_EDGE_MIRROR, 2, 4, 0), 2);
+}
+
+// As a ring moves on row by row, the row pointers its consumers index by row number name the
+// ring's own row for every row it still holds, the margin rows included, and they take the same
+// memory at every height the ring does not cover whole.
+TEST(EngineGraph, RingRowPointersFollowTheNewestRow) {
+    struct follow_case {
+        int height, margin, ring_rows;
+    };
+    static const follow_case kCases[] = {{40, 0, 2}, {40, 3, 7}, {41, 3, 8}, {9, 4, 20}, {100, 13, 29}, {5, 2, 5}};
+    for (const follow_case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "height " << c.height << " margin " << c.margin << " rows " << c.ring_rows);
+        rg_ring* ring = rg_ring_new(6, c.height, c.margin, c.ring_rows, 1, RG_EDGE_MIRROR);
+        rg_ring* taller = rg_ring_new(6, 10 * c.height, c.margin, c.ring_rows, 1, RG_EDGE_MIRROR);
+        ASSERT_NE(ring, nullptr);
+        ASSERT_NE(taller, nullptr);
+        if (ring->physical_rows == c.ring_rows) {  // not cut to the height
+            EXPECT_EQ(ring->size, taller->size);
+        }
+        for (int y = 0; y < c.height + c.margin; ++y) {
+            rg_ring_follow(ring, y);
+            const int oldest = std::max(-c.margin, y - ring->physical_rows + 1);
+            for (int r = oldest; r <= y; ++r) ASSERT_EQ(ring->rows[r], rg_ring_row(ring, r)) << "row " << r << " at " << y;
+        }
+        rg_ring_free(ring);
+        rg_ring_free(taller);
+    }
 }
 
 // Blur streams exactly like its whole-plane definition at every size, including windows far
@@ -242,6 +270,32 @@ TEST(EngineGraph, FullTableCacheIsAConfigurationError) {
     EXPECT_EQ(rg_lut_references(), 0);
 }
 
+// A node that only passes rows on keeps a ring of its own for consumers that read the row above
+// their window (running sums), and fills it: a one-row window takes the row as it is.
+TEST(EngineGraph, APassingNodeFillsTheRingItKeepsForRunningSums) {
+    const plane in = test::random_plane(10, 8, 7);
+    test::image_ptr src = test::to_image(in);
+    uint8_t* rows[8];
+    for (int y = 0; y < 8; ++y) rows[y] = rg_image_row(src.get(), y);
+    for (const int32_t kind : {RG_KIND_BLUR, RG_KIND_MOTION_BLUR, RG_KIND_STD_DEVIATION}) {
+        SCOPED_TRACE(rg_kinds[kind].name);
+        rg_node* root = rg_node_new(RG_KIND_NONE, 10, 8, rows, nullptr);
+        rg_node* passing = rg_node_append(root, RG_KIND_NONE, nullptr);
+        const rg_params p = test::with_window(1);
+        ASSERT_TRUE(rg_node_append(passing, kind, &p));
+        test::image_ptr dst = test::make_image(10, 8, RG_FMT_GREY);
+        for (int y = 0; y < 8; ++y) {
+            rg_node_set_output_row(root, rg_image_row(dst.get(), y));
+            ASSERT_EQ(rg_graph_pull_row(root), 1) << y;
+        }
+        ASSERT_NE(passing->ring, nullptr);
+        rg_node_free(root);
+        plane expected;
+        ASSERT_EQ(test::apply(in, expected, kind, p), RG_OK);
+        EXPECT_EQ(test::to_plane(*dst).v, expected.v);
+    }
+}
+
 // A hand-made builder node whose sub-graph holds a builder: both expand before the first row.
 TEST(EngineGraph, NestedBuildersExpand) {
     const plane in = test::random_plane(10, 8, 6);
@@ -390,6 +444,25 @@ TEST(EngineGraph, ArenaMemoryComesZeroedForEveryTile) {
         arena.reset();
     }
     rg_detail::t_ring_arena = nullptr;
+}
+
+// The first block of every chunk comes zeroed too, a chunk's own memory being whatever the heap
+// hands out: memory the heap had before (made dirty here) and, under AddressSanitizer, filled.
+TEST(EngineGraph, ArenaChunksHandOutZeroedBlocks) {
+    constexpr size_t kLarge = size_t(3) << 20;  // more than a chunk: a chunk of its own
+    for (const size_t first : {size_t(300), kLarge}) {
+        {
+            std::unique_ptr<uint8_t[]> dirty(new uint8_t[kLarge]);
+            std::memset(dirty.get(), 0xC3, kLarge);
+        }
+        rg_detail::ring_arena arena;
+        const auto* block = static_cast<const uint8_t*>(arena.take(first));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(std::count(block, block + first, 0), std::ptrdiff_t(first)) << first;
+        const auto* next = static_cast<const uint8_t*>(arena.take(kLarge));
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(std::count(next, next + kLarge, 0), std::ptrdiff_t(kLarge)) << first;
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)
