@@ -62,17 +62,14 @@ void rg_worker_pool::end_background_start() {
 
 void rg_worker_pool::start_rest(int index) {
     for (;; ++index) {
+        bool go_on;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             // The thread before the first of these runs before its starter has counted it.
             chain_.wait(lock, [&] { return started_ >= index; });
-            if (stop_.load() || index >= chain_target_ || index != started_) {
-                chaining_ = false;
-                chain_.notify_all();
-                return;
-            }
+            go_on = !stop_.load() && index < chain_target_ && index == started_;
         }
-        if (!start_thread(index, false)) return end_background_start();
+        if (!go_on || !start_thread(index, false)) return end_background_start();
     }
 }
 

@@ -68,6 +68,7 @@ bool CEngineFront::PrepareRows() {
         destination_.table.assign(std::size_t(s.height), scratch_.data());
         destination_.image = rg_image{nullptr, destination_.table.data(), s.width, s.height, s.format, 0};
     }
+    bound_ = true;
     return true;
 }
 

@@ -44,6 +44,9 @@ public:
     // The multi-level noise-reduction graph with these parameters.
     int32_t RunDenoise(const nr_params* params);
 
+    // Binds the source's and the destination's rows, once: later calls keep them. False when
+    // they cannot bind; every run calls it first.
+    bool PrepareRows();
     // Null outside [0, height).
     static uint8_t* GetRowAddress(const rg_image& rows, int32_t y);
     const rg_image& SourceRows() const { return source_.image; }
@@ -51,7 +54,6 @@ public:
 
 private:
     int32_t Run(int32_t kind, int32_t split, const rg_params& params, int32_t threads);
-    bool PrepareRows();
     static int OnRow(void* front, int row);
 
     const CImageBuffer* sourceImage_ = nullptr;
@@ -62,5 +64,5 @@ private:
     EngineRows source_;
     EngineRows destination_;
     std::vector<uint8_t> scratch_;
-    bool bound_ = false;  // source_ and destination_ were given
+    bool bound_ = false;  // source_ and destination_ were given or are bound
 };

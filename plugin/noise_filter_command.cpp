@@ -46,12 +46,10 @@ void CNoiseFilterCommand::SaveIfChanged() {
 
 int32_t CNoiseFilterCommand::Execute(CCommandRequest& request) {
     if (!request.source || !request.result) return kEngineNoRows;
-    EngineRows source;
-    BindEngineRows(*request.source, source);  // rows that cannot bind are empty: the front refuses them
     CProgress progress(request.progress);
     CEngineFront front(request.result, request.source, &progress);
     // The write-back of a run without the dialog follows on the same threads.
-    const int32_t code = Denoise(front, source.image, false);
+    const int32_t code = Denoise(front, false);
     if (code != 0) {
         if (request.result->IsAllocated() && request.source->IsAllocated())
             CopyPixels(*request.result, *request.source);  // in place: views of the result stay views
@@ -68,12 +66,14 @@ int32_t CNoiseFilterCommand::ExecuteOnRows(const rg_image& source, const rg_imag
         return kEngineNoRows;
     CProgress progress(nullptr);
     CEngineFront front(destination, source, &progress);
-    const int32_t code = Denoise(front, source, true);
+    const int32_t code = Denoise(front, true);
     if (code != 0) changed_ = false;
     return code;
 }
 
-int32_t CNoiseFilterCommand::Denoise(CEngineFront& front, const rg_image& source, bool lastStage) {
+int32_t CNoiseFilterCommand::Denoise(CEngineFront& front, bool lastStage) {
+    if (!front.PrepareRows()) return kEngineNoRows;
+    const rg_image& source = front.SourceRows();
     // A run from the dialog is on a worker thread of its own, with no threads of a run there yet.
     CRunThreads threads;
 
@@ -81,7 +81,7 @@ int32_t CNoiseFilterCommand::Denoise(CEngineFront& front, const rg_image& source
     profile.mean_level = RG_PROFILE_EMPTY;
     if (auto* stored = dynamic_cast<CNoiseProfileParameter*>(parameters_.GetParameter(keParamNoiseProfile)))
         stored->GetData(&profile);
-    if (profile.mean_level == RG_PROFILE_EMPTY && (source.rows || source.pixels)) {
+    if (profile.mean_level == RG_PROFILE_EMPTY) {
         const rg_rect pattern = ::GetDefaultPatternRect(source, kDefaultPatternSide, kDefaultPatternSide);
         if (ProfilePtr measured{rg_profile_estimate(&source, &pattern)}) profile = *measured;
     }

@@ -68,9 +68,9 @@ public:
     static ProfilePtr BuildNoiseProfile(const CImageBuffer& image, const IntRect& rect);
 
 private:
-    // The profile (the stored one, or one measured on `source`), then the graph through `front`.
-    // `lastStage`: nothing threaded follows the graph on this thread's run.
-    int32_t Denoise(CEngineFront& front, const rg_image& source, bool lastStage);
+    // The profile (the stored one, or one measured on the front's source), then the graph through
+    // `front`. `lastStage`: nothing threaded follows the graph on this thread's run.
+    int32_t Denoise(CEngineFront& front, bool lastStage);
 
     IRegistryStore& registry_;
     bool changed_ = false;

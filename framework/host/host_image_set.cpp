@@ -100,6 +100,15 @@ void WriteRow(uint8_t* host, const uint8_t* working, const uint8_t* mask, int32_
     }
 }
 
+// Every input row into the output row of the same number. A host may hand one buffer as both.
+void CopyInputRows(const uint8_t* in, std::ptrdiff_t inRowBytes, uint8_t* out, std::ptrdiff_t outRowBytes,
+                   int32_t height, std::size_t rowBytes) {
+    ForRowSlices(height, rowBytes, [&](int32_t first, int32_t last) {
+        for (int32_t y = first; y < last; ++y)
+            std::memmove(out + std::ptrdiff_t(y) * outRowBytes, in + std::ptrdiff_t(y) * inRowBytes, rowBytes);
+    });
+}
+
 void CreateOrThrow(CImageBuffer& image, int32_t width, int32_t height, EFormat format) {
     if (const int32_t code = image.Create(width, height, format, nullptr, -1, false).GetCode())
         throw CJException(code);
@@ -203,11 +212,7 @@ bool CHostImageSet::LendHostRows(HostRows* rows) const {
 }
 
 void CHostImageSet::RestoreHostRows(const HostRows& rows) {
-    ForRowSlices(rows.height, rows.RowBytes(), [&](int32_t first, int32_t last) {
-        for (int32_t y = first; y < last; ++y)
-            std::memcpy(rows.out + std::ptrdiff_t(y) * rows.outRowBytes, rows.in + std::ptrdiff_t(y) * rows.inRowBytes,
-                        rows.RowBytes());
-    });
+    CopyInputRows(rows.in, rows.inRowBytes, rows.out, rows.outRowBytes, rows.height, rows.RowBytes());
 }
 
 bool CHostImageSet::ReadFromHost() {
@@ -255,11 +260,8 @@ bool CHostImageSet::WriteToHost() {
     HostPixelLayout layout;
     HostBuffers buffers;
     if (!DescribeHostPixels(record, &layout) || !CheckBuffers(record, layout, &buffers)) return false;
-    ForRowSlices(buffers.height, std::size_t(buffers.rowSamplesBytes), [&](int32_t first, int32_t last) {
-        for (int32_t y = first; y < last; ++y)
-            std::memmove(buffers.out + std::ptrdiff_t(y) * buffers.outRowBytes,
-                         buffers.in + std::ptrdiff_t(y) * buffers.inRowBytes, std::size_t(buffers.rowSamplesBytes));
-    });
+    CopyInputRows(buffers.in, buffers.inRowBytes, buffers.out, buffers.outRowBytes, buffers.height,
+                  std::size_t(buffers.rowSamplesBytes));
     if (!working_.IsAllocated() || box_.IsEmpty()) return true;
     if (working_.GetFormat() != layout.working || working_.GetWidth() != box_.Width() ||
         working_.GetHeight() != box_.Height() || box_.right > buffers.width || box_.bottom > buffers.height)
