@@ -87,7 +87,8 @@ velmora_cleanups=()
 velmora_at_exit() {
   velmora_cleanups+=("$1")
   trap velmora_clean_up EXIT
-  trap 'exit 130' INT
+  # Not in a terminal's own shell that sourced this file, which Ctrl-C must not end.
+  [[ $- == *i* ]] || trap 'exit 130' INT
 }
 
 velmora_clean_up() {
