@@ -76,30 +76,82 @@ velmora_wine_env() {
   fi
 }
 
+# What a script starts ends with it, on every path: a normal end, a failure, Ctrl-C, TERM or HUP
+# (bash runs its EXIT trap for TERM and HUP at once, even while a program runs in the foreground).
+# Ctrl-C ends the script once the program in the foreground has ended on it: a program that takes
+# Ctrl-C as a request to quit and exits 0 (as Wine's programs do) must not let the script go on as
+# if all went well. `velmora_at_exit COMMAND` adds a command to run at the end, the latest first;
+# before them, every process this shell started that still runs is ended: a program left running
+# when a signal came, or one that ignores Ctrl-C because it runs in the background.
+velmora_cleanups=()
+velmora_at_exit() {
+  velmora_cleanups+=("$1")
+  trap velmora_clean_up EXIT
+  # Not in a terminal's own shell that sourced this file, which Ctrl-C must not end.
+  [[ $- == *i* ]] || trap 'exit 130' INT
+}
+
+velmora_clean_up() {
+  local i
+  velmora_end_descendants
+  for ((i = ${#velmora_cleanups[@]} - 1; i >= 0; i--)); do
+    eval "${velmora_cleanups[i]}" >/dev/null 2>&1 || true
+  done
+  velmora_cleanups=()
+}
+
+# Ends (TERM) the processes below this shell, found from one listing of every process's parent.
+velmora_end_descendants() {
+  local pid ppid lister next found=() queue=($$)
+  local -A children=()
+  while read -r pid ppid; do children[$ppid]+=" $pid"; done < <(ps -e -o pid= -o ppid=)
+  lister=$!
+  while [ ${#queue[@]} -gt 0 ]; do
+    next=${queue[0]}
+    queue=("${queue[@]:1}")
+    for pid in ${children[$next]:-}; do
+      [ "$pid" = "$lister" ] && continue
+      found+=("$pid")
+      queue+=("$pid")
+    done
+  done
+  [ ${#found[@]} -eq 0 ] || kill "${found[@]}" 2>/dev/null || true
+}
+
 # Starts a persistent server and lets Wine's background services start now, with their output
-# detached: started later by a test, they would hold CTest's output pipe open.
+# detached: started later by a test, they would hold CTest's output pipe open. A server that was
+# already running for the prefix belongs to someone else (a test run, another script) and is left
+# running; one started here ends with the script, and with it every Wine process of the prefix.
 velmora_wine_up() {
   velmora_wine_env
   velmora_display_up
-  wineserver -p 2>/dev/null || true  # already running is fine
+  # 0: started now; 2: one was running already.
+  if wineserver -p 2>/dev/null; then
+    velmora_at_exit "WINEPREFIX=$(printf '%q' "$WINEPREFIX") wineserver -k"
+  fi
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
   # Unmanaged top-level windows: with no window manager on the display, Wine otherwise waits two
   # seconds for each shown window that hides or goes.
   grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null ||
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
-  trap 'wineserver -k >/dev/null 2>&1 || true; [ -z "${velmora_xvfb_pid:-}" ] || kill "$velmora_xvfb_pid" 2>/dev/null || true' EXIT
 }
 
 # Windows programs that make real windows need a display: without one, an Xvfb of our own on a
-# display number it finds free itself, exported as DISPLAY and stopped with the Wine server.
+# display number it finds free itself, exported as DISPLAY and ended with the script.
 velmora_display_up() {
   [ -n "${DISPLAY:-}" ] && return 0
   local number_file tries=0
   number_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" </dev/null >/dev/null 2>&1 &
   velmora_xvfb_pid=$!
+  velmora_at_exit 'kill "$velmora_xvfb_pid"; wait "$velmora_xvfb_pid"'
   until [ -s "$number_file" ] || [ $tries -ge 100 ]; do sleep 0.1; tries=$((tries + 1)); done
-  [ -s "$number_file" ] && export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+  if [ ! -s "$number_file" ]; then
+    rm -f "$number_file"
+    echo "could not start a virtual display (Xvfb)" >&2
+    return 1
+  fi
+  export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
   rm -f "$number_file"
 }
 
