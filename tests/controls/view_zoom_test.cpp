@@ -93,15 +93,17 @@ TEST(ZoomGeometry, ClientAndImageCoordinatesRoundTrip) {
     EXPECT_EQ(ImageToClient(small, IntPoint{3, 3}), (IntPoint{151, 126}));
 }
 
+// A zoom from `view` to `newZoom` about a client point, and the scroll position it must give.
+struct PointZoomCase {
+    const char* what;
+    ViewGeometry view;
+    double newZoom;
+    IntPoint point;
+    IntPoint scroll;
+};
+
 TEST(ZoomGeometry, AnchoredZoomBringsThePointToTheCentre) {
-    struct Case {
-        const char* what;
-        ViewGeometry view;
-        double newZoom;
-        IntPoint anchor;
-        IntPoint scroll;
-    };
-    const Case cases[] = {
+    const PointZoomCase cases[] = {
         // Image point (150, 100) under the anchor at zoom 1 lands at (300, 200) at zoom 2, and the
         // client's centre (200, 150) comes over it.
         {"cursor", View({400, 300}, {1000, 1000}, 1.0, {100, 50}), 2.0, {50, 50}, {100, 50}},
@@ -116,7 +118,8 @@ TEST(ZoomGeometry, AnchoredZoomBringsThePointToTheCentre) {
         // No anchor: the old position within the new range.
         {"none", View({400, 300}, {1000, 1000}, 2.0, {1600, 1700}), 0.5, kNoZoomAnchor, {100, 200}},
     };
-    for (const Case& c : cases) EXPECT_EQ(AnchoredScrollPosition(c.view, c.newZoom, c.anchor), c.scroll) << c.what;
+    for (const PointZoomCase& c : cases)
+        EXPECT_EQ(AnchoredScrollPosition(c.view, c.newZoom, c.point), c.scroll) << c.what;
 }
 
 // The fit stays within the table, so that a tiny image does not open at hundreds of times its size
@@ -153,14 +156,7 @@ TEST(ZoomGeometry, FitIsHeldWithinTheTableAndStepsToItsNeighbours) {
 // A zoom about a point keeps the image point under it where it was, to the nearest screen pixel,
 // unless the new scroll range stops it.
 TEST(ZoomGeometry, ZoomAboutAPointKeepsItsImagePointWithinTheScrollRange) {
-    struct Case {
-        const char* what;
-        ViewGeometry view;
-        double newZoom;
-        IntPoint fixed;
-        IntPoint scroll;
-    };
-    const Case cases[] = {
+    const PointZoomCase cases[] = {
         // Image point (150, 100) under (50, 50) at zoom 1 is at (300, 200) of the zoomed image at 2.
         {"in about a cursor", View({400, 300}, {1000, 1000}, 1.0, {100, 50}), 2.0, {50, 50}, {250, 150}},
         {"in about the centre", View({400, 300}, {1000, 1000}, 1.0, {300, 350}), 2.0, {200, 150}, {800, 850}},
@@ -175,7 +171,8 @@ TEST(ZoomGeometry, ZoomAboutAPointKeepsItsImagePointWithinTheScrollRange) {
         // From an in-between fit (24 MP in 800 x 600) one step in about the centre.
         {"from the fit", View({800, 600}, {6000, 4000}, 800.0 / 6000), 1.0 / 7, {400, 300}, {29, 0}},
     };
-    for (const Case& c : cases) EXPECT_EQ(FixedPointScrollPosition(c.view, c.newZoom, c.fixed), c.scroll) << c.what;
+    for (const PointZoomCase& c : cases)
+        EXPECT_EQ(FixedPointScrollPosition(c.view, c.newZoom, c.point), c.scroll) << c.what;
 }
 
 TEST(ZoomGeometry, EveryStepAboutAnyPointKeepsItOrStopsAtTheRange) {
