@@ -37,7 +37,9 @@ std::optional<double> NextZoomStep(double zoom, bool out) {
 
 double FitZoom(IntSize client, IntSize image) {
     if (image.width <= 0 || image.height <= 0) return 1.0;
-    return std::min(static_cast<double>(client.width) / image.width, static_cast<double>(client.height) / image.height);
+    const double fit =
+        std::min(static_cast<double>(client.width) / image.width, static_cast<double>(client.height) / image.height);
+    return std::clamp(fit, kSmallestZoom, kLargestZoom);
 }
 
 IntSize ZoomedScrollSize(IntSize image, double zoom) {
@@ -86,6 +88,24 @@ IntPoint AnchoredScrollPosition(const ViewGeometry& view, double newZoom, IntPoi
     if (position.x < 0 || (position.x > 0 && view.client.width > scrollSize.width)) position.x = 0;
     if (position.y < 0 || (position.y > 0 && view.client.height > scrollSize.height)) position.y = 0;
     return ClampScrollPosition(position, scrollSize, view.client);
+}
+
+ImagePointF ImagePointAt(const ViewGeometry& view, IntPoint client) {
+    const IntPoint offset = CenteringOffset(view);
+    return {(client.x + view.scroll.x - offset.x) / view.zoom, (client.y + view.scroll.y - offset.y) / view.zoom};
+}
+
+IntPoint ScrollPositionShowing(const ViewGeometry& view, ImagePointF image, IntPoint client) {
+    const IntPoint offset = CenteringOffset(view);
+    const IntPoint position{ToInt32(std::floor(image.x * view.zoom + offset.x - client.x + 0.5)),
+                            ToInt32(std::floor(image.y * view.zoom + offset.y - client.y + 0.5))};
+    return ClampScrollPosition(position, ZoomedScrollSize(view.image, view.zoom), view.client);
+}
+
+IntPoint FixedPointScrollPosition(const ViewGeometry& view, double newZoom, IntPoint fixed) {
+    ViewGeometry zoomed = view;
+    zoomed.zoom = newZoom;
+    return ScrollPositionShowing(zoomed, ImagePointAt(view, fixed), fixed);
 }
 
 ZoomChange PlanZoom(const ViewGeometry& view, double zoom, IntPoint anchor) {

@@ -59,6 +59,24 @@ void CImageView::ZoomStep(bool out, IntPoint anchor) {
     SetZoom(*next, anchor);
 }
 
+// The bars settle when the scroll sizes change and may change the client size: the position is
+// planned against the client that shows the new zoom.
+void CImageView::ZoomStepKeeping(bool out, std::optional<IntPoint> fixed) {
+    const std::optional<double> next = NextZoomStep(zoom_, out);
+    if (!next || *next == zoom_) return;
+    const ViewGeometry before = Geometry();
+    const ImagePointF kept = ImagePointAt(before, fixed.value_or(ClientCentre(before.client)));
+    const double old = zoom_;
+    zoom_ = *next;
+    const IntSize size = ZoomedScrollSize(before.image, zoom_);
+    SetScrollSizes(SIZE{size.width, size.height});
+    const ViewGeometry after = Geometry();
+    const IntPoint position = ScrollPositionShowing(after, kept, fixed.value_or(ClientCentre(after.client)));
+    ScrollToPosition(POINT{position.x, position.y});
+    Repaint(true);
+    if (listener_) listener_->OnZoomChanged(zoom_, old);
+}
+
 double CImageView::GetFitZoom() const {
     const ViewGeometry view = Geometry();
     return FitZoom(view.client, view.image);

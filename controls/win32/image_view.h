@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "controls/view/image_view_interfaces.h"
 #include "controls/view/zoom_steps.h"
@@ -38,7 +39,12 @@ public:
     double GetZoom() const override { return zoom_; }
     // One entry of the zoom table in or out about `anchor`; nothing at the table's ends.
     void ZoomStep(bool out, IntPoint anchor = kNoZoomAnchor);
-    // The zoom at which the working image fits the client area, without limits.
+    // One entry of the zoom table in or out that keeps the image point under `fixed` (client
+    // coordinates) where it is, as far as the scroll range allows; without a point, the image point
+    // at the centre stays at the centre, also when the scroll bars come or go. Nothing at the
+    // table's ends.
+    void ZoomStepKeeping(bool out, std::optional<IntPoint> fixed);
+    // The zoom at which the working image fits the client area, within the table's range.
     double GetFitZoom() const;
 
     IntPoint GetCenteringOffset() const { return CenteringOffset(Geometry()); }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "controls/view/zoom_steps.h"
 
 inline constexpr int32_t kCmdZoomIn = 32773;   // the "+" accelerator
 inline constexpr int32_t kCmdZoomOut = 32775;  // the "-" accelerator
@@ -19,6 +22,10 @@ inline constexpr int32_t kZoomCursor = 3007;
 inline constexpr int32_t kPanCursor = 3008;
 
 inline constexpr bool IsToolCommand(int32_t id) { return id >= kFirstToolCommand && id <= kLastToolCommand; }
+
+// The client point that the zoom commands keep in place: the cursor's while it is over the client
+// area (`cursor` is none when another window is under it), else none, and the view keeps its centre.
+std::optional<IntPoint> ZoomCommandPoint(IntSize client, std::optional<IntPoint> cursor);
 
 enum class EViewMouseAction {
     None,

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -39,6 +40,7 @@ enum EQuery : WPARAM {
     keQueryFinalPending,   // 1 while the final pass is pending
     keQueryDisplayMode,    // the view's display mode
     keQueryImageToClient,  // lParam an image point (x, y words): the view's client point
+    keQueryClientToImage,  // lParam a client point of the view (x, y words): the image point under it
 };
 
 // The framework's empty panel, which also notes when it opened and answers the watcher's queries.
@@ -69,6 +71,11 @@ private:
             case keQueryImageToClient: {
                 if (!owner->View()) return -1;
                 const IntPoint p = owner->View()->ImageToClient(IntPoint{LOWORD(argument), HIWORD(argument)});
+                return MAKELRESULT(p.x, p.y);
+            }
+            case keQueryClientToImage: {
+                if (!owner->View()) return -1;
+                const IntPoint p = owner->View()->ClientToImage(IntPoint{LOWORD(argument), HIWORD(argument)});
                 return MAKELRESULT(p.x, p.y);
             }
             default: return -1;
@@ -227,6 +234,7 @@ public:
                "the first preview ends");
 
         ZoomSteps();
+        KeyZoomKeepsThePoint();
         ZoomTools();
         Wheel();
         Grip();
@@ -244,6 +252,23 @@ public:
         PostMessageW(dialog_, WM_COMMAND, IDOK, 0);
         Expect(drive::WaitUntil([&] { return !IsWindow(dialog_); }), "OK after a whole preview closes");
         Expect(command_.Begun() == begun, "no final pass ran");
+    }
+
+    // An image of a few pixels opens at the table's largest step, not at hundreds of times its size,
+    // and the keys step down from there and back.
+    void TinyImage() {
+        Expect(drive::Text(Item(keCtlZoomText)) == L"1000%", "a tiny image opens at 1000 % (" +
+                                                                 Narrow(drive::Text(Item(keCtlZoomText))) + ")");
+        Expect(drive::Text(dialog_).ends_with(L" [1000%]"), "the title carries 1000 %");
+        // In order through the dialog's loop: "+" at the top changes nothing, then "-" steps down.
+        PostMessageW(view_, WM_CHAR, L'+', 1);
+        PostMessageW(view_, WM_CHAR, L'-', 1);
+        Expect(drive::WaitUntil([&] { return drive::Text(Item(keCtlZoomText)) == L"900%"; }),
+               "+ stays at 1000 % and - steps to 900 %");
+        Char(L'+');
+        Expect(drive::Text(Item(keCtlZoomText)) == L"1000%", "+ steps back to 1000 %");
+        drive::WaitUntil([&] { return !command_.IsWorkerRunning() && IsWindowEnabled(Ok()); });
+        PostMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
     }
 
     // Presets: a bad name is refused, save, save again with the overwrite question, Default, load,
@@ -389,6 +414,49 @@ private:
         Shoot("zoom-1000");
         for (int i = 0; i < 30 && drive::Text(Item(keCtlZoomText)) != L"100%"; ++i) Char(L'-');
     }
+
+    // "+" and "-" keep the image point at the view's centre while the cursor is elsewhere, and the
+    // one under the cursor while it is over the view.
+    void KeyZoomKeepsThePoint() {
+        const RECT client = ClientRect(view_);
+        const POINT centre = drive::Centre(client);
+        MoveCursorTo(Ok(), drive::Centre(ClientRect(Ok())));
+        const POINT underCentre = ImagePointUnder(centre);
+        Char(L'+');
+        Expect(drive::Text(Item(keCtlZoomText)) == L"150%" && Near(ImagePointUnder(drive::Centre(ClientRect(view_))), underCentre),
+               "+ with the cursor off the view keeps the centre's image point");
+
+        const POINT cursor = MoveCursorTo(view_, POINT{client.right / 4, client.bottom / 3});
+        for (const auto& [key, zoom] : {std::pair{L'+', L"200%"}, std::pair{L'-', L"150%"}}) {
+            const POINT under = ImagePointUnder(cursor);
+            Char(key);
+            Expect(drive::Text(Item(keCtlZoomText)) == zoom && Near(ImagePointUnder(cursor), under),
+                   std::string(1, char(key)) + " with the cursor over the view keeps the image point under it");
+        }
+        Char(L'-');
+        Expect(drive::Text(Item(keCtlZoomText)) == L"100%", "and back to 100 %");
+        // The steps that follow look at the image's left half in the view's upper left.
+        SendMessageW(view_, WM_HSCROLL, SB_LEFT, 0);
+        SendMessageW(view_, WM_VSCROLL, SB_TOP, 0);
+        drive::WaitUntil([&] { return !command_.IsWorkerRunning() && IsWindowEnabled(Ok()); }, 10000);
+    }
+
+    // Moves the real cursor over a client point of `window`; the client point it reached.
+    POINT MoveCursorTo(HWND window, POINT client) {
+        POINT screen = client;
+        ClientToScreen(window, &screen);
+        drive::RealMove(window, client);
+        POINT cursor{};
+        drive::WaitUntil([&] { return GetCursorPos(&cursor) && cursor.x == screen.x && cursor.y == screen.y; });
+        ScreenToClient(view_, &cursor);
+        return cursor;
+    }
+
+    POINT ImagePointUnder(POINT client) const {
+        const LRESULT point = Query(keQueryClientToImage, MAKELPARAM(client.x, client.y));
+        return {static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))};
+    }
+    static bool Near(POINT a, POINT b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; }
 
     void ZoomTools() {
         const HWND toolbar = GetDlgItem(dialog_, kToolbarChildId);
@@ -634,6 +702,8 @@ int CheckDialog(const std::filesystem::path& shots) {
         {"first-use", 1600, 1200, false, 600, kLevelDefault, [](CWatcher& w) { w.FirstUse(); }, IDCANCEL, false},
         {"second-run", 1600, 1200, false, 150, kLevelDefault, [](CWatcher& w) { w.SecondRun(); }, IDOK, true},
         {"small-image", 240, 160, false, 100, kLevelDefault, [](CWatcher& w) { w.SmallImage(); }, IDOK, true},
+        {"one-pixel", 1, 1, false, 100, kLevelDefault, [](CWatcher& w) { w.TinyImage(); }, IDCANCEL, false},
+        {"two-by-three", 2, 3, false, 100, kLevelDefault, [](CWatcher& w) { w.TinyImage(); }, IDCANCEL, false},
         {"presets", 400, 300, false, 100, 42, [&](CWatcher& w) { w.Presets(presets); }, IDCANCEL, false},
         {"preferences", kSmallWidth, kSmallHeight, true, 100, kLevelDefault,
          [](CWatcher& w) { w.Preferences(kSmallWidth, kSmallHeight); }, IDCANCEL, false},

@@ -2,6 +2,9 @@
 // coordinate conversions, the anchored zoom and the pan, and which pixels a paint asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "controls/view/zoom_steps.h"
 
 namespace {
@@ -90,15 +93,17 @@ TEST(ZoomGeometry, ClientAndImageCoordinatesRoundTrip) {
     EXPECT_EQ(ImageToClient(small, IntPoint{3, 3}), (IntPoint{151, 126}));
 }
 
+// A zoom from `view` to `newZoom` about a client point, and the scroll position it must give.
+struct PointZoomCase {
+    const char* what;
+    ViewGeometry view;
+    double newZoom;
+    IntPoint point;
+    IntPoint scroll;
+};
+
 TEST(ZoomGeometry, AnchoredZoomBringsThePointToTheCentre) {
-    struct Case {
-        const char* what;
-        ViewGeometry view;
-        double newZoom;
-        IntPoint anchor;
-        IntPoint scroll;
-    };
-    const Case cases[] = {
+    const PointZoomCase cases[] = {
         // Image point (150, 100) under the anchor at zoom 1 lands at (300, 200) at zoom 2, and the
         // client's centre (200, 150) comes over it.
         {"cursor", View({400, 300}, {1000, 1000}, 1.0, {100, 50}), 2.0, {50, 50}, {100, 50}},
@@ -113,7 +118,102 @@ TEST(ZoomGeometry, AnchoredZoomBringsThePointToTheCentre) {
         // No anchor: the old position within the new range.
         {"none", View({400, 300}, {1000, 1000}, 2.0, {1600, 1700}), 0.5, kNoZoomAnchor, {100, 200}},
     };
-    for (const Case& c : cases) EXPECT_EQ(AnchoredScrollPosition(c.view, c.newZoom, c.anchor), c.scroll) << c.what;
+    for (const PointZoomCase& c : cases)
+        EXPECT_EQ(AnchoredScrollPosition(c.view, c.newZoom, c.point), c.scroll) << c.what;
+}
+
+// The fit stays within the table, so that a tiny image does not open at hundreds of times its size
+// and a step from the fit always lands on the neighbouring entry of the table.
+TEST(ZoomGeometry, FitIsHeldWithinTheTableAndStepsToItsNeighbours) {
+    struct Case {
+        const char* what;
+        IntSize client, image;
+        double fit, in, out;  // 0: no step that way
+    };
+    const Case cases[] = {
+        {"1 x 1", {800, 600}, {1, 1}, 10.0, 0.0, 9.0},
+        {"2 x 3", {800, 600}, {2, 3}, 10.0, 0.0, 9.0},
+        {"just above the largest step", {800, 600}, {79, 59}, 10.0, 0.0, 9.0},
+        {"exactly the largest step", {800, 600}, {80, 60}, 10.0, 0.0, 9.0},
+        {"the client's size", {800, 600}, {800, 600}, 1.0, 1.5, 2.0 / 3},
+        {"between steps", {800, 600}, {1000, 1000}, 0.6, 2.0 / 3, 0.5},
+        {"24 MP", {800, 600}, {6000, 4000}, 800.0 / 6000, 1.0 / 7, 1.0 / 8},
+        {"24 MP upright", {800, 600}, {4000, 6000}, 0.1, 1.0 / 9, 0.0},
+        {"below the smallest step", {800, 600}, {100000, 3000}, 0.1, 1.0 / 9, 0.0},
+        {"no client area yet", {0, 0}, {640, 480}, 0.1, 1.0 / 9, 0.0},
+        {"no image", {800, 600}, {0, 0}, 1.0, 1.5, 2.0 / 3},
+    };
+    for (const Case& c : cases) {
+        const double fit = FitZoom(c.client, c.image);
+        EXPECT_DOUBLE_EQ(fit, c.fit) << c.what;
+        EXPECT_GE(fit, ZoomSteps.front()) << c.what;
+        EXPECT_LE(fit, ZoomSteps.back()) << c.what;
+        EXPECT_EQ(NextZoomStep(fit, false).value_or(0.0), c.in) << c.what;
+        EXPECT_EQ(NextZoomStep(fit, true).value_or(0.0), c.out) << c.what;
+    }
+}
+
+// A zoom about a point keeps the image point under it where it was, to the nearest screen pixel,
+// unless the new scroll range stops it.
+TEST(ZoomGeometry, ZoomAboutAPointKeepsItsImagePointWithinTheScrollRange) {
+    const PointZoomCase cases[] = {
+        // Image point (150, 100) under (50, 50) at zoom 1 is at (300, 200) of the zoomed image at 2.
+        {"in about a cursor", View({400, 300}, {1000, 1000}, 1.0, {100, 50}), 2.0, {50, 50}, {250, 150}},
+        {"in about the centre", View({400, 300}, {1000, 1000}, 1.0, {300, 350}), 2.0, {200, 150}, {800, 850}},
+        {"out about the centre", View({400, 300}, {1000, 1000}, 2.0, {800, 850}), 1.5, {200, 150}, {550, 600}},
+        // Near the far edge the new range (600, 700) stops it.
+        {"far edge", View({400, 300}, {1000, 1000}, 2.0, {1600, 1700}), 1.0, {399, 299}, {600, 700}},
+        {"near edge", View({400, 300}, {1000, 1000}, 2.0, {0, 0}), 1.0, {10, 10}, {0, 0}},
+        // At 1/3 the image is 333 wide and centred: no horizontal scrolling; 333 high, 33 to scroll.
+        {"centred across after", View({400, 300}, {1000, 1000}, 0.5, {50, 100}), 1.0 / 3, {150, 150}, {0, 17}},
+        // Centred at 1 (offset 50, 50), filling the client at 2.
+        {"centred before", View({400, 300}, {300, 200}, 1.0), 2.0, {200, 150}, {100, 50}},
+        // From an in-between fit (24 MP in 800 x 600) one step in about the centre.
+        {"from the fit", View({800, 600}, {6000, 4000}, 800.0 / 6000), 1.0 / 7, {400, 300}, {29, 0}},
+    };
+    for (const PointZoomCase& c : cases)
+        EXPECT_EQ(FixedPointScrollPosition(c.view, c.newZoom, c.point), c.scroll) << c.what;
+}
+
+TEST(ZoomGeometry, EveryStepAboutAnyPointKeepsItOrStopsAtTheRange) {
+    const IntSize client{640, 480};
+    for (const IntSize image : {IntSize{1600, 1200}, IntSize{3000, 500}, IntSize{300, 2000}}) {
+        for (size_t from = 0; from < ZoomSteps.size(); ++from) {
+            for (const bool out : {false, true}) {
+                const std::optional<double> next = NextZoomStep(ZoomSteps[from], out);
+                if (!next) continue;
+                const ViewGeometry before = View(client, image, ZoomSteps[from]);
+                for (const IntPoint fixed : {IntPoint{0, 0}, IntPoint{320, 240}, IntPoint{17, 401}, IntPoint{639, 479}}) {
+                    ViewGeometry scrolled = before;
+                    const IntSize range = ZoomedScrollSize(image, before.zoom);
+                    scrolled.scroll = ClampScrollPosition({range.width / 3, range.height / 2}, range, client);
+                    const ImagePointF kept = ImagePointAt(scrolled, fixed);
+                    ViewGeometry after = scrolled;
+                    after.zoom = *next;
+                    after.scroll = FixedPointScrollPosition(scrolled, *next, fixed);
+                    const ImagePointF now = ImagePointAt(after, fixed);
+                    const IntSize size = ZoomedScrollSize(image, *next);
+                    const IntPoint limit{std::max(0, size.width - client.width), std::max(0, size.height - client.height)};
+                    const auto where = [&] {
+                        return std::to_string(image.width) + " x " + std::to_string(image.height) + " from " +
+                               std::to_string(before.zoom) + " to " + std::to_string(*next) + " about " +
+                               std::to_string(fixed.x) + ", " + std::to_string(fixed.y);
+                    };
+                    EXPECT_GE(after.scroll.x, 0) << where();
+                    EXPECT_LE(after.scroll.x, limit.x) << where();
+                    EXPECT_GE(after.scroll.y, 0) << where();
+                    EXPECT_LE(after.scroll.y, limit.y) << where();
+                    const double halfPixel = 0.5 / *next + 1e-9;
+                    if (after.scroll.x != 0 && after.scroll.x != limit.x) {
+                        EXPECT_NEAR(now.x, kept.x, halfPixel) << where();
+                    }
+                    if (after.scroll.y != 0 && after.scroll.y != limit.y) {
+                        EXPECT_NEAR(now.y, kept.y, halfPixel) << where();
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(ZoomGeometry, AStepPlansTheScrollSizeAndPositionAndKeepsTheOldZoom) {

@@ -226,4 +226,22 @@ TEST(ToolView, MouseActionsFollowTheTool) {
     for (const int32_t id : {32773, 32775, 33777}) EXPECT_FALSE(IsToolCommand(id)) << id;
 }
 
+// "+" and "-" keep the cursor's point while it is over the client area, else the view's centre.
+TEST(ToolView, ZoomCommandsKeepTheCursorOnlyOverTheClientArea) {
+    const IntSize client{400, 300};
+    struct Case {
+        std::optional<IntPoint> cursor, kept;
+    };
+    for (const Case c : {Case{IntPoint{0, 0}, IntPoint{0, 0}}, Case{IntPoint{399, 299}, IntPoint{399, 299}},
+                         Case{IntPoint{120, 80}, IntPoint{120, 80}}, Case{IntPoint{400, 10}, std::nullopt},
+                         Case{IntPoint{10, 300}, std::nullopt}, Case{IntPoint{-1, 10}, std::nullopt},
+                         Case{IntPoint{10, -1}, std::nullopt}, Case{std::nullopt, std::nullopt}}) {
+        const std::optional<IntPoint> kept = ZoomCommandPoint(client, c.cursor);
+        ASSERT_EQ(kept.has_value(), c.kept.has_value()) << (c.cursor ? c.cursor->x : -99);
+        if (kept) {
+            EXPECT_EQ(*kept, *c.kept);
+        }
+    }
+}
+
 }  // namespace

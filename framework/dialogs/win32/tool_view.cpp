@@ -16,13 +16,20 @@ CToolView::~CToolView() { KillPreviewTimer(); }
 
 bool CToolView::HandleCommand(int32_t id) {
     if (id == kCmdZoomIn || id == kCmdZoomOut) {
-        ZoomStep(id == kCmdZoomOut, kNoZoomAnchor);
+        ZoomStepKeeping(id == kCmdZoomOut, ZoomCommandPoint(Geometry().client, CursorOverView()));
         return true;
     }
     if (!IsToolCommand(id)) return false;
     tool_ = id;
     SendToPanel(kMsgToolChanged);
     return true;
+}
+
+std::optional<IntPoint> CToolView::CursorOverView() const {
+    POINT cursor{};
+    if (!Handle() || !GetCursorPos(&cursor) || WindowFromPoint(cursor) != Handle()) return std::nullopt;
+    ScreenToClient(Handle(), &cursor);
+    return IntPoint{cursor.x, cursor.y};
 }
 
 void CToolView::SendToPanel(UINT message) const {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "controls/win32/image_view.h"
 #include "framework/dialogs/tool_view_commands.h"
@@ -24,8 +25,9 @@ public:
     IToolViewOwner* Owner() const { return owner_; }
     int32_t CurrentTool() const { return tool_; }
 
-    // Commands 32773 (zoom in), 32775 (zoom out) and the tool commands 32776..33776; false for
-    // any other id.
+    // Commands 32773 (zoom in) and 32775 (zoom out), which zoom about the cursor while it is over
+    // the view and about the view's centre otherwise, and the tool commands 32776..33776; false
+    // for any other id.
     bool HandleCommand(int32_t id);
     // The check state of a tool command's button: checked exactly when it is the current tool.
     bool IsToolChecked(int32_t id) const { return id == tool_; }
@@ -38,6 +40,8 @@ protected:
 
 private:
     void RunMouseAction(EViewMouseAction action, POINT point);
+    // The cursor in client coordinates while this window is under it.
+    std::optional<IntPoint> CursorOverView() const;
     void PanLoop(POINT start);
     void KillPreviewTimer();
     void SendToPanel(UINT message) const;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "framework/dialogs/preview_request.h"
@@ -197,6 +198,50 @@ TEST_F(ToolViewWindow, ZoomToolClicksAndTheWheelZoomAboutThePoint) {
     view->HandleCommand(kToolPan);
     SendMessageW(view->Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
     EXPECT_EQ(view->GetZoom(), 1.5);
+}
+
+// "+" and "-" (commands 32773 and 32775) keep the image point under the cursor while it is over the
+// view, and the one at the view's centre while the cursor is elsewhere, also when the scroll bars
+// come or go with the step.
+TEST_F(ToolViewWindow, ZoomCommandsKeepTheCursorsOrTheCentresImagePoint) {
+    RECT window{};
+    GetWindowRect(view->Handle(), &window);
+    const auto moveCursor = [](POINT screen) {
+        SetCursorPos(screen.x, screen.y);
+        POINT now{};
+        for (int i = 0; i < 200 && (!GetCursorPos(&now) || now.x != screen.x || now.y != screen.y); ++i) Sleep(10);
+        return now.x == screen.x && now.y == screen.y;
+    };
+    // `at` is the cursor's client point, or none when it is elsewhere.
+    struct Case {
+        const char* what;
+        std::optional<POINT> at;
+        int32_t command;
+        double from, zoom;
+        POINT scroll;
+    };
+    for (const Case c : {Case{"in, cursor elsewhere", std::nullopt, kCmdZoomIn, 1.0, 1.5, {300, 200}},
+                         Case{"out, cursor elsewhere", std::nullopt, kCmdZoomOut, 1.5, 1.0, {500, 300}},
+                         Case{"in, cursor over the view", POINT{110, 70}, kCmdZoomIn, 1.0, 1.5, {300, 200}},
+                         Case{"out, cursor over the view", POINT{110, 70}, kCmdZoomOut, 2.0, 1.5, {700, 500}},
+                         // 1000 x 600 at 1/3 fits the view without bars; at 1/2 both bars come.
+                         Case{"in, the bars come", std::nullopt, kCmdZoomIn, 1.0 / 3, 0.5, {0, 0}},
+                         Case{"in about the cursor, the bars come", POINT{250, 170}, kCmdZoomIn, 1.0 / 3, 0.5, {0, 0}}}) {
+        view->SetZoom(c.from, kNoZoomAnchor);
+        view->ScrollToPosition(c.scroll);
+        const SIZE before = ClientSize();
+        const POINT at = c.at.value_or(POINT{before.cx / 2, before.cy / 2});
+        POINT screen = at;
+        ClientToScreen(view->Handle(), &screen);
+        ASSERT_TRUE(moveCursor(c.at ? screen : POINT{window.left - 300, window.top - 300})) << c.what;
+        const IntPoint under = view->ClientToImage(IntPoint{at.x, at.y});
+        SendMessageW(view->Handle(), WM_COMMAND, c.command, 0);
+        EXPECT_EQ(view->GetZoom(), c.zoom) << c.what;
+        const SIZE after = ClientSize();
+        const IntPoint now = view->ClientToImage(c.at ? IntPoint{at.x, at.y} : IntPoint{after.cx / 2, after.cy / 2});
+        EXPECT_NEAR(now.x, under.x, 1) << c.what;
+        EXPECT_NEAR(now.y, under.y, 1) << c.what;
+    }
 }
 
 TEST_F(ToolViewWindow, EachToolHasItsCursorOverTheClientArea) {
