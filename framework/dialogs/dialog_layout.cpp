@@ -152,8 +152,8 @@ IntRect PlaceOnWorkArea(const IntRect& window, const std::vector<IntRect>& workA
     int64_t bestShared = 0;  // the area shared, or minus the squared distance when nothing is
     for (const IntRect& area : workAreas) {
         if (area.IsEmpty()) continue;
-        if (window.left >= area.left && window.top >= area.top && window.right <= area.right &&
-            window.bottom <= area.bottom)
+        if (ShiftInto(window.left, window.right, area.left, area.right) == 0 &&
+            ShiftInto(window.top, window.bottom, area.top, area.bottom) == 0)
             return window;
         const int64_t x = Overlap(window.left, window.right, area.left, area.right);
         const int64_t y = Overlap(window.top, window.bottom, area.top, area.bottom);

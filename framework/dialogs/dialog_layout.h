@@ -116,9 +116,10 @@ IntRect InitialWindowRect(const CParameterSet& preferences, IntSize minimumWindo
 bool InitiallyMaximised(const CParameterSet& preferences);
 
 // Where a window rectangle may be shown, given the monitors' work areas (empty ones are ignored): a
-// rectangle wholly inside one comes back as it is; any other is moved, keeping its size, into the
-// work area it overlaps most or, overlapping none, the nearest one; one wider or higher than that
-// area is put at its left or top edge. Without a work area the rectangle comes back as it is.
+// rectangle on one comes back as it is; any other is moved, keeping its size, onto the work area it
+// overlaps most or, overlapping none, the nearest one. On a work area means wholly inside it, except
+// that one wider or higher than the area lies at its left or top edge. Without a work area the
+// rectangle comes back as it is.
 IntRect PlaceOnWorkArea(const IntRect& window, const std::vector<IntRect>& workAreas);
 
 enum class EWindowState { Normal, Minimised, Maximised };

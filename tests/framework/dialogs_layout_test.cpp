@@ -181,6 +181,8 @@ TEST(DialogPlacement, AWindowOffEveryWorkAreaMovesOntoTheNearest) {
         {"wider than the area keeps its left edge in", {300, 10, 1500, 610}, {{0, 0, 1000, 700}},
          {0, 10, 1200, 610}},
         {"higher than the area keeps its top edge in", {10, 50, 810, 950}, {{0, 0, 1000, 700}}, {10, 0, 810, 900}},
+        {"too wide for either and at the edge of one stays", {0, 100, 1500, 700}, {{0, 0, 1000, 900}, {0, 900, 1400, 2000}},
+         {0, 100, 1500, 700}},
         {"inside the second monitor stays", {-1000, 200, -200, 800}, {primary, leftMonitor}, {-1000, 200, -200, 800}},
         {"across two monitors goes where most of it is", {-300, 200, 500, 800}, {primary, leftMonitor},
          {0, 200, 800, 800}},
