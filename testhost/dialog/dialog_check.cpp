@@ -396,8 +396,15 @@ public:
         Expect(IsZoomed(dialog_) != FALSE, "closed maximised, it opens maximised");
         PostMessageW(dialog_, WM_SYSCOMMAND, SC_RESTORE, 0);
         Expect(drive::WaitUntil([&] { return IsZoomed(dialog_) == FALSE; }), "the restore command restores it");
-        const RECT rect = WindowRect();
-        Expect(EqualRect(&rect, &restored) != FALSE, "restored, it has the size and place it had before");
+        // The style changes before the window moves.
+        RECT rect{};
+        const bool back = drive::WaitUntil([&] {
+            rect = WindowRect();
+            return EqualRect(&rect, &restored) != FALSE;
+        });
+        Expect(back, "restored, it has the size and place it had before (" + std::to_string(rect.left) + ", " +
+                         std::to_string(rect.top) + ", " + std::to_string(rect.right - rect.left) + " x " +
+                         std::to_string(rect.bottom - rect.top) + ")");
         PostMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
     }
 
