@@ -101,13 +101,15 @@ std::vector<IntRect> SizeGripRegionRows(IntSize grip) {
     return rows;
 }
 
-void CreatePreferenceParameters(CParameterSet& set, IntSize screen, IntSize defaultWindow) {
-    const int32_t left = std::max(0, (screen.width - defaultWindow.width) / 2);
-    const int32_t top = std::max(0, (screen.height - defaultWindow.height) / 2);
-    set.Add<CIntegerParameter>(kePrefPlacementLeft, "DialogPlacementLeft", left, 0, screen.width);
-    set.Add<CIntegerParameter>(kePrefPlacementTop, "DialogPlacementTop", top, 0, screen.height);
-    set.Add<CIntegerParameter>(kePrefDialogWidth, "DialogWidth", defaultWindow.width, 0, screen.width);
-    set.Add<CIntegerParameter>(kePrefDialogHeight, "DialogHeight", defaultWindow.height, 0, screen.height);
+void CreatePreferenceParameters(CParameterSet& set, const IntRect& workArea, IntSize defaultWindow) {
+    const int32_t left = workArea.left + std::max(0, (workArea.Width() - defaultWindow.width) / 2);
+    const int32_t top = workArea.top + std::max(0, (workArea.Height() - defaultWindow.height) / 2);
+    set.Add<CIntegerParameter>(kePrefPlacementLeft, "DialogPlacementLeft", left, 0, std::max(0, workArea.right));
+    set.Add<CIntegerParameter>(kePrefPlacementTop, "DialogPlacementTop", top, 0, std::max(0, workArea.bottom));
+    set.Add<CIntegerParameter>(kePrefDialogWidth, "DialogWidth", defaultWindow.width, 0, std::max(0, workArea.Width()));
+    set.Add<CIntegerParameter>(kePrefDialogHeight, "DialogHeight", defaultWindow.height, 0,
+                               std::max(0, workArea.Height()));
+    set.Add<CBooleanParameter>(kePrefDialogMaximized, "DialogMaximized", false);
     set.Add<CColorParameter>(kePrefCheckerMatte1, "CheckerMatte1", 0xFFFFFFu, 0u, 0xFFFFFFu);
     set.Add<CColorParameter>(kePrefCheckerMatte2, "CheckerMatte2", 0xC3CDD0u, 0u, 0xFFFFFFu);
     set.Add<CColorParameter>(kePrefSelectionMatte, "SelectionMatte", 0x800000FFu, 0u, 0xFFFFFFFFu);
@@ -123,16 +125,69 @@ IntRect InitialWindowRect(const CParameterSet& preferences, IntSize minimumWindo
     return {left, top, left + width, top + height};
 }
 
-void StorePlacement(CParameterSet& preferences, IntPoint clientOrigin, const FrameMetrics& frame, bool minimised) {
-    if (minimised) return;
+bool InitiallyMaximised(const CParameterSet& preferences) {
+    const CGenericParameter* maximised = preferences.GetParameter(kePrefDialogMaximized);
+    return maximised && maximised->GetBoolean();
+}
+
+namespace {
+
+// How far the span [low, high) must move to lie in [areaLow, areaHigh); one longer than the area
+// moves to its start.
+int64_t ShiftInto(int64_t low, int64_t high, int64_t areaLow, int64_t areaHigh) {
+    if (high - low >= areaHigh - areaLow || low < areaLow) return areaLow - low;
+    if (high > areaHigh) return areaHigh - high;
+    return 0;
+}
+
+// The length two spans share, or minus the gap between them.
+int64_t Overlap(int64_t low, int64_t high, int64_t areaLow, int64_t areaHigh) {
+    return std::min(high, areaHigh) - std::max(low, areaLow);
+}
+
+}  // namespace
+
+IntRect PlaceOnWorkArea(const IntRect& window, const std::vector<IntRect>& workAreas) {
+    const IntRect* best = nullptr;
+    int64_t bestShared = 0;  // the area shared, or minus the squared distance when nothing is
+    for (const IntRect& area : workAreas) {
+        if (area.IsEmpty()) continue;
+        if (ShiftInto(window.left, window.right, area.left, area.right) == 0 &&
+            ShiftInto(window.top, window.bottom, area.top, area.bottom) == 0)
+            return window;
+        const int64_t x = Overlap(window.left, window.right, area.left, area.right);
+        const int64_t y = Overlap(window.top, window.bottom, area.top, area.bottom);
+        const int64_t shared = x > 0 && y > 0 ? x * y : -(std::min<int64_t>(x, 0) * std::min<int64_t>(x, 0) +
+                                                          std::min<int64_t>(y, 0) * std::min<int64_t>(y, 0));
+        if (!best || shared > bestShared) best = &area, bestShared = shared;
+    }
+    if (!best) return window;
+    const int64_t dx = ShiftInto(window.left, window.right, best->left, best->right);
+    const int64_t dy = ShiftInto(window.top, window.bottom, best->top, best->bottom);
+    const int32_t left = static_cast<int32_t>(window.left + dx), top = static_cast<int32_t>(window.top + dy);
+    return {left, top, left + window.Width(), top + window.Height()};
+}
+
+void StorePlacement(CParameterSet& preferences, IntPoint clientOrigin, const FrameMetrics& frame, EWindowState state) {
+    if (state != EWindowState::Normal) return;
     SetInteger(preferences, kePrefPlacementLeft, clientOrigin.x - frame.frameWidth - frame.borderWidth);
     SetInteger(preferences, kePrefPlacementTop,
                clientOrigin.y - frame.frameHeight - frame.borderHeight - frame.captionHeight);
 }
 
-void StoreSize(CParameterSet& preferences, IntSize client, const FrameMetrics& frame, bool minimised) {
-    if (minimised) return;
+void StoreSize(CParameterSet& preferences, IntSize client, const FrameMetrics& frame, EWindowState state) {
+    if (state == EWindowState::Minimised) return;
+    if (CGenericParameter* maximised = preferences.GetParameter(kePrefDialogMaximized))
+        maximised->SetBoolean(state == EWindowState::Maximised);
+    if (state == EWindowState::Maximised) return;
     const IntSize window = WindowSizeOfClient(client, frame);
     SetInteger(preferences, kePrefDialogWidth, window.width);
     SetInteger(preferences, kePrefDialogHeight, window.height);
+}
+
+void StoreRestoredRect(CParameterSet& preferences, const IntRect& window) {
+    SetInteger(preferences, kePrefPlacementLeft, window.left);
+    SetInteger(preferences, kePrefPlacementTop, window.top);
+    SetInteger(preferences, kePrefDialogWidth, window.Width());
+    SetInteger(preferences, kePrefDialogHeight, window.Height());
 }

@@ -96,6 +96,7 @@ enum EDialogPreference : int32_t {
     kePrefPlacementTop = 1,
     kePrefDialogWidth = 2,
     kePrefDialogHeight = 3,
+    kePrefDialogMaximized = 4,
     kePrefCheckerMatte1 = 10,
     kePrefCheckerMatte2 = 11,
     kePrefSelectionMatte = 12,
@@ -103,15 +104,31 @@ enum EDialogPreference : int32_t {
     kePrefCustomMatteColor = 14,
 };
 
-// Registers them in `set`: the placement centred on the screen (0 where the default size is larger),
-// the size the default size, and the view's colours and cell size.
-void CreatePreferenceParameters(CParameterSet& set, IntSize screen, IntSize defaultWindow);
+// Registers them in `set`: the placement centred on the work area (its top-left corner where the
+// default size is larger), the size the default size, not maximised, and the view's colours and cell
+// size. The placement ranges reach the work area's right and bottom edges, the sizes its width and
+// height. `workArea` is the primary monitor's, whose corner is never left of or above the origin.
+void CreatePreferenceParameters(CParameterSet& set, const IntRect& workArea, IntSize defaultWindow);
 
 // The window rectangle the dialog opens with: the stored placement, and the stored size raised to
 // the minimum.
 IntRect InitialWindowRect(const CParameterSet& preferences, IntSize minimumWindow);
+bool InitiallyMaximised(const CParameterSet& preferences);
 
-// WM_MOVE (the client's origin on the screen) and WM_SIZE (the client size): the placement and the
-// window size are stored, except while the dialog is minimised, when they describe its icon.
-void StorePlacement(CParameterSet& preferences, IntPoint clientOrigin, const FrameMetrics& frame, bool minimised);
-void StoreSize(CParameterSet& preferences, IntSize client, const FrameMetrics& frame, bool minimised);
+// Where a window rectangle may be shown, given the monitors' work areas (empty ones are ignored): a
+// rectangle on one comes back as it is; any other is moved, keeping its size, onto the work area it
+// overlaps most or, overlapping none, the nearest one. On a work area means wholly inside it, except
+// that one wider or higher than the area lies at its left or top edge. Without a work area the
+// rectangle comes back as it is.
+IntRect PlaceOnWorkArea(const IntRect& window, const std::vector<IntRect>& workAreas);
+
+enum class EWindowState { Normal, Minimised, Maximised };
+
+// WM_MOVE (the client's origin on the screen) and WM_SIZE (the client size) in each window state.
+// Normal: the placement and the window size are stored, and WM_SIZE notes that the dialog is not
+// maximised. Maximised: WM_SIZE notes that it is, and nothing else is stored, so that the size and
+// place it is restored to stay. Minimised: nothing is stored (they describe its icon).
+void StorePlacement(CParameterSet& preferences, IntPoint clientOrigin, const FrameMetrics& frame, EWindowState state);
+void StoreSize(CParameterSet& preferences, IntSize client, const FrameMetrics& frame, EWindowState state);
+// The restored rectangle of a window closed while maximised, in screen coordinates.
+void StoreRestoredRect(CParameterSet& preferences, const IntRect& window);

@@ -61,7 +61,7 @@ SelectionPageValues SelectionPageDefaults(const CParameterSet& preferences) {
 void ApplySelectionPage(CParameterSet& preferences, const SelectionPageValues& values, IRegistryStore& store) {
     if (CGenericParameter* matte = preferences.GetParameter(kePrefSelectionMatte))
         matte->SetColor(AlphaOfOpacityPercent(values.opacity) << 24 | (values.colour & 0xFFFFFF));
-    preferences.SaveToRegistry(store);
+    preferences.SaveChangesToRegistry(store);
 }
 
 uint32_t SelectionPreviewColour(const SelectionPageValues& values) {
@@ -105,7 +105,7 @@ void ApplyTransparencyPage(CParameterSet& preferences, const TransparencyPageVal
     if (CGenericParameter* colour = preferences.GetParameter(kePrefCheckerMatte1)) colour->SetColor(values.colour1);
     if (CGenericParameter* colour = preferences.GetParameter(kePrefCheckerMatte2)) colour->SetColor(values.colour2);
     if (CGenericParameter* size = preferences.GetParameter(kePrefCheckerSize)) size->SetInteger(values.gridSize);
-    preferences.SaveToRegistry(store);
+    preferences.SaveChangesToRegistry(store);
 }
 
 std::vector<CheckerCell> CheckerPreviewCells(const IntRect& preview, int32_t size) {

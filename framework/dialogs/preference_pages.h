@@ -50,7 +50,8 @@ uint32_t AlphaOfOpacityPercent(int32_t percent);
 // Without a set, black at 0 %.
 SelectionPageValues LoadSelectionPage(const CParameterSet* preferences);
 SelectionPageValues SelectionPageDefaults(const CParameterSet& preferences);
-// SelectionMatte := the colour with the opacity's alpha; then the whole set is saved to `store`.
+// SelectionMatte := the colour with the opacity's alpha; then the set's changed values are saved to
+// `store`.
 void ApplySelectionPage(CParameterSet& preferences, const SelectionPageValues& values, IRegistryStore& store);
 // The preview's inner square: the colour at the opacity over the grey background, per channel
 // (a x colour + (100 - a) x 200) / 100.
@@ -84,7 +85,8 @@ int MatchingCheckerScheme(uint32_t colour1, uint32_t colour2);
 TransparencyPageValues LoadTransparencyPage(const CParameterSet* preferences);
 // The colours' defaults and the cell size's default limited to its range.
 TransparencyPageValues TransparencyPageDefaults(const CParameterSet& preferences);
-// CheckerMatte1, CheckerMatte2 and CheckerSize (clamped by the parameter); then the set is saved.
+// CheckerMatte1, CheckerMatte2 and CheckerSize (clamped by the parameter); then the set's changed
+// values are saved.
 void ApplyTransparencyPage(CParameterSet& preferences, const TransparencyPageValues& values, IRegistryStore& store);
 
 // The preview's cells of `size` pixels from its top-left corner, row by row, clipped to it; each is

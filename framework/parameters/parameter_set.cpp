@@ -1,14 +1,18 @@
 #include "framework/parameters/parameter_set.h"
 
+#include <vector>
+
 CParameterSet::CParameterSet(const CParameterSet& other) { *this = other; }
 
 CParameterSet& CParameterSet::operator=(const CParameterSet& other) {
     if (this == &other) return *this;
-    std::map<int32_t, std::unique_ptr<CGenericParameter>> clones;
+    std::map<int32_t, std::unique_ptr<CGenericParameter>> clones, stored;
     for (const auto& [id, parameter] : other.parameters_) clones.emplace(id, parameter->Clone());
+    for (const auto& [id, parameter] : other.stored_) stored.emplace(id, parameter->Clone());
     name_ = other.name_;
     names_ = other.names_;
     parameters_ = std::move(clones);
+    stored_ = std::move(stored);
     return *this;
 }
 
@@ -41,10 +45,34 @@ void CParameterSet::AssignParameter(int32_t id, const CGenericParameter& source)
 
 int CParameterSet::LoadFromRegistry(IRegistryStore& store) {
     const std::unique_ptr<IRegistryKey> key = store.Open(name_, false);
+    int result = key ? 0 : kRegistryFailed;
+    if (key)
+        for (const auto& [id, parameter] : parameters_)
+            if (parameter->RegRead(*key) != kParamOk) result = kRegistryFailed;
+    NoteValuesAsStored();
+    return result;
+}
+
+int CParameterSet::SaveChangesToRegistry(IRegistryStore& store) {
+    std::vector<int32_t> changed;
+    for (const auto& [id, parameter] : parameters_) {
+        const auto stored = stored_.find(id);
+        if (stored == stored_.end() || !parameter->Equals(*stored->second)) changed.push_back(id);
+    }
+    if (changed.empty()) return 0;
+    const std::unique_ptr<IRegistryKey> key = store.Open(name_, true);
     if (!key) return kRegistryFailed;
-    for (const auto& [id, parameter] : parameters_)
-        if (parameter->RegRead(*key) != kParamOk) return kRegistryFailed;
+    for (const int32_t id : changed) {
+        const CGenericParameter& parameter = *parameters_.at(id);
+        if (parameter.RegWrite(*key) != kParamOk) return kRegistryFailed;
+        stored_[id] = parameter.Clone();
+    }
     return 0;
+}
+
+void CParameterSet::NoteValuesAsStored() {
+    stored_.clear();
+    for (const auto& [id, parameter] : parameters_) stored_.emplace(id, parameter->Clone());
 }
 
 int CParameterSet::SaveToRegistry(IRegistryStore& store) const {

@@ -21,7 +21,8 @@ class CParameterSet {
 public:
     CParameterSet() = default;
     explicit CParameterSet(std::string name) : name_(std::move(name)) {}
-    // Copies the name and a clone of every parameter under the same id.
+    // Copies the name and a clone of every parameter under the same id, and the values noted as
+    // stored.
     CParameterSet(const CParameterSet& other);
     CParameterSet& operator=(const CParameterSet& other);
     ~CParameterSet();
@@ -47,13 +48,22 @@ public:
     // The source's CopyTo into the parameter `id`; nothing when the id is not present.
     void AssignParameter(int32_t id, const CGenericParameter& source);
 
-    // Every parameter's RegRead in id order from the set's key. 0, or -5 when the key cannot be
-    // opened or a parameter's value is missing or unreadable; the parameters after it keep their
-    // values.
+    // Every parameter's RegRead in id order from the set's key, each value on its own: a missing or
+    // damaged value leaves its parameter as its RegRead does and the others still load. 0, or -5
+    // when the key cannot be opened or any value was missing, unreadable or out of range. Whatever
+    // it answers, the values the parameters then hold are noted as stored (see SaveChangesToRegistry).
     int LoadFromRegistry(IRegistryStore& store = UserRegistry());
     // Every parameter's RegWrite in id order into the set's key, created when missing. 0, or -5 when
     // the key cannot be opened or a value not written.
     int SaveToRegistry(IRegistryStore& store = UserRegistry()) const;
+    // RegWrite of the parameters whose values differ from those noted as stored (all of them when
+    // none were noted), which are then noted. A value missing from the registry that nobody changed
+    // stays missing, and a damaged one stays as it is. 0 (also when nothing changed, which opens no
+    // key), or -5 when the key cannot be opened or a value not written.
+    int SaveChangesToRegistry(IRegistryStore& store = UserRegistry());
+    // Notes the values the parameters hold now as stored: changes made until here are not saved by
+    // SaveChangesToRegistry (a window that settles on its place changes values nobody chose).
+    void NoteValuesAsStored();
 
     // The preset text: the name and a line end, then every flagged parameter's line. Always 0.
     int WriteText(std::ostream& stream) const;
@@ -69,4 +79,6 @@ private:
     std::string name_;
     std::map<int32_t, std::unique_ptr<CGenericParameter>> parameters_;
     std::map<int32_t, std::string> names_;
+    // Clones of the parameters as last loaded or saved, by id; empty until then.
+    std::map<int32_t, std::unique_ptr<CGenericParameter>> stored_;
 };

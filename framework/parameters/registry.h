@@ -27,6 +27,7 @@ inline constexpr std::size_t kMaxRegistryValueBytes = 64;
 struct RegistryValue {
     uint32_t type = keRegNone;
     std::vector<uint8_t> bytes;
+    friend bool operator==(const RegistryValue&, const RegistryValue&) = default;
 };
 
 class IRegistryKey {

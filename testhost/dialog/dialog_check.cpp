@@ -8,10 +8,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "controls/win32/image_view.h"
 #include "framework/dialogs/dialog_layout.h"
@@ -379,7 +383,65 @@ public:
         PostMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
     }
 
+    // DialogPlacementLeft deleted and DialogWidth stored as text: those two fall back alone, to the
+    // centred place and the default width; the height, the checkerboard and the overlay chosen
+    // before still show. Cancel then writes nothing (checked after the run).
+    void DamagedPreferences(int32_t width, int32_t height, int32_t storedTop, int32_t storedHeight) {
+        const RECT area = WorkArea();
+        const RECT rect = WindowRect();
+        Expect(rect.left == std::max(0L, (area.right - area.left - 800) / 2) + area.left && rect.top == storedTop,
+               "the deleted left falls back to the centre, the stored top stays");
+        Expect(rect.right - rect.left == 800 && rect.bottom - rect.top == storedHeight,
+               "the width stored as text falls back to 800, the stored height stays");
+        PreferencesKept(width, height);
+    }
+
+    // A place stored in the work area's far corner, where only a strip of the dialog would show: it
+    // opens wholly on the work area at its stored size. It has no minimise box but can be maximised
+    // and resized; moved, then closed maximised, it keeps the place and size it is restored to.
+    void OffScreen() {
+        const RECT area = WorkArea();
+        const RECT rect = WindowRect();
+        Expect(rect.left >= area.left && rect.top >= area.top && rect.right <= area.right && rect.bottom <= area.bottom,
+               "a place off the work area opens wholly on it");
+        Expect(rect.right - rect.left == 800 && rect.bottom - rect.top == 600, "at the stored size");
+        // Moved by the user, then maximised: the place it is restored to is the moved one.
+        SetWindowPos(dialog_, nullptr, area.left + 200, area.top + 150, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
+        lastRect_ = WindowRect();
+        const LONG_PTR style = GetWindowLongPtrW(dialog_, GWL_STYLE);
+        Expect((style & WS_MINIMIZEBOX) == 0 && (style & WS_MAXIMIZEBOX) != 0 && (style & WS_THICKFRAME) != 0,
+               "it has a maximise box and a sizing frame, and no minimise box");
+        PostMessageW(dialog_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        Expect(drive::WaitUntil([&] { return IsZoomed(dialog_) != FALSE; }), "the maximise command maximises it");
+        PostMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
+    }
+
+    // Closed maximised, it opens maximised; restored, it takes the size and place it had before.
+    void MaximisedAgain(RECT restored) {
+        Expect(IsZoomed(dialog_) != FALSE, "closed maximised, it opens maximised");
+        PostMessageW(dialog_, WM_SYSCOMMAND, SC_RESTORE, 0);
+        Expect(drive::WaitUntil([&] { return IsZoomed(dialog_) == FALSE; }), "the restore command restores it");
+        // The style changes before the window moves.
+        RECT rect{};
+        const bool back = drive::WaitUntil([&] {
+            rect = WindowRect();
+            return EqualRect(&rect, &restored) != FALSE;
+        });
+        Expect(back, "restored, it has the size and place it had before (" + std::to_string(rect.left) + ", " +
+                         std::to_string(rect.top) + ", " + std::to_string(rect.right - rect.left) + " x " +
+                         std::to_string(rect.bottom - rect.top) + ")");
+        PostMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
+    }
+
+    RECT LastWindowRect() const { return lastRect_; }
+
 private:
+    static RECT WorkArea() {
+        RECT area{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        return area;
+    }
+
     // The child dialog of `dialog` that holds control `id`.
     static HWND PageWith(HWND dialog, int id) {
         for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
@@ -654,11 +716,63 @@ private:
     HWND dialog_ = nullptr;
     HWND view_ = nullptr;
     int failures_ = 0;
+    RECT lastRect_{};
 };
 
 void ForgetPreferences() {
     const std::wstring key = L"Software\\Brimfold\\" + std::wstring(L"VelmoraDialogCheck");
     RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+}
+
+constexpr wchar_t kPreferencesKey[] = L"Software\\Brimfold\\VelmoraDialogCheck";
+
+struct StoredValue {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> bytes;
+    bool operator==(const StoredValue&) const = default;
+};
+
+// The value `name` of the check's preferences, nothing when it is missing.
+std::optional<StoredValue> ReadPreference(const wchar_t* name) {
+    StoredValue value;
+    value.bytes.resize(256);
+    DWORD size = static_cast<DWORD>(value.bytes.size());
+    if (RegGetValueW(HKEY_CURRENT_USER, kPreferencesKey, name, RRF_RT_ANY | RRF_NOEXPAND, &value.type,
+                     value.bytes.data(), &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    value.bytes.resize(size);
+    return value;
+}
+
+std::optional<DWORD> ReadPreferenceDword(const wchar_t* name) {
+    const std::optional<StoredValue> value = ReadPreference(name);
+    if (!value || value->type != REG_DWORD || value->bytes.size() != sizeof(DWORD)) return std::nullopt;
+    DWORD number = 0;
+    std::memcpy(&number, value->bytes.data(), sizeof number);
+    return number;
+}
+
+void WritePreference(const wchar_t* name, DWORD type, const void* bytes, DWORD size) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPreferencesKey, name, type, bytes, size);
+}
+
+void WritePreferenceDword(const wchar_t* name, DWORD value) { WritePreference(name, REG_DWORD, &value, sizeof value); }
+
+void DeletePreference(const wchar_t* name) { RegDeleteKeyValueW(HKEY_CURRENT_USER, kPreferencesKey, name); }
+
+// Every value of the check's preferences by name.
+std::map<std::wstring, StoredValue> ReadAllPreferences() {
+    std::map<std::wstring, StoredValue> all;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kPreferencesKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return all;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD length = 256;
+        if (RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (std::optional<StoredValue> value = ReadPreference(name)) all[name] = *value;
+    }
+    RegCloseKey(key);
+    return all;
 }
 
 // One dialog run: the image, the command's run time and Level, what the watcher does, and how the
@@ -672,6 +786,9 @@ struct Scenario {
     std::function<void(CWatcher&)> steps;
     int expectedEnd;
     bool processedEverywhere;  // the working image is the final result at both far corners afterwards
+    std::function<void()> before = {};  // on the main thread, before the dialog opens
+    // On the main thread once the dialog object is gone (its preferences saved).
+    std::function<void(const std::function<void(bool, const std::string&)>& report)> after = {};
 };
 
 }  // namespace
@@ -697,6 +814,11 @@ int CheckDialog(const std::filesystem::path& shots) {
     });
 
     constexpr int32_t kSmallWidth = 320, kSmallHeight = 200;
+    // Carried between scenarios by their steps on either thread (each thread has ended before the
+    // next scenario reads them).
+    int32_t storedTop = 0, storedHeight = 0;
+    std::map<std::wstring, StoredValue> damaged;
+    RECT watcherRect{}, restored{};
     // In this order: each run opens with the preferences the one before it stored.
     const Scenario scenarios[] = {
         {"first-use", 1600, 1200, false, 600, kLevelDefault, [](CWatcher& w) { w.FirstUse(); }, IDCANCEL, false},
@@ -709,6 +831,51 @@ int CheckDialog(const std::filesystem::path& shots) {
          [](CWatcher& w) { w.Preferences(kSmallWidth, kSmallHeight); }, IDCANCEL, false},
         {"preferences-kept", kSmallWidth, kSmallHeight, true, 100, kLevelDefault,
          [](CWatcher& w) { w.PreferencesKept(kSmallWidth, kSmallHeight); }, IDCANCEL, false},
+        {"damaged-preferences", kSmallWidth, kSmallHeight, true, 100, kLevelDefault,
+         [&](CWatcher& w) { w.DamagedPreferences(kSmallWidth, kSmallHeight, storedTop, storedHeight); }, IDCANCEL,
+         false,
+         [&] {
+             storedTop = static_cast<int32_t>(ReadPreferenceDword(L"DialogPlacementTop").value_or(0));
+             storedHeight = static_cast<int32_t>(ReadPreferenceDword(L"DialogHeight").value_or(0));
+             DeletePreference(L"DialogPlacementLeft");
+             const wchar_t text[] = L"900";
+             WritePreference(L"DialogWidth", REG_SZ, text, sizeof text);
+             damaged = ReadAllPreferences();
+         },
+         [&](const auto& report) {
+             report(ReadAllPreferences() == damaged,
+                    "a Cancel that changed nothing leaves every value as it was, the deleted one missing and the "
+                    "damaged one as text");
+         }},
+        {"off-screen", 400, 300, false, 100, kLevelDefault, [](CWatcher& w) { w.OffScreen(); }, IDCANCEL, false,
+         [] {
+             RECT area{};
+             SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+             WritePreferenceDword(L"DialogPlacementLeft", static_cast<DWORD>(area.right - 50));
+             WritePreferenceDword(L"DialogPlacementTop", static_cast<DWORD>(area.bottom - 20));
+             WritePreferenceDword(L"DialogWidth", 800);
+             WritePreferenceDword(L"DialogHeight", 600);
+         },
+         [&](const auto& report) {
+             restored = watcherRect;
+             const bool restoredKept =
+                 ReadPreferenceDword(L"DialogPlacementLeft") == DWORD(restored.left) &&
+                 ReadPreferenceDword(L"DialogPlacementTop") == DWORD(restored.top) &&
+                 ReadPreferenceDword(L"DialogWidth") == DWORD(800) && ReadPreferenceDword(L"DialogHeight") == DWORD(600);
+             auto shown = [](const wchar_t* name) {
+                 const std::optional<DWORD> value = ReadPreferenceDword(name);
+                 return value ? std::to_string(static_cast<int32_t>(*value)) : std::string("none");
+             };
+             report(restoredKept, "closed maximised, the size and place it is restored to are stored (" +
+                                      shown(L"DialogPlacementLeft") + ", " + shown(L"DialogPlacementTop") + ", " +
+                                      shown(L"DialogWidth") + " x " + shown(L"DialogHeight") + ")");
+             report(ReadPreferenceDword(L"DialogMaximized") == DWORD(1), "and that it was maximised");
+         }},
+        {"maximised-again", 400, 300, false, 100, kLevelDefault, [&](CWatcher& w) { w.MaximisedAgain(restored); },
+         IDCANCEL, false, {},
+         [](const auto& report) {
+             report(ReadPreferenceDword(L"DialogMaximized") == DWORD(0), "closed restored, it is stored as not maximised");
+         }},
     };
     int failures = 0;
     for (const Scenario& scenario : scenarios) {
@@ -726,6 +893,7 @@ int CheckDialog(const std::filesystem::path& shots) {
         command.Parameters().GetParameter(kLevelParameter)->SetInteger(scenario.level);
         CCheckPanel panel;
         CWatcher watcher(shots, command, panel);
+        if (scenario.before) scenario.before();
         std::thread thread([&] {
             if (watcher.Open(scenario.name)) scenario.steps(watcher);
         });
@@ -737,7 +905,9 @@ int CheckDialog(const std::filesystem::path& shots) {
         const int end = RunFilterDialog(run);
         thread.join();
         failures += watcher.failures();
+        watcherRect = watcher.LastWindowRect();
         report(end == scenario.expectedEnd, "the dialog ended with " + std::to_string(end));
+        if (scenario.after) scenario.after(report);
         report(!command.IsWorkerRunning(), "no worker outlives the dialog");
         if (scenario.processedEverywhere) {
             report(images.WorkingPixel(0, 0) == Inverted(kLeftColour) &&

@@ -89,7 +89,7 @@ TEST(DialogLayout, FrameViewKeepsItsMarginsAndTheGripIsATriangle) {
 
 class DialogPreferences : public ::testing::Test {
 protected:
-    void SetUp() override { CreatePreferenceParameters(prefs, {1280, 1024}, {800, 600}); }
+    void SetUp() override { CreatePreferenceParameters(prefs, IntRect{0, 0, 1280, 1024}, {800, 600}); }
     int32_t Value(int32_t id) const { return prefs.GetParameter(id)->GetInteger(); }
     CParameterSet prefs{"GenericCommand"};
 };
@@ -102,6 +102,7 @@ TEST_F(DialogPreferences, DefaultsCentreTheDefaultSizeOnTheScreen) {
     };
     for (const Case c : {Case{kePrefPlacementLeft, "DialogPlacementLeft", 240}, Case{kePrefPlacementTop, "DialogPlacementTop", 212},
                          Case{kePrefDialogWidth, "DialogWidth", 800}, Case{kePrefDialogHeight, "DialogHeight", 600},
+                         Case{kePrefDialogMaximized, "DialogMaximized", 0},
                          Case{kePrefCheckerMatte1, "CheckerMatte1", 0xFFFFFF}, Case{kePrefCheckerMatte2, "CheckerMatte2", 0xC3CDD0},
                          Case{kePrefSelectionMatte, "SelectionMatte", 0x800000FF}, Case{kePrefCheckerSize, "CheckerSize", 16},
                          Case{kePrefCustomMatteColor, "CustomMatteColor", 0x8CA05A}}) {
@@ -113,7 +114,7 @@ TEST_F(DialogPreferences, DefaultsCentreTheDefaultSizeOnTheScreen) {
     }
     // On a screen smaller than the default size the placement is 0, not negative.
     CParameterSet small;
-    CreatePreferenceParameters(small, {640, 480}, {800, 600});
+    CreatePreferenceParameters(small, IntRect{0, 0, 640, 480}, {800, 600});
     EXPECT_EQ(small.GetParameter(kePrefPlacementLeft)->GetInteger(), 0);
     EXPECT_EQ(small.GetParameter(kePrefPlacementTop)->GetInteger(), 0);
     // The cell size stays in 4..32.
@@ -130,20 +131,128 @@ TEST_F(DialogPreferences, OpensAtTheStoredPlacementRaisedToTheMinimum) {
     EXPECT_EQ(InitialWindowRect(prefs, {800, 600}), (IntRect{10, 212, 810, 912}));
 }
 
-TEST_F(DialogPreferences, MoveAndSizeAreStoredExceptWhileMinimised) {
-    StorePlacement(prefs, {104, 127}, kFrame, false);
+TEST_F(DialogPreferences, MoveAndSizeAreStoredOnlyInTheNormalState) {
+    StorePlacement(prefs, {104, 127}, kFrame, EWindowState::Normal);
     EXPECT_EQ(Value(kePrefPlacementLeft), 100);
     EXPECT_EQ(Value(kePrefPlacementTop), 104);
-    StoreSize(prefs, {718, 468}, kFrame, false);  // the template's client grown by (100, 50)
+    StoreSize(prefs, {718, 468}, kFrame, EWindowState::Normal);  // the template's client grown by (100, 50)
     EXPECT_EQ(Value(kePrefDialogWidth), 726);
     EXPECT_EQ(Value(kePrefDialogHeight), 495);
+    EXPECT_FALSE(InitiallyMaximised(prefs));
     // A minimised window moves far off and has no client area: nothing is stored.
-    StorePlacement(prefs, {-32000, -32000}, kFrame, true);
-    StoreSize(prefs, {0, 0}, kFrame, true);
+    StorePlacement(prefs, {-32000, -32000}, kFrame, EWindowState::Minimised);
+    StoreSize(prefs, {0, 0}, kFrame, EWindowState::Minimised);
+    // Maximised, it covers the work area: only that it is maximised is stored, so that it reopens
+    // maximised over the size it is restored to.
+    StorePlacement(prefs, {4, 23}, kFrame, EWindowState::Maximised);
+    StoreSize(prefs, {1272, 997}, kFrame, EWindowState::Maximised);
     EXPECT_EQ(Value(kePrefPlacementLeft), 100);
     EXPECT_EQ(Value(kePrefPlacementTop), 104);
     EXPECT_EQ(Value(kePrefDialogWidth), 726);
     EXPECT_EQ(Value(kePrefDialogHeight), 495);
+    EXPECT_TRUE(InitiallyMaximised(prefs));
+    EXPECT_EQ(InitialWindowRect(prefs, {700, 400}), (IntRect{100, 104, 826, 599}));
+    // Closed while maximised, the placement's restored rectangle is stored; restored, it is normal again.
+    StoreRestoredRect(prefs, {30, 40, 930, 700});
+    EXPECT_EQ(InitialWindowRect(prefs, {700, 400}), (IntRect{30, 40, 930, 700}));
+    StoreSize(prefs, {892, 633}, kFrame, EWindowState::Normal);
+    EXPECT_FALSE(InitiallyMaximised(prefs));
+}
+
+TEST(DialogPlacement, AWindowOffEveryWorkAreaMovesOntoTheNearest) {
+    const IntRect primary{0, 0, 1200, 900};
+    const IntRect withTaskbar{0, 0, 1200, 860};
+    const IntRect leftMonitor{-1280, 100, 0, 1124};
+    const IntRect offsetWork{60, 30, 1920, 1080};  // a taskbar on the left and one at the top
+    struct Case {
+        const char* what;
+        IntRect window;
+        std::vector<IntRect> areas;
+        IntRect placed;
+    };
+    const Case cases[] = {
+        {"inside stays", {100, 50, 900, 650}, {primary}, {100, 50, 900, 650}},
+        {"filling the area exactly stays", {0, 0, 1200, 900}, {primary}, {0, 0, 1200, 900}},
+        {"a corner showing moves in", {1150, 880, 1950, 1480}, {primary}, {400, 300, 1200, 900}},
+        {"below the taskbar moves up", {100, 500, 900, 1100}, {withTaskbar}, {100, 260, 900, 860}},
+        {"left of the work area moves right", {10, 10, 810, 610}, {offsetWork}, {60, 30, 860, 630}},
+        {"far away moves to the nearest edge", {5000, 200, 5800, 800}, {primary}, {400, 200, 1200, 800}},
+        {"above and left moves to the corner", {-900, -700, -100, -100}, {primary}, {0, 0, 800, 600}},
+        {"wider than the area keeps its left edge in", {300, 10, 1500, 610}, {{0, 0, 1000, 700}},
+         {0, 10, 1200, 610}},
+        {"higher than the area keeps its top edge in", {10, 50, 810, 950}, {{0, 0, 1000, 700}}, {10, 0, 810, 900}},
+        {"too wide for either and at the edge of one stays", {0, 100, 1500, 700}, {{0, 0, 1000, 900}, {0, 900, 1400, 2000}},
+         {0, 100, 1500, 700}},
+        {"inside the second monitor stays", {-1000, 200, -200, 800}, {primary, leftMonitor}, {-1000, 200, -200, 800}},
+        {"across two monitors goes where most of it is", {-300, 200, 500, 800}, {primary, leftMonitor},
+         {0, 200, 800, 800}},
+        {"mostly on the left one goes there", {-600, 200, 200, 800}, {primary, leftMonitor}, {-800, 200, 0, 800}},
+        {"off both goes to the nearer", {-1900, 1200, -1100, 1800}, {primary, leftMonitor}, {-1280, 524, -480, 1124}},
+        {"empty work areas are no place", {5000, 5000, 5800, 5600}, {{0, 0, 0, 0}, primary}, {400, 300, 1200, 900}},
+        {"without work areas it stays", {5000, 5000, 5800, 5600}, {}, {5000, 5000, 5800, 5600}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlaceOnWorkArea(c.window, c.areas), c.placed) << c.what;
+}
+
+// The default placement centres on the work area's rectangle, not only on its size.
+TEST(DialogPlacement, FirstUseCentresOnTheWorkAreaRectangle) {
+    CParameterSet prefs("GenericCommand");
+    CreatePreferenceParameters(prefs, IntRect{60, 30, 1920, 1080}, {800, 600});
+    EXPECT_EQ(InitialWindowRect(prefs, {800, 600}), (IntRect{590, 255, 1390, 855}));
+    EXPECT_EQ(PlaceOnWorkArea(InitialWindowRect(prefs, {800, 600}), {IntRect{60, 30, 1920, 1080}}),
+              (IntRect{590, 255, 1390, 855}));
+}
+
+// A registry with one value deleted and one of the wrong type: each of them falls back alone, every
+// other value loads, the dialog's rectangle lies on the work area, and a close that changed nothing
+// writes nothing.
+TEST(DialogPlacement, DamagedPreferencesFallBackOneByOne) {
+    const IntRect area{0, 0, 1200, 900};
+    CMemoryRegistry registry;
+    {
+        CParameterSet stored("Velmora");
+        CreatePreferenceParameters(stored, area, {800, 600});
+        stored.GetParameter(kePrefPlacementLeft)->SetInteger(1150);
+        stored.GetParameter(kePrefPlacementTop)->SetInteger(880);
+        stored.GetParameter(kePrefDialogWidth)->SetInteger(850);
+        stored.GetParameter(kePrefDialogHeight)->SetInteger(640);
+        stored.GetParameter(kePrefDialogMaximized)->SetBoolean(true);
+        stored.GetParameter(kePrefCheckerMatte1)->SetColor(0x101010u);
+        stored.GetParameter(kePrefCheckerMatte2)->SetColor(0x202020u);
+        stored.GetParameter(kePrefSelectionMatte)->SetColor(0x40303030u);
+        stored.GetParameter(kePrefCheckerSize)->SetInteger(8);
+        stored.GetParameter(kePrefCustomMatteColor)->SetColor(0x505050u);
+        ASSERT_EQ(stored.SaveToRegistry(registry), 0);
+    }
+    CMemoryRegistry::Values& values = registry.KeyValues("Velmora");
+    values.erase("DialogPlacementLeft");
+    const RegistryValue text{keRegString, {'8', 0}};
+    values["CheckerSize"] = text;
+    values["CheckerMatte2"] = RegistryValue{keRegDword, {0, 0, 0, 1}};  // out of its range: the default
+    const CMemoryRegistry::Values before = values;
+
+    CParameterSet prefs("Velmora");
+    CreatePreferenceParameters(prefs, area, {800, 600});
+    EXPECT_EQ(prefs.LoadFromRegistry(registry), kRegistryFailed);
+    EXPECT_EQ(prefs.GetParameter(kePrefPlacementLeft)->GetInteger(), 200);  // centred
+    EXPECT_EQ(prefs.GetParameter(kePrefPlacementTop)->GetInteger(), 880);
+    EXPECT_EQ(prefs.GetParameter(kePrefDialogWidth)->GetInteger(), 850);
+    EXPECT_EQ(prefs.GetParameter(kePrefDialogHeight)->GetInteger(), 640);
+    EXPECT_TRUE(InitiallyMaximised(prefs));
+    EXPECT_EQ(prefs.GetParameter(kePrefCheckerMatte1)->GetColor(), 0x101010u);
+    EXPECT_EQ(prefs.GetParameter(kePrefCheckerMatte2)->GetColor(), 0xC3CDD0u);
+    EXPECT_EQ(prefs.GetParameter(kePrefSelectionMatte)->GetColor(), 0x40303030u);
+    EXPECT_EQ(prefs.GetParameter(kePrefCheckerSize)->GetInteger(), 16);
+    EXPECT_EQ(prefs.GetParameter(kePrefCustomMatteColor)->GetColor(), 0x505050u);
+    EXPECT_EQ(PlaceOnWorkArea(InitialWindowRect(prefs, {800, 600}), {area}), (IntRect{200, 260, 1050, 900}));
+
+    ASSERT_EQ(prefs.SaveChangesToRegistry(registry), 0);
+    EXPECT_EQ(values, before);
+    prefs.GetParameter(kePrefCheckerSize)->SetInteger(12);
+    ASSERT_EQ(prefs.SaveChangesToRegistry(registry), 0);
+    EXPECT_EQ(values.at("CheckerSize").type, keRegDword);
+    EXPECT_EQ(values.count("DialogPlacementLeft"), 0u);
+    EXPECT_EQ(values.at("CheckerMatte2").bytes, (std::vector<uint8_t>{0, 0, 0, 1}));
 }
 
 TEST(DialogText, ZoomTitleTruncatesThePercentage) {

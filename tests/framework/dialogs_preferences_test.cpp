@@ -12,7 +12,7 @@ namespace {
 
 class Preferences : public ::testing::Test {
 protected:
-    void SetUp() override { CreatePreferenceParameters(prefs, {1280, 1024}, {800, 600}); }
+    void SetUp() override { CreatePreferenceParameters(prefs, IntRect{0, 0, 1280, 1024}, {800, 600}); }
     uint32_t Colour(int32_t id) const { return prefs.GetParameter(id)->GetColor(); }
     CParameterSet prefs{"GenericCommand"};
     CMemoryRegistry registry;
@@ -139,7 +139,7 @@ TEST_F(Preferences, ViewTakesTheCheckerboardAndOverlay) {
     EXPECT_EQ(style.checker1, 0x808080u);
     // The preferences persist: a set loaded from the registry holds the same values.
     CParameterSet again("GenericCommand");
-    CreatePreferenceParameters(again, {1280, 1024}, {800, 600});
+    CreatePreferenceParameters(again, IntRect{0, 0, 1280, 1024}, {800, 600});
     ASSERT_EQ(again.LoadFromRegistry(registry), 0);
     EXPECT_EQ(ViewStyleFromPreferences(again).overlay, 0xFF00FF00u);
     EXPECT_EQ(ViewStyleFromPreferences(again).cellSize, 4);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 #include "framework/parameters/parameter_set.h"
@@ -276,18 +277,90 @@ TEST(ParameterSet, RegistryRoundTrip) {
     for (int32_t id : {2, 4, 7, 9}) EXPECT_TRUE(loaded.GetParameter(id)->Equals(*set.GetParameter(id))) << id;
 }
 
-TEST(ParameterSet, LoadStopsAtTheFirstBadValue) {
+// A value that is missing, of another type or of another size falls back alone: every other value
+// still loads, wherever the bad one lies in the walk.
+TEST(ParameterSet, EachValueLoadsOnItsOwn) {
+    CMemoryRegistry saved_registry;
+    CParameterSet saved = MakeSet();
+    saved.GetParameter(2)->SetInteger(11);
+    saved.GetParameter(4)->SetBoolean(true);
+    saved.GetParameter(7)->SetInteger(9);
+    saved.GetParameter(9)->SetColor(0x00102030u);
+    ASSERT_EQ(saved.SaveToRegistry(saved_registry), 0);
+    const CParameterSet defaults = MakeSet();
+    struct Damage {
+        const char* what;
+        std::optional<RegistryValue> value;  // nothing: the value is deleted
+    };
+    const Damage damages[] = {
+        {"deleted", std::nullopt},
+        {"a string", RegistryValue{keRegString, {'1', 0}}},
+        {"binary", RegistryValue{keRegBinary, Dword(1)}},
+        {"eight bytes", RegistryValue{keRegDword, {1, 0, 0, 0, 0, 0, 0, 0}}},
+        {"empty", RegistryValue{keRegDword, {}}},
+    };
+    for (const int32_t damaged : {2, 4, 7, 9}) {
+        for (const Damage& damage : damages) {
+            CMemoryRegistry registry = saved_registry;
+            const std::string name = saved.GetParameter(damaged)->GetName();
+            if (damage.value) registry.KeyValues("TestSet")[name] = *damage.value;
+            else registry.KeyValues("TestSet").erase(name);
+            CParameterSet set = MakeSet();
+            EXPECT_EQ(set.LoadFromRegistry(registry), kRegistryFailed) << name << " " << damage.what;
+            for (const int32_t id : {2, 4, 7, 9}) {
+                const CParameterSet& expected = id == damaged ? defaults : saved;
+                EXPECT_TRUE(set.GetParameter(id)->Equals(*expected.GetParameter(id)))
+                    << name << " " << damage.what << ": parameter " << id;
+            }
+        }
+    }
+}
+
+// Only what changed after the load is written: a deleted value nobody changed stays deleted, a
+// damaged one stays as it was, and nothing to write opens no key. A set never loaded writes all.
+TEST(ParameterSet, SaveChangesWritesOnlyWhatChanged) {
     CMemoryRegistry registry;
     CParameterSet saved = MakeSet();
     saved.GetParameter(2)->SetInteger(11);
     saved.GetParameter(7)->SetInteger(9);
-    ASSERT_EQ(saved.SaveToRegistry(registry), 0);
-    registry.KeyValues("TestSet")["AdjustFineDetails"] = {keRegString, {'1', 0}};
+    ASSERT_EQ(saved.SaveChangesToRegistry(registry), 0);  // never loaded: every value
+    CMemoryRegistry::Values& values = registry.KeyValues("TestSet");
+    EXPECT_EQ(values.size(), 4u);
+    values.erase("AdjustFineDetails");
+    const RegistryValue damaged{keRegString, {'x', 0}};
+    values["CheckerMatte1"] = damaged;
 
     CParameterSet set = MakeSet();
     EXPECT_EQ(set.LoadFromRegistry(registry), kRegistryFailed);
-    EXPECT_EQ(set.GetParameter(2)->GetInteger(), 11);  // before the bad value: loaded
-    EXPECT_EQ(set.GetParameter(7)->GetInteger(), 3);   // after it: untouched
+    registry.SetReadOnly(true);
+    EXPECT_EQ(set.SaveChangesToRegistry(registry), 0);  // nothing changed: the key is not opened
+    registry.SetReadOnly(false);
+
+    values["Strength"] = RegistryValue{keRegDword, Dword(77)};  // written meanwhile by another run
+    set.GetParameter(7)->SetInteger(5);
+    set.GetParameter(4)->SetBoolean(false);  // its default: no change
+    ASSERT_EQ(set.SaveChangesToRegistry(registry), 0);
+    EXPECT_EQ(values.at("SpeckleSize").bytes, Dword(5));
+    EXPECT_EQ(values.at("Strength").bytes, Dword(77));
+    EXPECT_EQ(values.count("AdjustFineDetails"), 0u);
+    EXPECT_EQ(values.at("CheckerMatte1").type, damaged.type);
+    EXPECT_EQ(values.at("CheckerMatte1").bytes, damaged.bytes);
+
+    // What was saved counts as stored; a copy keeps that; a change after the noting is written.
+    values["SpeckleSize"] = RegistryValue{keRegDword, Dword(8)};
+    CParameterSet copy = set;
+    ASSERT_EQ(copy.SaveChangesToRegistry(registry), 0);
+    EXPECT_EQ(values.at("SpeckleSize").bytes, Dword(8));
+    copy.GetParameter(9)->SetColor(0x00010203u);
+    copy.NoteValuesAsStored();
+    copy.GetParameter(4)->SetBoolean(true);
+    ASSERT_EQ(copy.SaveChangesToRegistry(registry), 0);
+    EXPECT_EQ(values.at("AdjustFineDetails").bytes, Dword(1));
+    EXPECT_EQ(values.at("CheckerMatte1").type, damaged.type);
+
+    registry.SetReadOnly(true);
+    copy.GetParameter(2)->SetInteger(1);
+    EXPECT_EQ(copy.SaveChangesToRegistry(registry), kRegistryFailed);
 }
 
 TEST(ParameterSet, SaveFailsWhenTheKeyCannotBeWritten) {

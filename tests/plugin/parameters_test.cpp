@@ -2,15 +2,24 @@
 // preset text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "framework/parameters/parameter_set.h"
 #include "framework/parameters/preset_text.h"
 #include "framework/parameters/typed_parameters.h"
+#include "plugin/noise_filter_command.h"
 #include "plugin/parameters/noise_profile_parameter.h"
 #include "plugin/parameters/row_iterator_parameter.h"
 
 namespace {
+
+std::vector<uint8_t> Dword(uint32_t value) {
+    std::vector<uint8_t> bytes(4);
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
 
 uint8_t* Row(const CImageBuffer& image, int32_t y) {
     uint8_t* address = nullptr;
@@ -234,6 +243,40 @@ TEST(FilterPreset, ADamagedSampleLineChangesNoParameter) {
     EXPECT_EQ(ReadPreset(text, set), kPresetUnreadable);
     EXPECT_EQ(set.GetParameter(2)->GetInteger(), 90);
     EXPECT_EQ(static_cast<CRowIteratorParameter*>(set.GetParameter(1))->GetData(), nullptr);
+}
+
+// The six settings in the registry: each value is read on its own, so one deleted or of another
+// type falls back to its default alone while the other five load; a stored number out of range
+// loads and reads clamped.
+TEST(FilterSettings, EachRegistryValueLoadsOnItsOwn) {
+    struct Setting {
+        int32_t id;
+        const char* name;
+        uint32_t stored;
+        int32_t loaded;    // what the getter gives
+        int32_t fallback;  // the default
+    };
+    const Setting settings[] = {
+        {keParamStrength, "Strength", 500, 100, 50},       {keParamBlending, "Blending", 70, 70, 50},
+        {keParamAdjustFineDetails, "AdjustFineDetails", 1, 1, 0}, {keParamFineDetailsMode, "FineDetailsMode", 1, 1, 0},
+        {keParamRemoveImpulseNoise, "RemoveImpulseNoise", 1, 1, 0}, {keParamSpeckleSize, "SpeckleSize", 9, 9, 3},
+    };
+    CMemoryRegistry stored;
+    for (const Setting& s : settings) stored.KeyValues(kProductName)[s.name] = RegistryValue{keRegDword, Dword(s.stored)};
+    const RegistryValue damages[] = {{keRegNone, {}}, {keRegString, {'9', 0}}, {keRegBinary, Dword(1)},
+                                     {keRegDword, {1, 0}}};
+    for (const Setting& damaged : settings) {
+        for (const RegistryValue& damage : damages) {
+            CMemoryRegistry registry = stored;
+            if (damage.type == keRegNone) registry.KeyValues(kProductName).erase(damaged.name);
+            else registry.KeyValues(kProductName)[damaged.name] = damage;
+            CNoiseFilterCommand command(registry);
+            for (const Setting& s : settings)
+                EXPECT_EQ(command.Parameters().GetParameter(s.id)->GetInteger(),
+                          s.id == damaged.id ? s.fallback : s.loaded)
+                    << damaged.name << " damaged (type " << damage.type << "): " << s.name;
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "framework/dialogs/dialog_text.h"
 #include "framework/dialogs/preset_row.h"
@@ -38,12 +40,51 @@ IntSize ClientSize(HWND window) {
     return IntSize{rect.right - rect.left, rect.bottom - rect.top};
 }
 
-// The work area: where a dialog without an owner centres.
-IntSize WorkArea() {
+// The primary monitor's work area: where a dialog without an owner centres.
+IntRect PrimaryWorkArea() {
     RECT area{};
     if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) && area.right > area.left && area.bottom > area.top)
-        return IntSize{area.right - area.left, area.bottom - area.top};
-    return IntSize{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        return IntRect{area.left, area.top, area.right, area.bottom};
+    return IntRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM param) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        const RECT& work = info.rcWork;
+        reinterpret_cast<std::vector<IntRect>*>(param)->push_back(IntRect{work.left, work.top, work.right, work.bottom});
+    }
+    return TRUE;
+}
+
+// Every monitor's work area, the primary one's when they cannot be listed.
+std::vector<IntRect> MonitorWorkAreas() {
+    std::vector<IntRect> areas;
+    EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+    if (areas.empty()) areas.push_back(PrimaryWorkArea());
+    return areas;
+}
+
+EWindowState WindowState(HWND window) {
+    if (IsIconic(window)) return EWindowState::Minimised;
+    return IsZoomed(window) ? EWindowState::Maximised : EWindowState::Normal;
+}
+
+// The size and place a maximised window is restored to, in screen coordinates. The placement gives
+// them relative to the monitor's work area for a window that is not a tool window.
+std::optional<IntRect> RestoredRect(HWND window) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (!GetWindowPlacement(window, &placement)) return std::nullopt;
+    RECT rect = placement.rcNormalPosition;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) == 0 &&
+        GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info))
+        OffsetRect(&rect, info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top);
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return std::nullopt;
+    return IntRect{rect.left, rect.top, rect.right, rect.bottom};
 }
 
 // The preferences dialog with those of the pages that exist (113 and 114; other ids make none).
@@ -67,7 +108,7 @@ CFilterDialog::CFilterDialog(UINT template_id, UINT title_id, UINT toolbar_id, s
 
 CFilterDialog::~CFilterDialog() {
     if (Command()) Command()->CancelAndWait();
-    if (m_initialised) m_preferences.SaveToRegistry(m_registry ? *m_registry : UserRegistry());
+    if (m_initialised) m_preferences.SaveChangesToRegistry(m_registry ? *m_registry : UserRegistry());
 }
 
 int CFilterDialog::Run(HWND owner) {
@@ -88,11 +129,15 @@ CPresetStore& CFilterDialog::Presets() {
 std::string CFilterDialog::GetPreferencesKey() const { return Command() ? Command()->GetName() : std::string(); }
 
 void CFilterDialog::CreatePreferenceParameters() {
-    ::CreatePreferenceParameters(m_preferences, WorkArea(), m_default_size);
+    ::CreatePreferenceParameters(m_preferences, PrimaryWorkArea(), m_default_size);
 }
 
 bool CFilterDialog::OnInitDialog() {
-    if (Initialise()) return true;
+    if (Initialise()) {
+        // Where the dialog settled is no choice of the user's: only later changes are saved.
+        m_preferences.NoteValuesAsStored();
+        return true;
+    }
     // Half-built, it would run with controls missing: it closes instead.
     EndDialog(kFilterDialogInitFailed);
     return false;
@@ -137,9 +182,12 @@ bool CFilterDialog::Initialise() {
     m_minimum = layout.minimumWindow;
     RememberControlRects();
 
-    const IntRect window = InitialWindowRect(m_preferences, m_minimum);
+    // Read first: placing the window stores its state.
+    const bool maximised = InitiallyMaximised(m_preferences);
+    const IntRect window = PlaceOnWorkArea(InitialWindowRect(m_preferences, m_minimum), MonitorWorkAreas());
     SetWindowPos(Handle(), nullptr, window.left, window.top, window.Width(), window.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    if (maximised) ShowWindow(Handle(), SW_SHOWMAXIMIZED);
 
     if (m_tooltips.Create(Handle(), [this](int id) { return ToolTipText(id); })) m_tooltips.AddChildren();
 
@@ -203,7 +251,7 @@ void CFilterDialog::OnSize(int client_width, int client_height) {
         InvalidateRect(item, nullptr, TRUE);
     }
     UpdateGripPosition();
-    StoreSize(m_preferences, IntSize{client_width, client_height}, SystemFrame(), IsIconic(Handle()) != FALSE);
+    StoreSize(m_preferences, IntSize{client_width, client_height}, SystemFrame(), WindowState(Handle()));
     InvalidateRect(Handle(), nullptr, TRUE);
 }
 
@@ -360,7 +408,10 @@ bool CFilterDialog::OnDialogCommand(UINT id, UINT code, HWND control) {
 LRESULT CFilterDialog::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_MOVE && m_initialised) {
         StorePlacement(m_preferences, IntPoint{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}, SystemFrame(),
-                       IsIconic(Handle()) != FALSE);
+                       WindowState(Handle()));
+    }
+    if (message == WM_DESTROY && m_initialised && IsZoomed(Handle())) {
+        if (const std::optional<IntRect> restored = RestoredRect(Handle())) StoreRestoredRect(m_preferences, *restored);
     }
     return CProgressDialog::WindowProc(message, wparam, lparam);
 }

@@ -31,7 +31,7 @@ struct Notes {
 
 CParameterSet MakePreferences() {
     CParameterSet set(kSetName);
-    CreatePreferenceParameters(set, {1280, 1024}, {800, 600});
+    CreatePreferenceParameters(set, IntRect{0, 0, 1280, 1024}, {800, 600});
     return set;
 }
 

@@ -103,7 +103,7 @@ TEST_F(UserRegistry, ValuesThatAreNotFourByteDwordsReadAsMissing) {
         set_.GetParameter(7)->SetInteger(3);
         EXPECT_EQ(set_.LoadFromRegistry(), kRegistryFailed) << c.what;
         EXPECT_EQ(set_.GetParameter(2)->GetInteger(), 33) << c.what;
-        EXPECT_EQ(set_.GetParameter(7)->GetInteger(), 3) << c.what;  // the load stopped before it
+        EXPECT_EQ(set_.GetParameter(7)->GetInteger(), 9) << c.what;  // the other values still load
     }
 }
 

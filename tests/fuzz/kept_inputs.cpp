@@ -1,4 +1,5 @@
-// Inputs that once broke rg_apply under the fuzzer, replayed on every build.
+// The inputs kept for one fuzz target under tests/data/fuzz/<VELMORA_FUZZ_TARGET>/ (inputs that once
+// broke it, and its seeds), replayed through the target on every build of the tests.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,8 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-TEST(EngineFuzzCases, EveryKeptInputRunsCleanly) {
-    const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_DATA) / "fuzz" / "engine_apply";
+TEST(FuzzCases, EveryKeptInputRunsCleanly) {
+    const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_DATA) / "fuzz" / VELMORA_FUZZ_TARGET;
     int cases = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::ifstream file(entry.path(), std::ios::binary);
