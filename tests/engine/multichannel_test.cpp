@@ -29,7 +29,7 @@ test::image_ptr noisy_image(int width, int height, int32_t format, unsigned seed
 }
 
 int denoise(const rg_image& source, rg_image& destination, const nr_params* params, int luma_chroma = 1,
-            rg_progress_fn progress = nullptr) {
+            rg_progress_fn progress = nullptr, int threads = 0) {
     rg_apply_args args{};
     args.source = source;
     args.destination = destination;
@@ -39,6 +39,7 @@ int denoise(const rg_image& source, rg_image& destination, const nr_params* para
     args.params.user = const_cast<nr_params*>(params);
     args.kind = RG_KIND_MULTICHANNEL;
     args.progress = progress;
+    args.threads = threads;
     return rg_apply(&args);
 }
 
@@ -102,16 +103,7 @@ TEST(EngineMultichannel, DefaultsTakeOverOnlyForAnAbsentRecord) {
                 test::image_ptr out = test::make_image(64, 48, format);
                 const size_t bytes = rg_image_stride(64, format) * 48;
                 std::memset(out->pixels, 0xA5, bytes);
-                rg_apply_args args{};
-                args.source = *source;
-                args.destination = *out;
-                args.params = rg_params_default();
-                args.params.edge_mode = RG_EDGE_CLAMP;
-                args.params.luma_chroma = 1;
-                args.params.user = const_cast<nr_params*>(&bad);
-                args.kind = RG_KIND_MULTICHANNEL;
-                args.threads = threads;
-                EXPECT_EQ(rg_apply(&args), RG_ERR_PARAMETER);
+                EXPECT_EQ(denoise(*source, *out, &bad, 1, nullptr, threads), RG_ERR_PARAMETER);
                 EXPECT_TRUE(std::all_of(out->pixels, out->pixels + bytes, [](uint8_t b) { return b == 0xA5; }));
                 EXPECT_EQ(rg_lut_references(), 0);
             }

@@ -386,6 +386,26 @@ TEST_F(FilterRun, EngineOutOfMemoryAnswersMinus108) {
     EXPECT_TRUE(messages.empty());
 }
 
+// What a command of its own, with the default settings, makes of `source`; with a profile
+// measured on `patch` when one is given.
+CImageBuffer FilteredByAFreshCommand(CImageBuffer& source, const IntRect* patch = nullptr) {
+    CMemoryRegistry fresh;
+    CNoiseFilterCommand command(fresh);
+    if (patch) {
+        ProfilePtr profile = CNoiseFilterCommand::BuildNoiseProfile(source, *patch);
+        EXPECT_TRUE(profile);
+        static_cast<CNoiseProfileParameter*>(command.Parameters().GetParameter(keParamNoiseProfile))
+            ->SetData(profile.get());
+    }
+    CImageBuffer result;
+    CopyImageDeep(source, result);
+    CCommandRequest request;
+    request.source = &source;
+    request.result = &result;
+    EXPECT_EQ(command.Execute(request), 0);
+    return result;
+}
+
 // The two roads of a run without the dialog give the same bytes: the engine on the host's own rows
 // (8-bit grey or RGB, no selection) and the engine on the working image (a selection of 255
 // everywhere, or a host that hands one buffer as both input and output, which the engine must not
@@ -452,14 +472,7 @@ TEST_F(FilterRun, LargestSidesGiveTheEngineResult) {
         }
         ASSERT_EQ(Run(host), 0);
 
-        CMemoryRegistry fresh;
-        CNoiseFilterCommand command(fresh);
-        CImageBuffer result;
-        CopyImageDeep(source, result);
-        CCommandRequest request;
-        request.source = &source;
-        request.result = &result;
-        ASSERT_EQ(command.Execute(request), 0);
+        CImageBuffer result = FilteredByAFreshCommand(source);
         int64_t differences = 0, filtered = 0;
         for (int32_t y = 0; y < c.height; ++y) {
             const uint8_t* row = ImageRow(result, y);
@@ -508,22 +521,6 @@ test::FakeHost FadingHost(int32_t width, int32_t height, const IntRect& opaque, 
     return host;
 }
 
-// The filter's result from the working image of `host` with the profile measured on `rect`.
-CImageBuffer FilteredWithProfileOf(CImageBuffer& working, const IntRect& rect) {
-    CMemoryRegistry fresh;
-    CNoiseFilterCommand command(fresh);
-    ProfilePtr profile = CNoiseFilterCommand::BuildNoiseProfile(working, rect);
-    EXPECT_TRUE(profile);
-    static_cast<CNoiseProfileParameter*>(command.Parameters().GetParameter(keParamNoiseProfile))->SetData(profile.get());
-    CImageBuffer result;
-    CopyImageDeep(working, result);
-    CCommandRequest request;
-    request.source = &working;
-    request.result = &result;
-    EXPECT_EQ(command.Execute(request), 0);
-    return result;
-}
-
 // On a layer with transparency, the dialog's automatic pattern and the run without the dialog
 // measure the noise on fully opaque pixels: the pattern lies on them, and the run's bytes are
 // those of the profile measured there, not those of the quiet, fading edge the same pixels made
@@ -554,7 +551,7 @@ TEST_F(FilterRun, TransparentEdgesKeepTheAutomaticPatternOnOpaquePixels) {
     EXPECT_TRUE(opaque(pattern));
 
     // Alpha and all: the run without the dialog gave what the profile of that pattern gives.
-    CImageBuffer expected = FilteredWithProfileOf(working, pattern);
+    CImageBuffer expected = FilteredByAFreshCommand(working, &pattern);
     int64_t wrong = 0;
     for (int32_t y = 0; y < kHeight; ++y) {
         const uint8_t* row = ImageRow(expected, y);
@@ -575,7 +572,7 @@ TEST_F(FilterRun, TransparentEdgesKeepTheAutomaticPatternOnOpaquePixels) {
     }
     const IntRect edge = CNoiseFilterCommand::GetDefaultPatternRect(madeOpaque, kDefaultPatternSide, kDefaultPatternSide);
     EXPECT_FALSE(opaque(edge));
-    CImageBuffer fromEdge = FilteredWithProfileOf(working, edge);
+    CImageBuffer fromEdge = FilteredByAFreshCommand(working, &edge);
     int64_t differ = 0;
     for (int32_t y = 0; y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth; ++x)
