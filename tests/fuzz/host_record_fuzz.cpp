@@ -43,9 +43,10 @@ struct HostBuffer {
     size_t bytes = 0;
     uint8_t* first = nullptr;
     std::vector<uint8_t> copy;  // what the block held after it was filled
+    std::vector<bool> inRow;    // the byte is a sample of one of the rows
 
     void Make(int32_t width, int32_t height, int32_t sampleBytes, std::ptrdiff_t rowBytes, Reader& in) {
-        constexpr std::ptrdiff_t kMostBytes = 1 << 20;
+        constexpr std::ptrdiff_t kMostBytes = std::ptrdiff_t(1) << 23;
         const std::ptrdiff_t rowSamples = std::ptrdiff_t(std::max(width, 0)) * sampleBytes;
         std::ptrdiff_t low = 0, high = 0;
         if (width > 0 && height > 0 && rowSamples <= kMostBytes) {
@@ -59,8 +60,20 @@ struct HostBuffer {
         for (size_t i = 0; i < bytes; ++i) block[i] = uint8_t(in.More() ? in.Take(256) : i * 37);
         first = block.get() - low;
         copy.assign(block.get(), block.get() + bytes);
+        inRow.assign(bytes, false);
+        for (int32_t y = 0; bytes && y < height; ++y) {
+            const std::ptrdiff_t start = std::ptrdiff_t(y) * rowBytes - low;
+            if (start < 0 || start + rowSamples > std::ptrdiff_t(bytes)) break;  // one row lent only
+            std::fill_n(inRow.begin() + start, rowSamples, true);
+        }
     }
     bool Unchanged() const { return bytes == 0 || std::memcmp(block.get(), copy.data(), bytes) == 0; }
+    // Bytes between the rows (a stride's padding) are not the filter's to write.
+    bool OnlyRowsChanged() const {
+        for (size_t i = 0; i < bytes; ++i)
+            if (!inRow[i] && block[i] != copy[i]) return false;
+        return true;
+    }
 };
 
 // Handles of a suite that hosts lend: emulated ones, so that every handle the filter may get from
@@ -183,6 +196,17 @@ struct Host {
         CFilterRecord r = Record();
         const int32_t planes = std::clamp<int32_t>(r.Planes(), 0, 64);
         const int32_t pixelBytes = planes * SampleBytes();
+        // A rectangle too large to lend rows for shrinks to a row of at most 1024 pixels: a host
+        // that claims more has the memory behind it.
+        const auto lendable = [&](HostRect rect, int32_t bytesPerPixel) {
+            constexpr int64_t kMostRectBytes = 1 << 22;
+            if (int64_t(std::max(rect.Width(), 0)) * std::max(rect.Height(), 0) * bytesPerPixel <= kMostRectBytes)
+                return rect;
+            return HostRect{rect.top, rect.left, int16_t(rect.top + 1), int16_t(rect.left + std::min(rect.Width(), 1024))};
+        };
+        r.SetInRect(lendable(r.InRect(), pixelBytes));
+        r.SetOutRect(lendable(r.OutRect(), pixelBytes));
+        r.SetMaskRect(lendable(r.MaskRect(), 1));
         const HostRect inRect = r.InRect(), outRect = r.OutRect();
         const std::ptrdiff_t inStride = Stride(inRect.Width() * pixelBytes, inRect.Height());
         input.Make(inRect.Width(), inRect.Height(), pixelBytes, inStride, in);
@@ -314,14 +338,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             void* aboutRecord[1] = {&host.platform};
             void* record = shortRecord ? static_cast<void*>(aboutRecord) : in.Take(20) == 0 ? nullptr : host.record.get();
             intptr_t* slot = in.Take(20) == 0 ? nullptr : &dataSlot;
-            app.Dispatch(selector, record, slot, in.Take(40) == 0 ? nullptr : &result);
-            if (selector < keSelectorAbout || selector > keSelectorFinish) {
+            const bool resultWord = in.Take(40) != 0;
+            app.Dispatch(selector, record, slot, resultWord ? &result : nullptr);
+            if (selector < keSelectorAbout || selector > keSelectorFinish || !resultWord) {
                 if (result != kUntouched) __builtin_trap();
-            } else if (result != kUntouched && result != keHostNoError && result != keHostCancelled &&
+            } else if (result != keHostNoError && result != keHostCancelled &&
                        result != keHostOutOfMemory && result != Script::closeError) {
                 __builtin_trap();
             }
             if (!host.outputIsInput && !host.input.Unchanged()) __builtin_trap();
+            if (!(host.outputIsInput ? host.input : host.output).OnlyRowsChanged()) __builtin_trap();
             if (!host.mask.Unchanged()) __builtin_trap();
         }
         // The host's own handles: the data slot's, and whatever descriptors are left.
