@@ -46,8 +46,8 @@ public:
     enum class EHostRowsRun { NotTaken, Written, Failed };
     // Offered first when the record allows a run on the host's rows (CHostImageSet::LendHostRows):
     // Written once the result is in the output rows, Failed when the run failed (the output rows
-    // are then given the input back, and the host gets FailedRunAnswer()), NotTaken to go through the working image instead, as the base
-    // does.
+    // are then given the input back, and the host gets FailedRunAnswer()), NotTaken to go through
+    // the working image instead, as the base does.
     virtual EHostRowsRun RunOnHostRows(const HostRows&) { return EHostRowsRun::NotTaken; }
     // Continue calls this once the result is in the host's buffer, before the images go: what
     // follows needs no helper threads.
