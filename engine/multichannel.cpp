@@ -365,12 +365,16 @@ void rg_build_multichannel(rg_node* node) {
     plane_builder b;
     b.base = node->params;
     const auto* given = static_cast<const nr_params*>(node->params.user);
-    if (rg_params_check(given)) {
+    if (given && !rg_params_check(given)) {
+        // A record out of its ranges is refused, never run as something the caller did not ask for.
+        node->error = RG_ERR_PARAMETER;
+        return;
+    }
+    if (given) {
         b.params = *given;
         if (!b.params.profile) b.params.profile = &default_profile();
     } else {
         b.params = rg_params_defaults();
-        node->params.user = nullptr;
         b.base.user = nullptr;
     }
     // One state for all the graphs of a run, made by the first; a graph built alone has its own.

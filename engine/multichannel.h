@@ -28,7 +28,8 @@ enum rg_detail_mode : int32_t {
     RG_DETAIL_SOFTEN_MORE = 4,
 };
 
-// True for a usable record; the graph replaces any other by rg_params_defaults().
+// True for a usable record. The graph refuses any other with RG_ERR_PARAMETER; without a record
+// (a null user pointer) it runs with rg_params_defaults().
 bool rg_params_check(const nr_params* params);
 nr_params rg_params_defaults();
 int rg_detail_byte(int32_t detail_mode);

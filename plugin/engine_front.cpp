@@ -15,6 +15,11 @@ bool Bindable(const CImageBuffer* image) {
 
 }  // namespace
 
+int32_t EngineResultCode(int engineResult) {
+    if (engineResult == RG_OK) return 0;
+    return engineResult == RG_ERR_MEMORY ? kEngineOutOfMemory : kEngineFailed;
+}
+
 bool BindEngineRows(const CImageBuffer& image, EngineRows& rows) {
     rows = {};
     if (!Bindable(&image)) return false;
@@ -93,7 +98,7 @@ int32_t CEngineFront::Run(int32_t kind, int32_t split, const rg_params& params, 
     args.progress = &CEngineFront::OnRow;
     args.progress_argument = this;
     args.threads = threads;
-    return rg_apply(&args) == RG_OK ? 0 : kEngineFailed;
+    return EngineResultCode(rg_apply(&args));
 }
 
 int32_t CEngineFront::RunNoiseEstimates(int32_t n) {

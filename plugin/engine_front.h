@@ -1,7 +1,8 @@
 // Where image-core images meet the noise-reduction engine: row tables of a source image and of a
 // destination image (or one scratch line shared by every destination row), the engine's image
 // records over them, one engine run with progress that can cancel, and the outcome as the
-// framework's codes: 0, 100 for any engine failure (a cancel included), 110 without a usable source.
+// framework's codes: 0; 102 when the engine ran out of memory; 100 for any other engine failure (a
+// cancel included); 110 without a usable source.
 // A front lives on its caller's stack; two fronts must never run at once (the engine is not
 // re-entrant). Only 8-bit, non-indexed images bind.
 #pragma once
@@ -15,8 +16,12 @@
 #include "imagecore/image/image_buffer.h"
 #include "imagecore/progress/progress.h"
 
-inline constexpr int32_t kEngineFailed = keErrAborted;       // 100
-inline constexpr int32_t kEngineNoRows = keErrNotAllocated;  // 110
+inline constexpr int32_t kEngineFailed = keErrAborted;          // 100
+inline constexpr int32_t kEngineOutOfMemory = keErrOutOfMemory;  // 102
+inline constexpr int32_t kEngineNoRows = keErrNotAllocated;     // 110
+
+// The framework's code for an engine result.
+int32_t EngineResultCode(int engineResult);
 
 // Answers non-zero to go on after the destination row y of `rows` is finished.
 using EngineRowCallback = int (*)(const rg_image& rows, int32_t y, void* context);

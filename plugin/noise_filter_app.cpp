@@ -142,6 +142,7 @@ bool CNoiseFilterApp::CheckMode(void* record, void*) {
 }
 
 bool CNoiseFilterApp::Run() {
+    runFailure_ = 0;
     if (showDialog_) return dialogRunner_ && dialogRunner_(*this);
     return RunWithoutDialog();
 }
@@ -163,6 +164,7 @@ CPluginApp::EHostRowsRun CNoiseFilterApp::RunOnHostRows(const HostRows& rows) {
     const rg_image source{nullptr, in.data(), rows.width, rows.height, format, 0};
     const rg_image destination{nullptr, out.data(), rows.width, rows.height, format, 0};
     const int32_t code = command_->ExecuteOnRows(source, destination);
+    runFailure_ = code;
     KeepSettings();
     return code == 0 ? EHostRowsRun::Written : EHostRowsRun::Failed;
 }
@@ -178,6 +180,7 @@ bool CNoiseFilterApp::RunWithoutDialog() {
     request.result = &result;
     request.mask = &mask;
     const int32_t code = command_->RunExecute(request);
+    runFailure_ = code;
     KeepSettings();
     // The host keeps its image when the engine failed.
     if (code != 0) return false;

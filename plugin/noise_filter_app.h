@@ -68,6 +68,11 @@ public:
     bool Run() override;
     // Without the dialog the engine reads the host's input rows and writes its output rows.
     EHostRowsRun RunOnHostRows(const HostRows& rows) override;
+    // A failed run answers by its cause: -108 when memory ran out, else -128.
+    int16_t FailedRunAnswer() override { return HostAnswerForFailure(runFailure_); }
+    // Why the run under way failed, as the command's code (102 when memory ran out); the dialog's
+    // road tells it here. Each run starts with none.
+    void NoteRunFailure(int32_t code) { runFailure_ = code; }
 
     CNoiseFilterCommand* Command() { return command_.get(); }
     bool ShowsDialog() const { return showDialog_; }
@@ -95,4 +100,5 @@ private:
     std::unique_ptr<CNoiseFilterCommand> command_;
     ScriptParams staged_;
     int16_t blockResult_ = 0;
+    int32_t runFailure_ = 0;
 };

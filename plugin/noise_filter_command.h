@@ -1,7 +1,8 @@
 // The filter's processing command: its eight parameters, and Execute, which turns them into the
 // engine's noise-reduction parameters and runs the graph from the request's source into its result.
 // Without a measured noise profile, Execute measures one on a patch of at most 80 × 80 pixels
-// centred on the quietest spot of the source. A failed run leaves the result a copy of the source.
+// centred on the quietest spot of the source (on opaque pixels where the source has transparency).
+// A failed run leaves the result a copy of the source.
 // The engine reads the source's channel order from its format, so host RGB rows run as they are.
 #pragma once
 
@@ -44,7 +45,7 @@ public:
     explicit CNoiseFilterCommand(IRegistryStore& registry);
 
     void InitParameters() override;
-    // 0, 100 (engine failure or cancel) or 110 (no usable source).
+    // 0, 100 (engine failure or cancel), 102 (the engine ran out of memory) or 110 (no usable source).
     int32_t Execute(CCommandRequest& request) override;
     // As Execute, from engine rows into engine rows (the host's own, on a run without the dialog);
     // a failed run leaves the destination as the engine left it.

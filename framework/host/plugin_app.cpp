@@ -6,6 +6,10 @@
 #include "imagecore/error/error_result.h"
 #include "imagecore/startup/core_startup.h"
 
+int16_t HostAnswerForFailure(int32_t errorCode) {
+    return errorCode == keErrOutOfMemory ? int16_t(keHostOutOfMemory) : int16_t(keHostCancelled);
+}
+
 void CPluginApp::Dispatch(int16_t selector, void* record, intptr_t* data, int16_t* result) noexcept {
     if (selector < keSelectorAbout || selector > keSelectorFinish || !result) return;
     int16_t answer = keHostCancelled;
@@ -18,7 +22,7 @@ void CPluginApp::Dispatch(int16_t selector, void* record, intptr_t* data, int16_
     } catch (const std::bad_alloc&) {
         answer = keHostOutOfMemory;
     } catch (const CJException& error) {
-        answer = error.Code() == keErrOutOfMemory ? keHostOutOfMemory : keHostCancelled;
+        answer = HostAnswerForFailure(error.Code());
     } catch (...) {
         answer = keHostCancelled;
     }
@@ -92,13 +96,17 @@ int16_t CPluginApp::Continue(void* address, intptr_t*) {
         if (run == EHostRowsRun::Failed) CHostImageSet::RestoreHostRows(rows);
         if (run != EHostRowsRun::NotTaken) {
             WrittenBack();
-            return run == EHostRowsRun::Written ? EndRun(record) : int16_t(keHostCancelled);
+            return run == EHostRowsRun::Written ? EndRun(record) : FailedRunAnswer();
         }
     }
     imageSet_.ReadFromHost();
-    if (!CanRun() || !Run()) {
+    if (!CanRun()) {
         imageSet_.Release();
         return keHostCancelled;
+    }
+    if (!Run()) {
+        imageSet_.Release();
+        return FailedRunAnswer();
     }
     const bool written = imageSet_.WriteToHost();
     WrittenBack();

@@ -9,6 +9,10 @@
 #include "framework/host/host_image_set.h"
 #include "framework/host/host_records.h"
 
+// The host's answer for a failure with a framework error code: -108 when memory ran out, -128 for
+// any other (a cancel included).
+int16_t HostAnswerForFailure(int32_t errorCode);
+
 class CPluginApp {
 public:
     CPluginApp() = default;
@@ -33,14 +37,17 @@ public:
     virtual bool CheckMode(void* record, void* platformData);
     // The working image has pixels, and so has the mask when there is one, and the box is not empty.
     virtual bool CanRun();
-    // Filters the image set's working image in place; false answers -128.
+    // Filters the image set's working image in place; false answers FailedRunAnswer().
     virtual bool Run();
+    // The answer for a run that failed (Run false, or a run on the host's rows that Failed): -128
+    // in the base; a product that knows why may answer otherwise (-108 when memory ran out).
+    virtual int16_t FailedRunAnswer() { return keHostCancelled; }
     // What a run on the host's own rows came to.
     enum class EHostRowsRun { NotTaken, Written, Failed };
     // Offered first when the record allows a run on the host's rows (CHostImageSet::LendHostRows):
     // Written once the result is in the output rows, Failed when the run failed (the output rows
-    // are then given the input back), NotTaken to go through the working image instead, as the base
-    // does.
+    // are then given the input back, and the host gets FailedRunAnswer()), NotTaken to go through
+    // the working image instead, as the base does.
     virtual EHostRowsRun RunOnHostRows(const HostRows&) { return EHostRowsRun::NotTaken; }
     // Continue calls this once the result is in the host's buffer, before the images go: what
     // follows needs no helper threads.

@@ -29,7 +29,7 @@ test::image_ptr noisy_image(int width, int height, int32_t format, unsigned seed
 }
 
 int denoise(const rg_image& source, rg_image& destination, const nr_params* params, int luma_chroma = 1,
-            rg_progress_fn progress = nullptr) {
+            rg_progress_fn progress = nullptr, int threads = 0) {
     rg_apply_args args{};
     args.source = source;
     args.destination = destination;
@@ -39,6 +39,7 @@ int denoise(const rg_image& source, rg_image& destination, const nr_params* para
     args.params.user = const_cast<nr_params*>(params);
     args.kind = RG_KIND_MULTICHANNEL;
     args.progress = progress;
+    args.threads = threads;
     return rg_apply(&args);
 }
 
@@ -75,20 +76,39 @@ TEST(EngineMultichannel, ParameterRecord) {
     EXPECT_EQ(rg_level_window(-1), 7);
 }
 
-// A rejected record and an absent one both run with the defaults; a record without a profile
-// runs with the default profile.
-TEST(EngineMultichannel, DefaultsTakeOver) {
+// An absent record runs with the defaults, and a record without a profile with the default
+// profile; a record out of its ranges is refused with RG_ERR_PARAMETER on every thread count, and
+// the destination keeps every byte it had.
+TEST(EngineMultichannel, DefaultsTakeOverOnlyForAnAbsentRecord) {
     test::image_ptr in = noisy_image(40, 30, RG_FMT_BGR, 1);
     const nr_params defaults = rg_params_defaults();
     test::image_ptr expected = run(*in, &defaults);
-    const nr_params too_many_levels{4, 10, 10, 1, nullptr, 1, 5};
-    EXPECT_EQ(test::count_differences(*run(*in, &too_many_levels), *expected), 0);
     EXPECT_EQ(test::count_differences(*run(*in, nullptr), *expected), 0);
     nr_params no_profile = defaults;
     no_profile.profile = nullptr;
     EXPECT_EQ(test::count_differences(*run(*in, &no_profile), *expected), 0);
     // The graph did change the image: the identity above is not vacuous.
     EXPECT_GT(test::count_differences(*run(*in, &defaults), *in), 0);
+
+    const nr_params refused[] = {{4, 10, 10, 1, nullptr, 1, 5}, {0, 50, 50, 0, defaults.profile, 0, 1},
+                                 {3, 101, 50, 0, nullptr, 0, 1}, {3, 50, -1, 0, nullptr, 0, 1},
+                                 {3, 50, 50, 5, nullptr, 0, 1},  {3, -1, 50, 0, nullptr, 0, 1}};
+    for (const nr_params& bad : refused) {
+        for (int32_t format : {RG_FMT_BGR, RG_FMT_GREY, RG_FMT_GREY_ALPHA}) {
+            for (int threads : {1, 4}) {
+                SCOPED_TRACE(testing::Message() << "levels " << bad.levels << " strength " << bad.strength
+                                                << " blending " << bad.blending << " detail " << bad.detail_mode
+                                                << " format " << format << " threads " << threads);
+                test::image_ptr source = noisy_image(64, 48, format, 3);
+                test::image_ptr out = test::make_image(64, 48, format);
+                const size_t bytes = rg_image_stride(64, format) * 48;
+                std::memset(out->pixels, 0xA5, bytes);
+                EXPECT_EQ(denoise(*source, *out, &bad, 1, nullptr, threads), RG_ERR_PARAMETER);
+                EXPECT_TRUE(std::all_of(out->pixels, out->pixels + bytes, [](uint8_t b) { return b == 0xA5; }));
+                EXPECT_EQ(rg_lut_references(), 0);
+            }
+        }
+    }
 }
 
 // Blending 0 and strength 0 each leave the image as it was (without the detail term).

@@ -1,9 +1,11 @@
 // The noise profile, its estimator and the automatic sample finder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "engine/multichannel.h"
 #include "engine/sample_finder.h"
@@ -147,6 +149,110 @@ TEST(EngineSampleFinder, FindsTheQuietestSpot) {
         const rg_point in_colour = FindNoiseSamplePoint(*colour, 30);
         EXPECT_EQ(in_colour.x, found.x);
         EXPECT_EQ(in_colour.y, found.y);
+    }
+}
+
+// An image whose edges fade to transparency around an opaque, noisy middle: the colour goes
+// flat (and so quiet) where the alpha falls, as editors leave it, and is 0 where nothing shows.
+test::image_ptr fading_image(int width, int height, int32_t format, const rg_rect& opaque, int fade,
+                             unsigned seed) {
+    test::image_ptr image = test::make_image(width, height, format);
+    const int bpp = rg_format_bpp(format) / 8;
+    const int alpha = rg_format_channel_offset(format, RG_CH_ALPHA);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int outside = std::max({opaque.left - x, x - (opaque.right - 1), opaque.top - y, y - (opaque.bottom - 1), 0});
+            const int a = outside == 0 ? 255 : std::max(0, 255 - 255 * outside / fade);
+            uint8_t* pixel = rg_image_row(image.get(), y) + size_t(x) * bpp;
+            for (int c = 0; c < bpp; ++c)
+                pixel[c] = c == alpha ? uint8_t(a) : uint8_t(a == 0 ? 0 : (60 + int(rng() % 120)) * a / 255);
+        }
+    return image;
+}
+
+bool all_alpha(const rg_image& image, const rg_rect& r, bool (*test)(int)) {
+    const int bpp = rg_format_bpp(image.format) / 8;
+    const int alpha = rg_format_channel_offset(image.format, RG_CH_ALPHA);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (!test(rg_image_row(&image, y)[size_t(x) * bpp + alpha])) return false;
+    return true;
+}
+
+void set_alpha(rg_image& image, uint8_t value) {
+    const int bpp = rg_format_bpp(image.format) / 8;
+    const int alpha = rg_format_channel_offset(image.format, RG_CH_ALPHA);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) rg_image_row(&image, y)[size_t(x) * bpp + alpha] = value;
+}
+
+bool operator==(const rg_rect& a, const rg_rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// On an image with transparency the automatic pattern lies on fully opaque pixels, where the same
+// pixels made opaque put it on the quiet, fading edge. An image with no opaque place for the
+// pattern, and an opaque one, get the pattern the same pixels get without transparency.
+TEST(EngineSampleFinder, PatternOnTransparentImagesLiesOnOpaquePixels) {
+    struct fixture {
+        const char* what;
+        int width, height;
+        int32_t format;
+        rg_rect opaque;
+        int fade;
+    };
+    const fixture cases[] = {
+        {"colour, edges fading all round", 200, 180, RG_FMT_BGRA, {50, 45, 150, 135}, 30},
+        {"grey with alpha", 190, 170, RG_FMT_GREY_ALPHA, {40, 50, 160, 140}, 25},
+        {"narrower than the pattern, a band across", 60, 300, RG_FMT_BGRA, {0, 120, 60, 215}, 40},
+        {"an opaque place just the pattern's size", 160, 160, RG_FMT_BGRA, {70, 10, 150, 90}, 20},
+    };
+    const auto opaque = [](int a) { return a == 255; };
+    for (const fixture& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::image_ptr image = fading_image(c.width, c.height, c.format, c.opaque, c.fade, unsigned(c.width));
+        const rg_rect found = GetDefaultPatternRect(*image, 80, 80);
+        EXPECT_EQ(found.right - found.left, std::min(80, c.width));
+        EXPECT_EQ(found.bottom - found.top, std::min(80, c.height));
+        EXPECT_TRUE(all_alpha(*image, found, opaque))
+            << found.left << "," << found.top << " " << found.right << "," << found.bottom;
+
+        // The fixture shows the fault: made opaque, the same pixels put the pattern where the
+        // image was not opaque.
+        test::image_ptr made_opaque = fading_image(c.width, c.height, c.format, c.opaque, c.fade, unsigned(c.width));
+        std::memcpy(made_opaque->pixels, image->pixels, rg_image_stride(c.width, c.format) * c.height);
+        set_alpha(*made_opaque, 255);
+        const rg_rect everywhere = GetDefaultPatternRect(*made_opaque, 80, 80);
+        EXPECT_FALSE(all_alpha(*image, everywhere, opaque));
+
+        // No fully opaque pixel anywhere: the search of an opaque image.
+        test::image_ptr faint = fading_image(c.width, c.height, c.format, c.opaque, c.fade, unsigned(c.width));
+        std::memcpy(faint->pixels, image->pixels, rg_image_stride(c.width, c.format) * c.height);
+        set_alpha(*faint, 254);
+        EXPECT_TRUE(GetDefaultPatternRect(*faint, 80, 80) == everywhere);
+
+        // Opaque with an alpha channel, and without one: the same pattern.
+        const int32_t plain_format = c.format == RG_FMT_BGRA ? RG_FMT_BGR : RG_FMT_GREY;
+        const int bpp = rg_format_bpp(c.format) / 8, plain_bpp = rg_format_bpp(plain_format) / 8;
+        test::image_ptr plain = test::make_image(c.width, c.height, plain_format);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                std::memcpy(rg_image_row(plain.get(), y) + size_t(x) * plain_bpp,
+                            rg_image_row(made_opaque.get(), y) + size_t(x) * bpp, size_t(plain_bpp));
+        EXPECT_TRUE(GetDefaultPatternRect(*plain, 80, 80) == everywhere);
+    }
+}
+
+// A pattern that cannot be placed without a transparent pixel in it is not placed on one by the
+// point search either: every point it gives keeps the whole n × n window opaque.
+TEST(EngineSampleFinder, PointSearchKeepsItsWindowOpaque) {
+    test::image_ptr image = fading_image(150, 120, RG_FMT_BGRA, {30, 20, 110, 90}, 15, 5);
+    for (int n : {20, 41, 60}) {
+        SCOPED_TRACE(n);
+        const rg_point p = FindNoiseSamplePoint(*image, n);
+        const rg_rect window{p.x - n / 2, p.y - n / 2, p.x - n / 2 + n, p.y - n / 2 + n};
+        EXPECT_TRUE(all_alpha(*image, window, [](int a) { return a == 255; }));
     }
 }
 

@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
+#include <thread>
 
+#include "engine/graph.h"
 #include "framework/host/host_image_set.h"
 #include "framework/host/image_copy.h"
 #include "framework/parameters/typed_parameters.h"
 #include "plugin/engine_front.h"
 #include "plugin/noise_filter_app.h"
+#include "plugin/parameters/noise_profile_parameter.h"
 #include "tests/engine/pnm.h"
 #include "tests/framework/fake_host.h"
 
@@ -268,18 +272,33 @@ TEST_F(FilterRun, EveryOtherModeIsRefusedWithTheModeMessage) {
     }
 }
 
-// A command whose engine run fails after it has written a filtered result.
+bool Untouched(const test::FakeHost& host) {
+    return std::all_of(host.out.begin(), host.out.end(), [](unsigned char b) { return b == 0xA5; });
+}
+
+// A grey-green RGB host with some structure for the engine to work on.
+test::FakeHost PatternHost(int32_t width, int32_t height) {
+    test::FakeHost host(width, height, keModeRGB, 3);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t p = 0; p < 3; ++p) host.Put(x, y, p, uint32_t((x * 29 + y * 17 + p * 53) % 251));
+    return host;
+}
+
+// A command whose engine run fails, with the code it is given, after it has written a filtered
+// result.
 class FailingCommand : public CNoiseFilterCommand {
 public:
     using CNoiseFilterCommand::CNoiseFilterCommand;
     int32_t Execute(CCommandRequest& request) override {
         CNoiseFilterCommand::Execute(request);
-        return kEngineFailed;
+        return failWith;
     }
     int32_t ExecuteOnRows(const rg_image& source, const rg_image& destination) override {
         CNoiseFilterCommand::ExecuteOnRows(source, destination);
-        return kEngineFailed;
+        return failWith;
     }
+    static inline int32_t failWith = kEngineFailed;
 };
 class FailingEngineApp : public CNoiseFilterApp {
 public:
@@ -291,26 +310,100 @@ protected:
     }
 };
 
-// A run without the dialog whose engine run failed answers -128 and gives the host no filtered
-// pixel, with or without a selection: through the working image nothing is written; on the host's
-// own rows (no selection), which the engine writes as it goes, the output gets the input back. The
-// settings it was given are still kept.
-TEST_F(FilterRun, FailedEngineRunAnswersMinus128AndGivesNoFilteredPixel) {
+// A run without the dialog whose engine run failed answers by the cause (-108 when the engine ran
+// out of memory, -128 for anything else) and gives the host no filtered pixel, with or without a
+// selection: through the working image nothing is written; on the host's own rows (no
+// selection), which the engine writes as it goes, the output gets the input back. The settings it
+// was given are still kept.
+TEST_F(FilterRun, FailedEngineRunAnswersByItsCauseAndGivesNoFilteredPixel) {
     FailingEngineApp failing(registry, [this](std::string_view text, std::string_view) { messages.emplace_back(text); });
     auto input = test::read_pnm("odd.ppm");
     ASSERT_TRUE(input);
-    for (const bool masked : {false, true}) {
-        test::FakeHost host = HostOf(*input, 3);
-        if (masked) host.SetMask(128);
-        Script::values = {{kKeyStrength, 70}};
-        EXPECT_EQ(RunOn(failing, host), keHostCancelled);
-        if (masked)
-            EXPECT_TRUE(std::all_of(host.out.begin(), host.out.end(), [](unsigned char b) { return b == 0xA5; }));
-        else
-            EXPECT_EQ(host.out, host.in);
+    const std::pair<int32_t, int16_t> causes[] = {
+        {kEngineFailed, keHostCancelled}, {kEngineOutOfMemory, keHostOutOfMemory}, {kEngineNoRows, keHostCancelled}};
+    for (const auto& [code, answer] : causes) {
+        FailingCommand::failWith = code;
+        for (const bool masked : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "code " << code << (masked ? " masked" : ""));
+            test::FakeHost host = HostOf(*input, 3);
+            if (masked) host.SetMask(128);
+            Script::values = {{kKeyStrength, 70}};
+            EXPECT_EQ(RunOn(failing, host), answer);
+            if (masked)
+                EXPECT_TRUE(std::all_of(host.out.begin(), host.out.end(), [](unsigned char b) { return b == 0xA5; }));
+            else
+                EXPECT_EQ(host.out, host.in);
+        }
     }
+    FailingCommand::failWith = kEngineFailed;
     EXPECT_EQ(failing.Command()->Parameters().GetParameter(keParamStrength)->GetInteger(), 70);
     EXPECT_TRUE(messages.empty());
+}
+
+// Memory the engine's own threads cannot get, on both roads of a run without the dialog: the host
+// hears -108 and keeps its image; the next run in the same load, with memory, gives the bytes a
+// first run gives. The dialog's road answers -108 as well when it reports memory as the cause.
+TEST_F(FilterRun, EngineOutOfMemoryAnswersMinus108) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "the engine runs in one piece on one processor";
+    constexpr int32_t kWidth = 400, kHeight = 640;
+    test::FakeHost clean = PatternHost(kWidth, kHeight);
+    ASSERT_EQ(Run(clean), 0);
+    struct ThreadsWithoutMemory {
+        ThreadsWithoutMemory() {
+            rg_set_thread_hook([](rg_thread_event event, int) {
+                if (event == RG_TILE_STARTING) throw std::bad_alloc();
+            });
+        }
+        ~ThreadsWithoutMemory() { rg_set_thread_hook(nullptr); }
+    };
+    for (const bool masked : {false, true}) {
+        SCOPED_TRACE(masked ? "through the working image" : "on the host's rows");
+        test::FakeHost host = PatternHost(kWidth, kHeight);
+        if (masked) host.SetMask(255);
+        {
+            const ThreadsWithoutMemory noMemory;
+            EXPECT_EQ(Run(host), keHostOutOfMemory);
+        }
+        if (masked)
+            EXPECT_TRUE(Untouched(host));
+        else
+            EXPECT_EQ(host.out, host.in);
+        test::FakeHost again = PatternHost(kWidth, kHeight);
+        if (masked) again.SetMask(255);
+        ASSERT_EQ(Run(again), 0);
+        EXPECT_EQ(again.out, clean.out);
+    }
+
+    app.SetDialogRunner([](CNoiseFilterApp& running) {
+        running.NoteRunFailure(kEngineOutOfMemory);
+        return false;
+    });
+    test::FakeHost dialog = PatternHost(8, 8);
+    EXPECT_EQ(Run(dialog, kPlayDisplayDialog), keHostOutOfMemory);
+    EXPECT_TRUE(Untouched(dialog));
+    app.SetDialogRunner([](CNoiseFilterApp&) { return false; });  // cancelled stays cancelled
+    EXPECT_EQ(Run(dialog, kPlayDisplayDialog), keHostCancelled);
+    EXPECT_TRUE(messages.empty());
+}
+
+// What a command of its own, with the default settings, makes of `source`; with a profile
+// measured on `patch` when one is given.
+CImageBuffer FilteredByAFreshCommand(CImageBuffer& source, const IntRect* patch = nullptr) {
+    CMemoryRegistry fresh;
+    CNoiseFilterCommand command(fresh);
+    if (patch) {
+        ProfilePtr profile = CNoiseFilterCommand::BuildNoiseProfile(source, *patch);
+        EXPECT_TRUE(profile);
+        static_cast<CNoiseProfileParameter*>(command.Parameters().GetParameter(keParamNoiseProfile))
+            ->SetData(profile.get());
+    }
+    CImageBuffer result;
+    CopyImageDeep(source, result);
+    CCommandRequest request;
+    request.source = &source;
+    request.result = &result;
+    EXPECT_EQ(command.Execute(request), 0);
+    return result;
 }
 
 // The two roads of a run without the dialog give the same bytes: the engine on the host's own rows
@@ -379,14 +472,7 @@ TEST_F(FilterRun, LargestSidesGiveTheEngineResult) {
         }
         ASSERT_EQ(Run(host), 0);
 
-        CMemoryRegistry fresh;
-        CNoiseFilterCommand command(fresh);
-        CImageBuffer result;
-        CopyImageDeep(source, result);
-        CCommandRequest request;
-        request.source = &source;
-        request.result = &result;
-        ASSERT_EQ(command.Execute(request), 0);
+        CImageBuffer result = FilteredByAFreshCommand(source);
         int64_t differences = 0, filtered = 0;
         for (int32_t y = 0; y < c.height; ++y) {
             const uint8_t* row = ImageRow(result, y);
@@ -416,17 +502,82 @@ TEST_F(FilterRun, DescriptorBlockWithoutSuitesGetsTheDialog) {
     EXPECT_TRUE(messages.empty());
 }
 
-bool Untouched(const test::FakeHost& host) {
-    return std::all_of(host.out.begin(), host.out.end(), [](unsigned char b) { return b == 0xA5; });
+// An RGBA layer whose edges fade to transparency around an opaque, noisy middle; where the alpha
+// falls the colour goes flat, and it is 0 where nothing shows.
+test::FakeHost FadingHost(int32_t width, int32_t height, const IntRect& opaque, int32_t fade) {
+    test::FakeHost host(width, height, keModeRGB, 4);
+    uint32_t noise = 77;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t outside =
+                std::max({opaque.left - x, x - (opaque.right - 1), opaque.top - y, y - (opaque.bottom - 1), 0});
+            const int32_t alpha = outside == 0 ? 255 : std::max(0, 255 - 255 * outside / fade);
+            for (int32_t p = 0; p < 3; ++p) {
+                noise = noise * 1103515245u + 12345u;
+                host.Put(x, y, p, alpha == 0 ? 0 : uint32_t((50 + p * 20 + int32_t((noise >> 16) % 110)) * alpha / 255));
+            }
+            host.Put(x, y, 3, uint32_t(alpha));
+        }
+    return host;
 }
 
-// A grey-green RGB host with some structure for the engine to work on.
-test::FakeHost PatternHost(int32_t width, int32_t height) {
-    test::FakeHost host(width, height, keModeRGB, 3);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            for (int32_t p = 0; p < 3; ++p) host.Put(x, y, p, uint32_t((x * 29 + y * 17 + p * 53) % 251));
-    return host;
+// On a layer with transparency, the dialog's automatic pattern and the run without the dialog
+// measure the noise on fully opaque pixels: the pattern lies on them, and the run's bytes are
+// those of the profile measured there, not those of the quiet, fading edge the same pixels made
+// opaque would give.
+TEST_F(FilterRun, TransparentEdgesKeepTheAutomaticPatternOnOpaquePixels) {
+    constexpr int32_t kWidth = 190, kHeight = 160;
+    test::FakeHost host = FadingHost(kWidth, kHeight, {45, 40, 145, 130}, 30);
+    ASSERT_EQ(Run(host), 0);
+
+    // The record as the run read it: the run's end emptied its rectangles.
+    CHostImageSet set;
+    host.Record().SetInRect({0, 0, int16_t(kHeight), int16_t(kWidth)});
+    host.Record().SetOutRect({0, 0, int16_t(kHeight), int16_t(kWidth)});
+    host.Point();
+    set.SetRecord(host.record.data());
+    ASSERT_TRUE(set.ReadFromHost());
+    CImageBuffer& working = *set.GetWorkingImage();
+    ASSERT_EQ(working.GetFormat(), keFormatBGRA);
+    const IntRect pattern = CNoiseFilterCommand::GetDefaultPatternRect(working, kDefaultPatternSide, kDefaultPatternSide);
+    ASSERT_EQ(pattern.Width(), kDefaultPatternSide);
+    ASSERT_EQ(pattern.Height(), kDefaultPatternSide);
+    const auto opaque = [&](const IntRect& r) {
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                if (host.In(x, y, 3) != 255) return false;
+        return true;
+    };
+    EXPECT_TRUE(opaque(pattern));
+
+    // Alpha and all: the run without the dialog gave what the profile of that pattern gives.
+    CImageBuffer expected = FilteredByAFreshCommand(working, &pattern);
+    int64_t wrong = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        const uint8_t* row = ImageRow(expected, y);
+        for (int32_t x = 0; x < kWidth; ++x) {
+            for (int32_t p = 0; p < 3; ++p) wrong += host.Out(x, y, p) != row[4 * x + 2 - p];
+            wrong += host.Out(x, y, 3) != host.In(x, y, 3);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // The fixture shows the fault: made opaque, the same pixels put the pattern on the edge, and
+    // its profile gives other bytes.
+    CImageBuffer madeOpaque;
+    CopyImageDeep(working, madeOpaque);
+    for (int32_t y = 0; y < kHeight; ++y) {
+        uint8_t* row = ImageRow(madeOpaque, y);
+        for (int32_t x = 0; x < kWidth; ++x) row[4 * x + 3] = 255;
+    }
+    const IntRect edge = CNoiseFilterCommand::GetDefaultPatternRect(madeOpaque, kDefaultPatternSide, kDefaultPatternSide);
+    EXPECT_FALSE(opaque(edge));
+    CImageBuffer fromEdge = FilteredByAFreshCommand(working, &edge);
+    int64_t differ = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            for (int32_t p = 0; p < 3; ++p) differ += ImageRow(fromEdge, y)[4 * x + 2 - p] != host.Out(x, y, p);
+    EXPECT_GT(differ, 0);
 }
 
 // A record that says the layer has `planes` planes, alpha among them, over rows of three.
