@@ -74,7 +74,9 @@ TEST_F(PresetCarry, OkKeepsTheCurrentPresetsSampleAndTheNextRunOpensWithIt) {
 }
 
 TEST_F(PresetCarry, OkWithoutACurrentPresetLeavesNoSample) {
-    ASSERT_EQ(Sample().ReadText("Width=1 Height=1 Format=5 Bits: 7"), kParamOk);  // a preset's
+    CImageBuffer loaded = PanelImage(7);
+    Sample().SetData(&loaded);
+    ASSERT_TRUE(Sample().KeepOwnCopy());  // a preset's, as one read from its file
     {
         CPresetCarry carry(store_, command_);
         SetStrength(20);  // changed after the preset: the panel deselected it
