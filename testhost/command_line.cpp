@@ -25,6 +25,7 @@ struct OptionValue {
 struct Seen {
     bool sharpen = false, soften = false;
     std::wstring answer;
+    std::wstring answerWhen;
 };
 
 struct Option {
@@ -74,6 +75,15 @@ const Option kOptions[] = {
      [](Arguments& a, Seen&, const OptionValue&) { a.host.descriptors = false; }},
     {L"--answer", Takes::kText, 0, 0, "ok|cancel  end the filter's dialog with OK or Cancel (default: a person does)",
      [](Arguments&, Seen& seen, const OptionValue& v) { seen.answer = v.text; }},
+    {L"--answer-when", Takes::kText, 0, 0,
+     "open|preview|stopped,...  when each run's dialog is answered: as it opens, after its first preview, or "
+     "after its first preview was stopped with Cancel; the last for the runs after (default: once OK is seen)",
+     [](Arguments&, Seen& seen, const OptionValue& v) { seen.answerWhen = v.text; }},
+    {L"--same-input", Takes::kNothing, 0, 0, "   every run filters the input as read (default: the result of the run before)",
+     [](Arguments& a, Seen&, const OptionValue&) { a.sameInput = true; }},
+    {L"--max-held", Takes::kNumber, 0, 1000,
+     "N  exit 7 when the module holds more than N % of the image's bytes once its runs have ended",
+     [](Arguments& a, Seen&, const OptionValue& v) { a.maxHeld = v.number; }},
     {L"--type-settings", Takes::kNothing, 0, 0, "   the dialog opens with other settings and the host types these in",
      [](Arguments& a, Seen&, const OptionValue&) { a.typeSettings = true; }},
     {L"--wait-preview", Takes::kNothing, 0, 0, "   with --type-settings, answer only after the preview of them",
@@ -200,6 +210,27 @@ bool ParseCommandLine(const std::vector<std::wstring>& arguments, Arguments& a, 
             return false;
         }
         a.answer = seen.answer == L"ok" ? IDOK : IDCANCEL;
+    }
+    if (!seen.answerWhen.empty()) {
+        std::wstring_view rest = seen.answerWhen;
+        while (true) {
+            const std::size_t comma = std::min(rest.find(L','), rest.size());
+            const std::wstring_view word = rest.substr(0, comma);
+            if (word == L"open") a.answerWhen.push_back(EAnswerWhen::kOpen);
+            else if (word == L"preview") a.answerWhen.push_back(EAnswerWhen::kPreview);
+            else if (word == L"stopped") a.answerWhen.push_back(EAnswerWhen::kStopped);
+            else {
+                error = "--answer-when takes open, preview or stopped for each run, separated by commas, not " +
+                        Utf8(seen.answerWhen);
+                return false;
+            }
+            if (comma == rest.size()) break;
+            rest.remove_prefix(comma + 1);
+        }
+        if (!a.answer) {
+            error = "--answer-when says when --answer ends the dialog: give --answer too";
+            return false;
+        }
     }
     // The timing answers the first dialog only, and answers it itself.
     if (a.timePreviews && (a.runs > 1 || a.cycles > 0 || a.answer || a.typeSettings || a.resizePattern ||

@@ -10,6 +10,11 @@
 
 #include "testhost/filter_host.h"
 
+// When the filter's dialog is answered in a run: as it opens, before its first preview starts (as
+// Enter pressed at once), after its first preview has ended, or after its first preview was
+// stopped with Cancel as it started.
+enum class EAnswerWhen { kOpen, kPreview, kStopped };
+
 struct Arguments {
     std::filesystem::path in, out, mask, module, expect;
     ScriptValues settings;  // the filter's six settings, those not given at their defaults
@@ -21,6 +26,10 @@ struct Arguments {
     bool passThrough = false;
     bool memory = false;
     int answer = 0;  // IDOK or IDCANCEL: how the filter's dialog is ended; 0 leaves it to a person
+    // When each run's dialog is answered, in turn; the last one for the runs after it. Empty: at once.
+    std::vector<EAnswerWhen> answerWhen;
+    bool sameInput = false;  // every run filters the input as read, not the result of the run before
+    int maxHeld = -1;        // percent of the image's bytes the module may hold after its runs; -1: any
     // The settings are typed into the dialog (which opens with other values) before it is answered;
     // with waitPreview the answer waits for the preview of what was typed.
     bool typeSettings = false;

@@ -15,7 +15,10 @@
 // a filter after every run do, and checks what must hold across the cycles (see RunCycles). Exit
 // codes: 0 filtered, 1 usage or file error, 2 the module cannot be loaded, 3 the filter answered an
 // error, 4 the result differs from --expect, 5 the cycles left something behind, 6 the dialog's
-// panel did not show or do what --type-settings checks, or --time-previews could not time them.
+// panel did not show or do what --type-settings checks, or --time-previews could not time them,
+// or a first preview --answer-when was to stop did not start, 7 the module holds more than
+// --max-held allows once its runs have ended. --same-input filters the image as read in every run
+// of --runs; --answer-when says when each run's dialog is answered.
 //   testhost --about: the About call into the module beside the host (about_check.h).
 #include <windows.h>
 #include <psapi.h>
@@ -37,6 +40,7 @@
 #include "testhost/about_check.h"
 #include "testhost/command_line.h"
 #include "testhost/dialog/dialog_check.h"
+#include "testhost/dialog/dialog_moments.h"
 #include "testhost/dialog/dialog_shots.h"
 #include "testhost/dialog/panel_check.h"
 #include "testhost/dialog/panel_typing.h"
@@ -113,8 +117,9 @@ struct DialogTyping {
 
 class DialogAnswerer {
 public:
-    explicit DialogAnswerer(int button, std::optional<DialogTyping> typing = std::nullopt)
-        : button_(button), typing_(std::move(typing)), thread_([this] { Watch(); }) {}
+    explicit DialogAnswerer(int button, std::optional<DialogTyping> typing = std::nullopt,
+                            const dialogmoments::CDialogMoments* moments = nullptr)
+        : button_(button), typing_(std::move(typing)), moments_(moments), thread_([this] { Watch(); }) {}
     ~DialogAnswerer() {
         stop_ = true;
         thread_.join();
@@ -133,7 +138,7 @@ private:
                 [](HWND window) { return GetDlgItem(window, kFilterDialogView) != nullptr; });
             const HWND ok = dialog ? GetDlgItem(dialog, IDOK) : nullptr;
             // OK before a preview has covered the image runs the final pass first, as for a user.
-            if (dialog && dialog != answered && ok && IsWindowEnabled(ok)) {
+            if (dialog && dialog != answered && ok && IsWindowEnabled(ok) && (!moments_ || moments_->Due(dialog))) {
                 if (typing_ && !answered) Type(dialog, ok);
                 PostMessageW(dialog, WM_COMMAND, button_, 0);
                 answered = dialog;
@@ -154,6 +159,7 @@ private:
 
     int button_;
     std::optional<DialogTyping> typing_;
+    const dialogmoments::CDialogMoments* moments_;  // when each run's dialog is answered; null: at once
     std::mutex mutex_;
     std::string failures_;
     std::atomic<bool> stop_{false};
@@ -361,14 +367,23 @@ int wmain(int argc, wchar_t** argv) {
     const auto started = std::chrono::steady_clock::now();
     double filterSeconds = 0;
     std::size_t memoryGrowth = 0;
+    double heldBytes = 0;
+    int missedStops = 0;
     {
         MessageBoxWatcher watcher;
+        // On this thread, which runs the filter's dialogs.
+        std::optional<dialogmoments::CDialogMoments> moments;
+        if (!a.answerWhen.empty()) moments.emplace(a.answerWhen, a.answer);
         std::optional<DialogAnswerer> answerer;
         std::optional<previewtiming::CPreviewTimer> previewTimer;
         if (a.timePreviews) previewTimer.emplace(a.timePreviews);
-        else if (a.answer) answerer.emplace(a.answer, typing);
+        else if (a.answer) answerer.emplace(a.answer, typing, moments ? &*moments : nullptr);
+        std::optional<TestImage> input;
+        if (a.sameInput) input = image;
+        const std::size_t heldBefore = WorkingSet();
         WorkingSetWatcher memory;
         for (int i = 0; i < a.runs; ++i) {
+            if (input && i > 0) image = *input;
             run = RunFilter(entry, dataSlot, image, a.mask.empty() ? nullptr : &mask, replay, a.host);
             filterSeconds += run.filterSeconds;
             if (run.result != 0) break;
@@ -376,6 +391,9 @@ int wmain(int argc, wchar_t** argv) {
         }
         memory.Stop();
         memoryGrowth = memory.Growth();
+        // What the module still holds while the host is idle, the module loaded.
+        heldBytes = double(WorkingSet()) - double(heldBefore);
+        if (moments) missedStops = moments->MissedStops();
         if (answerer) typingFailures = answerer->Failures();
         if (previewTimer) {
             previewTimes = previewTimer->Times();
@@ -388,19 +406,25 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("result: %d\n", run.result);
     std::printf("time: %.0f ms\n", elapsed.count());
     std::printf("filter time: %.0f ms\n", filterSeconds * 1000);
+    const double imageBytes = double(image.width) * image.height * image.channels;
     if (a.memory) {
-        const double imageBytes = double(image.width) * image.height * image.channels;
         const double beyond = double(memoryGrowth) - double(run.hostBufferBytes);
         std::printf("memory: peak growth %.1f MB, host planes %.1f MB, beyond them %.1f MB = %.2f images\n",
                     memoryGrowth / 1e6, run.hostBufferBytes / 1e6, beyond / 1e6, beyond / imageBytes);
     }
+    if (a.memory || a.maxHeld >= 0)
+        std::printf("memory held after the runs: %.1f MB = %.2f images\n", heldBytes / 1e6, heldBytes / imageBytes);
     if (a.printRecorded) PrintRecorded(run.recorded);
     if (!previewTimes.empty()) std::printf("%s", previewtiming::Report(previewTimes).c_str());
     if (!timingFailures.empty()) return Fail(6, "the dialog's preview timing: " + timingFailures);
     if (!typingFailures.empty()) return Fail(6, "the dialog's panel: " + typingFailures);
+    if (missedStops) return Fail(6, std::to_string(missedStops) + " dialogs whose first preview was to be stopped showed none");
     if (run.result != 0) return Fail(3, "the filter answered " + std::to_string(run.result) + " to selector " +
                                             std::to_string(run.failedSelector));
     if (!WriteImageFile(a.out, image, error)) return Fail(1, Shown(a.out) + ": " + error);
+    if (a.maxHeld >= 0 && heldBytes > imageBytes * a.maxHeld / 100.0)
+        return Fail(7, "the module holds " + std::to_string(int(heldBytes / 1e6)) + " MB after its runs, more than " +
+                           std::to_string(a.maxHeld) + " % of the image's " + std::to_string(int(imageBytes / 1e6)) + " MB");
     if (!a.expect.empty()) {
         const long long differences = CountDifferences(image, expected);
         if (differences != 0) return Fail(4, "the result differs from the expected image in " +

@@ -112,6 +112,16 @@ void CGenericCommand::ReleaseResults() {
     resultsSource_.Free();
 }
 
+void CGenericCommand::ReleaseImages() {
+    ReleaseResults();
+    for (CImageBuffer* image : {&source_, &sourceView_, &mask_, &maskView_, &original_, &originalView_}) image->Free();
+    request_.original = request_.source = request_.result = request_.mask = nullptr;
+    request_.listener = nullptr;
+    requested_ = {};
+    processed_ = {};
+    started_ = {};
+}
+
 int32_t CGenericCommand::StartWorkerThread(CCommandRequest& request) {
     if (running_) return kCommandBusy;
     WaitForWorker();

@@ -86,6 +86,10 @@ public:
     // Lets go of the results and of the source they were copied from; the next start copies anew.
     // Not while a worker runs.
     void ReleaseResults();
+    // Lets go of every image a dialog gave the command (source, mask, original, their views) and of
+    // the results, and forgets the requested and processed rectangles and the request's images and
+    // listener: what a dialog run leaves behind for the next run is nothing. Not while a worker runs.
+    void ReleaseImages();
     // True when nothing has been processed yet or `rect` is not inside the processed rectangle.
     bool NeedsProcessing(const IntRect& rect) const;
 

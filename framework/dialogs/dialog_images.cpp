@@ -4,6 +4,8 @@ void CDialogImages::Attach(CHostImageSet& set, CGenericCommand* command) {
     sourceShare_.ShareFrom(*set.GetWorkingImage());
     lastGood_.ShareFrom(sourceShare_);
     if (!command) return;
+    command->SetProcessedRect({});
+    command->SetRequestedRect({});
     command->Source().ShareFrom(sourceShare_);
     command->Original().ShareFrom(*set.GetOriginalImage());
     command->Mask().ShareFrom(*set.GetMaskImage());

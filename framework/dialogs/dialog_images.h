@@ -10,7 +10,9 @@
 class CDialogImages {
 public:
     // At initialisation: the source share and the last good copy share the working image as read;
-    // the command's source shares the source share, its original and mask the set's.
+    // the command's source shares the source share, its original and mask the set's. The command
+    // starts with nothing processed and nothing requested: a rectangle it kept from an earlier
+    // dialog was processed on another image.
     void Attach(CHostImageSet& set, CGenericCommand* command);
     // Before every start: the command's source := the source share, its original := the set's.
     void PrepareStart(CHostImageSet& set, CGenericCommand& command) const;

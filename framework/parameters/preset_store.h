@@ -80,6 +80,17 @@ public:
     // The current preset's file name (with ".preset") and full path; empty when none.
     const std::wstring& GetCurrentName() const { return currentName_; }
     const std::filesystem::path& GetCurrentPath() const { return currentPath_; }
+    // No preset is current: the settings are no longer a preset's.
+    void ForgetCurrent() { SetCurrent({}, {}); }
+    // The current preset as it was before (a cancelled dialog gives back the one it opened with).
+    void SetCurrent(std::wstring name, std::filesystem::path path) {
+        currentName_ = std::move(name);
+        currentPath_ = std::move(path);
+    }
+
+    // A store that outlives its dialogs is given the message boxes of each one while it is open.
+    void SetMessageSink(PresetMessageSink messages) { messages_ = std::move(messages); }
+    bool HasMessageSink() const { return static_cast<bool>(messages_); }
 
 private:
     void Tell(std::wstring_view text) const;

@@ -17,7 +17,14 @@ void CNoisePanelLogic::OnOpened() { RestartTimer(true); }
 
 void CNoisePanelLogic::LoadFromParameters(bool parametersChanged) {
     settings_ = ReadPanelSettings(command_.Parameters());
-    settings_.speckleSize = OddSpeckleSize(settings_.speckleSize);
+    const int32_t odd = OddSpeckleSize(settings_.speckleSize);
+    // What the panel shows is what runs: an even stored size (an old preset, a host's descriptor)
+    // becomes the odd one shown before any run reads the parameters.
+    if (odd != settings_.speckleSize) {
+        settings_.speckleSize = odd;
+        if (CGenericParameter* speckle = command_.Parameters().GetParameter(keParamSpeckleSize)) speckle->SetInteger(odd);
+        parametersChanged = true;
+    }
     if (parametersChanged) command_.SetProcessedRect({});
 }
 

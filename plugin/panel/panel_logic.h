@@ -55,7 +55,8 @@ public:
     void OnOpened();
     // The controls are refreshed from the parameters (at opening, after a preset was loaded into
     // them). Their values are the parameters' now; the processed result is not theirs after a
-    // preset. The speckle size read is made odd.
+    // preset. The speckle size read is made odd, in the parameters too, so that the runs use the
+    // size the panel shows.
     void LoadFromParameters(bool parametersChanged);
     // A control changed the settings (check boxes, radios, slider groups). Answers whether any value
     // differed; only then is the timer restarted. The speckle size is made odd.

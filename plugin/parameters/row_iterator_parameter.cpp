@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/host/image_copy.h"
 #include "framework/parameters/text_number.h"
 
 namespace {
@@ -133,6 +134,23 @@ void CRowIteratorParameter::SetData(const CImageBuffer* image) {
     if (image == &ownImage_) return;
     if (ownImage_.IsAllocated()) ownImage_.Free();
     sample_ = image;
+}
+
+bool CRowIteratorParameter::KeepOwnCopy() {
+    if (!sample_ || sample_ == &ownImage_) return true;
+    try {
+        CImageBuffer from, copy;
+        from.ShareFrom(*sample_);
+        if (from.IsAllocated()) CopyImageDeep(from, copy);
+        if (copy.IsAllocated()) {
+            ownImage_.TakeFrom(copy);
+            sample_ = &ownImage_;
+            return true;
+        }
+    } catch (const CJException&) {
+    }
+    SetData(nullptr);
+    return false;
 }
 
 // A sample in this parameter's own image is shared into the other's, so that neither refers into

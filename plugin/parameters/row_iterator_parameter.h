@@ -35,6 +35,9 @@ public:
     void SetData(const CImageBuffer* image);
     // The current sample; null when there is none.
     const CImageBuffer* GetData() const { return sample_; }
+    // A sample that another owns (the panel's pattern image) becomes a copy in this parameter's own
+    // image, so that it may outlive its owner. False when it cannot be copied: there is no sample then.
+    bool KeepOwnCopy();
 
 private:
     void ReferTo(const CRowIteratorParameter& source);

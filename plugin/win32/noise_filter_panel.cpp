@@ -67,9 +67,7 @@ bool CNoiseFilterPanel::OnInitDialog() {
     impulseFrame_.Attach(Handle(), IDC_PANEL_IMPULSE_FRAME);
     if (patternButton_.Attach(Handle(), IDC_PANEL_PATTERN) && pattern_) patternButton_.SetPattern(&pattern_->Image());
 
-    const CImageBuffer& source = owner->SourceShare();
-    patternRect_ = CNoiseFilterCommand::GetDefaultPatternRect(source, std::min(kDefaultPatternSide, source.GetWidth()),
-                                                              std::min(kDefaultPatternSide, source.GetHeight()));
+    patternRect_ = DefaultPatternRect();
 
     const int32_t strengthIds[] = {IDC_PANEL_STRENGTH_SLIDER, IDC_PANEL_STRENGTH_EDIT};
     const int32_t blendingIds[] = {IDC_PANEL_BLENDING_SLIDER, IDC_PANEL_BLENDING_EDIT};
@@ -90,6 +88,21 @@ bool CNoiseFilterPanel::OnInitDialog() {
     return true;
 }
 
+IntRect CNoiseFilterPanel::DefaultPatternRect() {
+    CFilterDialog* owner = Owner();
+    if (!owner) return {};
+    const CImageBuffer& source = owner->SourceShare();
+    return CNoiseFilterCommand::GetDefaultPatternRect(source, std::min(kDefaultPatternSide, source.GetWidth()),
+                                                      std::min(kDefaultPatternSide, source.GetHeight()));
+}
+
+void CNoiseFilterPanel::OnDefaultsChosen() {
+    // "Default" is the automatic pattern too: a preset's sample, or a pattern moved by hand, gives way
+    // to the one the opening cuts. The presets row has stopped the worker already.
+    if (CRowIteratorParameter* sample = SampleParameter(command_)) sample->SetData(nullptr);
+    patternRect_ = DefaultPatternRect();
+}
+
 void CNoiseFilterPanel::UpdateControls() {
     if (!logic_) return;
     // A preset was loaded into the parameters: the processed result is no longer theirs.
@@ -101,6 +114,9 @@ void CNoiseFilterPanel::LoadControls() {
     const PanelSettings settings = logic_->Settings();
     // Loading is not a change made by the user: the members' notifications wait until it is done.
     loading_ = true;
+    // Disabled members do not take a loaded value: the speckle group takes it enabled, and its box
+    // then decides, so that a box switched on by a preset never shows the size from before.
+    speckleSize_.EnableAll(true);
     strength_.Load({0, 100, static_cast<double>(settings.strength), kPrecisionWhole});
     blending_.Load({0, 100, static_cast<double>(settings.blending), kPrecisionWhole});
     speckleSize_.Load({kMinSpeckleSize, kMaxSpeckleSize, static_cast<double>(settings.speckleSize), kPrecisionWhole});
@@ -265,7 +281,7 @@ void CNoiseFilterPanel::ArmPanelTimer(unsigned delayMs) { SetTimer(Handle(), kPa
 void CNoiseFilterPanel::KillPanelTimer() { KillTimer(Handle(), kPanelTimerId); }
 
 void CNoiseFilterPanel::DeselectPreset() {
-    if (CFilterDialog* owner = Owner()) SendDlgItemMessageW(owner->Handle(), keCtlPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    if (CFilterDialog* owner = Owner()) owner->DeselectPreset();
 }
 
 void CNoiseFilterPanel::RepaintView() {

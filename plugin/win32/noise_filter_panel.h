@@ -33,6 +33,9 @@ public:
     void OnProcessingFailed() override;
     bool OnHelp() override;
     void UpdateControls() override;
+    // Parameter 1 forgets its sample and the pattern goes back to the automatic one, so that the
+    // defaults run as a dialog opened on them does.
+    void OnDefaultsChosen() override;
     bool CanClose() override;
 
     const IntRect& PatternRect() const { return patternRect_; }
@@ -56,6 +59,8 @@ private:
     // The controls show the logic's settings; the pattern is rebuilt from parameter 1 or the image.
     void LoadControls();
     void EnableGroups();
+    // The pattern the opening cuts: where the command's search finds the least noise, at most 80 x 80.
+    IntRect DefaultPatternRect();
     void RebuildPattern(bool force);
     void ShowToolHint();
     // The pattern button's frame was released at w x h: the pattern takes that size about its centre.

@@ -272,13 +272,17 @@ public:
         Expect(drive::WaitUntil([&] { return PresetIndex() >= 0; }), "the presets list shows it");
     }
 
-    // A later run: loading the preset shows its pattern in the button, as the run that saved it did,
-    // and OK during the preset's preview closes on the finished result.
+    // A later run: it opens with the preset the run before saved, in the presets box and in the
+    // pattern button; "Default" goes back to the automatic pattern; choosing the preset shows its
+    // pattern again as the run that saved it did, and OK during the preset's preview closes on the
+    // finished result.
     void LoadPresetWithPattern() {
         Expect(AwaitFirstPreview(), "the first preview ends");
-        const drive::Shot defaultPattern = SettledShot(Control(IDC_PANEL_PATTERN));
         const int index = PresetIndex();
         if (index < 0) return Fail("the presets list does not show the saved preset");
+        Expect(SelectedEntry() == index, "the presets box opens showing the preset the run before saved");
+        Expect(ShowsSavedPattern(), "and the pattern button opens showing its pattern");
+        const drive::Shot defaultPattern = ChooseDefault();
         ChoosePreset(index);
         drive::Shot loaded;
         const bool shown = !savedPattern_.Empty() && drive::WaitUntil([&] {
@@ -296,6 +300,34 @@ public:
         PostMessageW(dialog_, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(Ok()));
         Expect(drive::WaitUntil([&] { return !IsWindow(dialog_); }, 30000),
                "OK pressed during the preset's preview closes the dialog when the result is done");
+    }
+
+    // The run after: the preset chosen in the run before is still the one shown, in the box and in
+    // the pattern button; "Default" then goes back to the automatic pattern, and OK writes a
+    // default run's bytes (checked after the runs).
+    void KeepPresetThenDefault() {
+        Expect(AwaitFirstPreview(), "the first preview ends");
+        const int index = PresetIndex();
+        Expect(index >= 0 && SelectedEntry() == index, "the presets box opens showing the preset chosen in the run before");
+        Expect(ShowsSavedPattern(), "and the pattern button opens showing its pattern");
+        ChooseDefault();
+    }
+
+    // A preset with the impulse-noise box on and a speckle size, chosen in a dialog that opened
+    // with the box off and size 3: the group is switched on and shows the size that then runs (the
+    // odd one for an even stored size; the bytes are checked after the runs).
+    void ChooseSpecklePreset(const std::wstring& name) {
+        Expect(AwaitFirstPreview(), "the first preview ends");
+        const HWND edit = Control(IDC_PANEL_SPECKLE_EDIT);
+        Expect(!IsWindowEnabled(edit) && drive::Text(edit) == L"3", "the dialog opens with the speckle size off at 3");
+        const LRESULT index = SendDlgItemMessageW(dialog_, kPresetCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>(name.c_str()));
+        if (index == CB_ERR) return Fail("the presets list does not show " + Utf8(name));
+        ChoosePreset(static_cast<int>(index));
+        Expect(drive::WaitUntil([&] { return IsWindowEnabled(edit) && drive::Text(edit) == L"5"; }, 3000) &&
+                   IsWindowEnabled(Control(IDC_PANEL_SPECKLE_SLIDER)),
+               "choosing " + Utf8(name) + " switches the speckle size on and shows 5 (the edit shows \"" +
+                   Utf8(drive::Text(edit)) + "\")");
     }
 
     void RemovePreset() const {
@@ -557,6 +589,29 @@ private:
         return tip ? drive::Text(tip) : std::wstring();
     }
 
+    int SelectedEntry() const {
+        return static_cast<int>(SendDlgItemMessageW(dialog_, kPresetCombo, CB_GETCURSEL, 0, 0));
+    }
+    // The pattern button shows the pattern saved with the preset, as the run that saved it did.
+    bool ShowsSavedPattern() {
+        return !savedPattern_.Empty() && drive::WaitUntil([&] {
+            const drive::Shot shown = SettledShot(Control(IDC_PANEL_PATTERN));
+            return SameSize(shown, savedPattern_) && Difference(shown, savedPattern_) < 1.0;
+        });
+    }
+    // "Default" chosen: the pattern button no longer shows the preset's pattern. Its picture then.
+    drive::Shot ChooseDefault() {
+        ChoosePreset(0);
+        drive::Shot shown;
+        const bool automatic = drive::WaitUntil([&] {
+            shown = SettledShot(Control(IDC_PANEL_PATTERN));
+            return !SameSize(shown, savedPattern_) || Difference(shown, savedPattern_) > 2.0;
+        });
+        Save(shown, "default-pattern");
+        Expect(automatic, "\"Default\" shows the automatic pattern instead of the preset's");
+        return shown;
+    }
+
     void ChoosePreset(int index) {
         const HWND combo = GetDlgItem(dialog_, kPresetCombo);
         SendMessageW(combo, CB_SETCURSEL, index, 0);
@@ -644,11 +699,33 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
 
     CPanelWatcher watcher(shots, modulePath);
     watcher.RemovePreset();
+    // Presets as a user may have them: the impulse-noise box on, size 5, and an old one with the even
+    // size 4; no noise sample, so that they run on the automatic pattern.
+    const std::filesystem::path presets = modulePath.parent_path() / L"Presets";
+    const std::wstring speckles5 = L"panel check speckles 5", speckles4 = L"panel check speckles 4";
+    const auto specklePreset = [&](const std::wstring& name) { return presets / (name + L".preset"); };
+    const auto removeSpecklePresets = [&] {
+        std::error_code error;
+        for (const std::wstring& name : {speckles5, speckles4}) std::filesystem::remove(specklePreset(name), error);
+    };
+    {
+        std::error_code made;
+        std::filesystem::create_directories(presets, made);
+        for (const auto& [name, size] : {std::pair{speckles5, 5}, std::pair{speckles4, 4}}) {
+            std::ofstream file(specklePreset(name), std::ios::binary);
+            file << "Velmora\n\tStrength : 50\n\tBlending : 50\n\tAdjustFineDetails : False\n\tFineDetailsMode : 0\n"
+                    "\tRemoveImpulseNoise : True\n\tSpeckleSize : "
+                 << size << "\n";
+        }
+    }
     const Scenario scenarios[] = {
         {"opening", [](CPanelWatcher& w) { w.Opening(); }, IDOK},
         {"controls", [](CPanelWatcher& w) { w.Controls(); }, IDOK},
         {"preset-saved", [](CPanelWatcher& w) { w.SavePresetWithPattern(); }, IDOK},
         {"preset-loaded", [](CPanelWatcher& w) { w.LoadPresetWithPattern(); }, IDOK},
+        {"preset-kept", [](CPanelWatcher& w) { w.KeepPresetThenDefault(); }, IDOK},
+        {"speckles-5", [&](CPanelWatcher& w) { w.ChooseSpecklePreset(speckles5); }, IDOK},
+        {"speckles-4", [&](CPanelWatcher& w) { w.ChooseSpecklePreset(speckles4); }, IDOK},
     };
     constexpr int kRuns = static_cast<int>(std::size(scenarios));
     struct Outcome {
@@ -679,8 +756,18 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
         }
         thread.join();
     }
+    // The run without the dialog, in the same load, that the speckle presets must have given.
+    TestImage speckled = source;
+    ScriptValues speckleSettings = DefaultSettings();
+    speckleSettings[Key("keyR")].value = 1;
+    speckleSettings[Key("keyC")].value = 5;
+    {
+        intptr_t dataSlot = 0;
+        RunFilter(entry, dataSlot, speckled, nullptr, speckleSettings, HostOptions{});
+    }
     failures += watcher.failures();
     watcher.RemovePreset();
+    removeSpecklePresets();
     FreeLibrary(module);
 
     auto report = [&](const char* scenario, bool holds, const std::string& what) {
@@ -705,6 +792,11 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
            "the resized pattern gives another result than the default pattern");
     report("preset-loaded", loaded.samples == saved.samples,
            "OK after loading the preset writes the bytes that the run which saved it wrote");
+    report("preset-kept", outcomes[4].image.samples == defaultPattern.samples,
+           "OK after \"Default\" writes the bytes of a run on the defaults and the automatic pattern");
+    for (const int run : {5, 6})
+        report(scenarios[run].name, outcomes[run].image.samples == speckled.samples,
+               "OK writes what a run without the dialog gives with speckle size 5");
     std::fprintf(stderr, "panel check: %s\n", failures == 0 ? "all steps held" : "some steps failed");
     return failures == 0 ? 0 : 6;
 }

@@ -5,8 +5,8 @@
 // the dialog's thread note, in order, when the dialog initialised, when OK went off and on (a
 // preview starts and ends) and when the panel heard of a committed change, so that the watcher
 // checks orders and delays that it could not see reliably by polling.
-// The runs use the module's registry key and its Presets folder (a preset of their own, removed
-// before and after), and register an open command for ".html" in the classes root
+// The runs use the module's registry key and its Presets folder (presets of their own, removed
+// before and after; the current preset carries from one run to the next), and register an open command for ".html" in the classes root
 // while the help check runs: no other run of the module may go at the same time.
 #pragma once
 

@@ -75,4 +75,41 @@ TEST(DialogImages, WorkingImageIsReplacedAndTheSharesStayShares) {
     EXPECT_EQ(ImageRow(images.SourceShare(), 0), read);
 }
 
+// Runs of a dialog in one load: the command holds nothing of a dialog once it has ended (neither
+// the shares it was given nor a result), and a new dialog starts with nothing processed or
+// requested, whatever an earlier one left.
+TEST(DialogImages, EachDialogStartsCleanAndLeavesNothingHeld) {
+    ASSERT_EQ(ImageCoreStartup(nullptr), 0);
+    InvertCommand command;
+    command.Release();
+    for (int dialog = 0; dialog < 2; ++dialog) {
+        test::FakeHost host(6, 4, keModeRGB, 3);
+        CHostImageSet set;
+        set.SetRecord(host.record.data());
+        ASSERT_TRUE(set.ReadFromHost());
+        // What the last dialog's preview and its OK left, or a command that never ran a dialog.
+        command.SetProcessedRect({0, 0, 6, 4});
+        command.SetRequestedRect({1, 1, 3, 3});
+        CDialogImages images;
+        images.Attach(set, &command);
+        EXPECT_TRUE(command.NeedsProcessing({0, 0, 6, 4})) << "dialog " << dialog;
+        EXPECT_TRUE(command.RequestedRect().IsEmpty()) << "dialog " << dialog;
+
+        images.PrepareStart(set, command);
+        ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+        command.WaitForWorker();
+        command.SetProcessedRect(command.StartedRect());
+        CDialogImages::TakeResult(set, command);
+
+        // The dialog ends.
+        command.ReleaseImages();
+        for (CImageBuffer* held : {&command.Source(), &command.Original(), &command.Mask(), &command.Result()})
+            EXPECT_FALSE(held->IsAllocated()) << "dialog " << dialog;
+        EXPECT_EQ(command.Request().source, nullptr);
+        EXPECT_EQ(command.Request().listener, nullptr);
+        EXPECT_TRUE(command.NeedsProcessing({0, 0, 6, 4}));
+        EXPECT_TRUE(set.GetWorkingImage()->IsAllocated()) << "the result is the set's";
+    }
+}
+
 }  // namespace

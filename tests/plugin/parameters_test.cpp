@@ -2,6 +2,7 @@
 // preset text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -199,6 +200,36 @@ TEST(RowIteratorParameter, ClonesAndCopiesReferToTheSameSample) {
     EXPECT_FALSE(copy.Equals(parameter));  // equal bytes, other pixels
     parameter.Reset();
     EXPECT_EQ(parameter.GetData(), &panelSample);
+}
+
+// A sample another owns (the panel's pattern) is copied into the parameter's own image, so that it
+// outlives its owner with the same pixels in storage of its own; an own sample or none stays.
+TEST(RowIteratorParameter, KeepsAnOwnCopyOfASampleAnotherOwns) {
+    CRowIteratorParameter parameter;
+    EXPECT_TRUE(parameter.KeepOwnCopy());
+    EXPECT_EQ(parameter.GetData(), nullptr);
+
+    std::vector<uint8_t> before;
+    {
+        CImageBuffer panelSample = Counting(3, 2, keFormatBGRA);
+        before = Bytes(panelSample);
+        parameter.SetData(&panelSample);
+        ASSERT_TRUE(parameter.KeepOwnCopy());
+        ASSERT_NE(parameter.GetData(), &panelSample);
+        EXPECT_NE(Row(*parameter.GetData(), 0), Row(panelSample, 0));
+        std::fill(Row(panelSample, 0), Row(panelSample, 0) + 12, uint8_t(0));
+    }
+    const CImageBuffer* own = parameter.GetData();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetFormat(), keFormatBGRA);
+    EXPECT_EQ(Bytes(*own), before);
+    EXPECT_TRUE(parameter.KeepOwnCopy());
+    EXPECT_EQ(parameter.GetData(), own);
+
+    CImageBuffer empty;
+    parameter.SetData(&empty);
+    EXPECT_FALSE(parameter.KeepOwnCopy());
+    EXPECT_EQ(parameter.GetData(), nullptr);
 }
 
 // The filter's presets: the eight parameters as the command registers them.

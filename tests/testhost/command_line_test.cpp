@@ -47,6 +47,10 @@ TEST(CommandLine, RefusesValuesOutsideTheirRangeNamingIt) {
         {Line({L"--time-previews", L"3", L"--runs", L"2"}), "--time-previews times one dialog run and answers it"},
         {Line({L"--answer", L"ok", L"--time-previews", L"3"}), "--time-previews times one dialog run and answers it"},
         {Line({L"--time-previews", L"0"}), "--time-previews takes a whole number from 1 to 100, not 0"},
+        {Line({L"--answer", L"ok", L"--answer-when", L"soon"}), "--answer-when takes open, preview or stopped"},
+        {Line({L"--answer", L"ok", L"--answer-when", L"preview,,open"}), "--answer-when takes open, preview or stopped"},
+        {Line({L"--answer-when", L"preview"}), "--answer-when says when --answer ends the dialog"},
+        {Line({L"--max-held", L"-5"}), "--max-held takes a whole number from 0 to 1000, not -5"},
         {Line({L"--sharpness"}), "unknown option --sharpness"},
         {{L"in.png"}, "an input and an output file are needed"},
         {Line({L"third.png"}), "more than two files given"},
@@ -79,6 +83,18 @@ TEST(CommandLine, TakesTheEndsOfEveryRange) {
         ASSERT_TRUE(ParseCommandLine(Line(c.options), a, error)) << error;
         for (const auto& [key, value] : c.values) EXPECT_EQ(a.settings.at(key).value, value) << char(key);
     }
+}
+
+TEST(CommandLine, AnswersEachRunsDialogInTurn) {
+    Arguments a;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine(Line({L"--dialog", L"--answer", L"ok", L"--runs", L"3", L"--answer-when",
+                                       L"preview,stopped,open", L"--same-input"}),
+                                 a, error))
+        << error;
+    EXPECT_EQ(a.answerWhen, (std::vector<EAnswerWhen>{EAnswerWhen::kPreview, EAnswerWhen::kStopped, EAnswerWhen::kOpen}));
+    EXPECT_TRUE(a.sameInput);
+    EXPECT_EQ(a.maxHeld, -1);
 }
 
 TEST(CommandLine, PathsStayAsTyped) {

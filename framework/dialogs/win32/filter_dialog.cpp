@@ -106,9 +106,15 @@ CFilterDialog::CFilterDialog(UINT template_id, UINT title_id, UINT toolbar_id, s
       m_view_class(std::move(view_class)),
       m_presets_area(presets_area) {}
 
+CPresetStore& ModulePresets() {
+    static CPresetStore presets(ui::CModule::PresetsFolder(), {});
+    return presets;
+}
+
 CFilterDialog::~CFilterDialog() {
     if (Command()) Command()->CancelAndWait();
     if (m_initialised) m_preferences.SaveChangesToRegistry(m_registry ? *m_registry : UserRegistry());
+    if (m_lent_preset_messages) Presets().SetMessageSink({});
 }
 
 int CFilterDialog::Run(HWND owner) {
@@ -118,13 +124,7 @@ int CFilterDialog::Run(HWND owner) {
     return result;
 }
 
-CPresetStore& CFilterDialog::Presets() {
-    if (m_presets) return *m_presets;
-    if (!m_own_presets)
-        m_own_presets = std::make_unique<CPresetStore>(ui::CModule::PresetsFolder(),
-                                                       PresetMessageBoxes(Handle(), Title()));
-    return *m_own_presets;
-}
+CPresetStore& CFilterDialog::Presets() { return m_presets ? *m_presets : ModulePresets(); }
 
 std::string CFilterDialog::GetPreferencesKey() const { return Command() ? Command()->GetName() : std::string(); }
 
@@ -149,6 +149,10 @@ bool CFilterDialog::Initialise() {
     CreatePreferenceParameters();
     m_preferences.LoadFromRegistry(m_registry ? *m_registry : UserRegistry());
     m_initialised = true;
+    if (!Presets().HasMessageSink()) {
+        Presets().SetMessageSink(PresetMessageBoxes(Handle(), Title()));
+        m_lent_preset_messages = true;
+    }
 
     if (!CreateView(keCtlView, m_view_class)) return false;
     if (auto* tool_view = dynamic_cast<CToolView*>(View())) tool_view->SetOwner(this);
@@ -342,6 +346,11 @@ void CFilterDialog::FillPresetCombo() {
     if (entries.selected >= 0) SendMessageW(combo, CB_SETCURSEL, entries.selected, 0);
 }
 
+void CFilterDialog::DeselectPreset() {
+    SendDlgItemMessageW(Handle(), keCtlPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    Presets().ForgetCurrent();
+}
+
 int CFilterDialog::SelectedPreset() const {
     const HWND combo = GetDlgItem(Handle(), keCtlPresetCombo);
     return combo ? static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)) : -1;
@@ -364,7 +373,9 @@ void CFilterDialog::OnDeletePreset() {
 
 void CFilterDialog::OnPresetSelected() {
     if (!Command()) return;
-    switch (ChoosePresetEntry(Presets(), *Command(), m_preset_entries, SelectedPreset(), m_final_pass.IsPending())) {
+    const EPresetChoice choice =
+        ChoosePresetEntry(Presets(), *Command(), m_preset_entries, SelectedPreset(), m_final_pass.IsPending());
+    switch (choice) {
         case EPresetChoice::Nothing:
             break;
         case EPresetChoice::Refused:
@@ -373,7 +384,10 @@ void CFilterDialog::OnPresetSelected() {
             break;
         case EPresetChoice::Defaults:
         case EPresetChoice::Loaded:
-            if (m_panel) m_panel->UpdateControls();
+            if (m_panel) {
+                if (choice == EPresetChoice::Defaults) m_panel->OnDefaultsChosen();
+                m_panel->UpdateControls();
+            }
             // The choice's preview leaves OK as it is.
             StartProcessing(false);
             break;

@@ -27,6 +27,10 @@
 // The dialog's end when its initialisation failed: it closed without running half-built.
 inline constexpr int kFilterDialogInitFailed = -3;
 
+// The presets of the module's presets folder, one store for as long as the module is loaded, so
+// that the preset one dialog run made current is still current in the next.
+CPresetStore& ModulePresets();
+
 // Runs the preferences dialog on the set with those pages, owned by `owner`: true on OK.
 using PreferencesRunner =
     std::function<bool(HWND owner, CParameterSet& preferences, const std::vector<PreferencePage>& pages)>;
@@ -43,7 +47,8 @@ public:
     void SetToolbarOn(bool on) { m_toolbar_on = on; }
     // Where the preference set is loaded from and saved to (the user's registry by default).
     void SetRegistry(IRegistryStore* store) { m_registry = store; }
-    // The module's presets (made on the module's presets folder when none is given).
+    // The presets row's store (ModulePresets when none is given). A store without a message sink
+    // shows its messages in this dialog's message boxes while the dialog lives.
     void SetPresetStore(CPresetStore* store) { m_presets = store; }
     // The preferences dialog of the framework unless another runner is given.
     void SetPreferencesRunner(PreferencesRunner runner) { m_preferences_runner = std::move(runner); }
@@ -66,6 +71,9 @@ public:
     void OnProcessingFailed() override;
     int StartProcessing(bool delayed) override;
     void OnZoomChanged(double zoom, double old_zoom) override;
+
+    // The settings are no longer the preset's: the combo shows no entry and no preset is current.
+    void DeselectPreset();
 
     CFinalPass& FinalPass() { return m_final_pass; }
     CImageBuffer& SourceShare() { return m_images.SourceShare(); }
@@ -120,7 +128,7 @@ private:
     CParameterSet m_preferences;
     IRegistryStore* m_registry = nullptr;
     CPresetStore* m_presets = nullptr;
-    std::unique_ptr<CPresetStore> m_own_presets;
+    bool m_lent_preset_messages = false;
     std::vector<std::wstring> m_preset_entries;
     PreferencesRunner m_preferences_runner;
     ui::CToolTips m_tooltips;

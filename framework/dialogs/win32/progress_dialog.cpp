@@ -10,10 +10,11 @@ CProgressDialog::CProgressDialog(UINT template_id, int progress_placeholder_id, 
 
 CProgressDialog::~CProgressDialog() {
     // No worker may post to a window that is gone, nor read images that go with the owner; the
-    // command lives on with the module, and keeps no result of this dialog's image.
+    // command lives on with the module, and holds nothing of this dialog's image: neither the
+    // shares of the source, original and mask it was given nor its results.
     if (m_command) {
         m_command->CancelAndWait();
-        m_command->ReleaseResults();
+        m_command->ReleaseImages();
     }
 }
 

@@ -26,6 +26,9 @@ public:
     virtual bool OnHelp() { return false; }
     // Refresh the controls from the command's parameters.
     virtual void UpdateControls() {}
+    // The presets row's "Default" has reset the command's flagged parameters: what the panel keeps
+    // beside them goes back to its default too. UpdateControls follows.
+    virtual void OnDefaultsChosen() {}
     // OK: true closes the dialog. A panel that still has to process part of the image starts the
     // final pass here and answers false.
     virtual bool CanClose() { return true; }

@@ -141,10 +141,17 @@ TEST(PanelLogic, SpeckleSizeReachesTheParametersOdd) {
     t.logic.OnTimer();
     EXPECT_EQ(t.Parameter(keParamSpeckleSize), 9);
 
-    // An even stored value (an old preset) is shown odd, and written so with the next change.
-    t.command.Parameters().GetParameter(keParamSpeckleSize)->SetInteger(4);
-    t.logic.LoadFromParameters(true);
-    EXPECT_EQ(t.logic.Settings().speckleSize, 5);
+    // An even stored value (an old preset, a host's descriptor) is shown odd and written so at
+    // once, before the preset's preview or OK reads the parameters; whatever was processed is not
+    // of that size.
+    for (const bool presetLoaded : {true, false}) {
+        t.command.Parameters().GetParameter(keParamSpeckleSize)->SetInteger(4);
+        t.ProcessWholeArea();
+        t.logic.LoadFromParameters(presetLoaded);
+        EXPECT_EQ(t.logic.Settings().speckleSize, 5);
+        EXPECT_EQ(t.Parameter(keParamSpeckleSize), 5);
+        EXPECT_TRUE(t.command.NeedsProcessing(kWholeArea));
+    }
 }
 
 // OK after a change must not close over the result of the settings before it.
