@@ -1,7 +1,7 @@
 // The number edit's arithmetic without its windows: formats and their steps, reading and writing
-// the text, how far a typed number has come, clamping, the logarithmic scale, keeping a rectangle on the monitor, where the popup
-// slider opens, the value a pointer position in it gives, where its thumb is drawn, the characters
-// the child edit takes and the step of the wheel.
+// the text, how far a typed number has come, clamping, the logarithmic scale, keeping a rectangle
+// on the monitor, where the popup slider opens, the value a pointer position in it gives, where its
+// thumb is drawn, the characters the child edit takes and the step of the wheel.
 #pragma once
 
 #include <cstdint>

@@ -318,9 +318,9 @@ public:
         for (const Step& step : {Step{VK_UP, L"51"}, Step{VK_DOWN, L"50"}, Step{VK_DOWN, L"49"}, Step{VK_PRIOR, L"59"},
                                  Step{VK_NEXT, L"49"}}) {
             PostKey(strength, step.key);
-            Expect(drive::WaitUntil([&] { return drive::Text(strength) == step.text; }, 2000),
-                   KeyName(step.key) + " in the strength box gives " + Utf8(step.text) + " (it shows " +
-                       Utf8(drive::Text(strength)) + ")");
+            const bool stepped = drive::WaitUntil([&] { return drive::Text(strength) == step.text; }, 2000);
+            Expect(stepped, KeyName(step.key) + " in the strength box gives " + Utf8(step.text) + " (it shows " +
+                                Utf8(drive::Text(strength)) + ")");
         }
         Expect(AwaitOkBack(0) && drive::WaitUntil([&] { return IsWindowEnabled(Ok()) != FALSE; }, 20000),
                "the steps' previews end");
@@ -330,8 +330,8 @@ public:
         const std::wstring zoomBefore = drive::Text(zoom);
         SendMessageW(strength, EM_SETSEL, 0, -1);
         PostChar(strength, L'-');
-        Expect(drive::WaitUntil([&] { return drive::Text(strength) == L"-"; }, 2000),
-               "\"-\" typed into the strength box arrives there (it shows " + Utf8(drive::Text(strength)) + ")");
+        const bool signTyped = drive::WaitUntil([&] { return drive::Text(strength) == L"-"; }, 2000);
+        Expect(signTyped, "\"-\" typed into the strength box arrives there (it shows " + Utf8(drive::Text(strength)) + ")");
         Expect(drive::Text(zoom) == zoomBefore, "\"-\" typed into a box does not zoom (the zoom went from " +
                                                    Utf8(zoomBefore) + " to " + Utf8(drive::Text(zoom)) + ")");
         // The box refuses "+"; the Backspace after it shows when both have been handled.
@@ -370,8 +370,8 @@ public:
         PostMessageW(strength, WM_SYSCHAR, L'o', kAltDown);
         Expect(drive::WaitUntil([&] { return FocusedWindow() == blending; }, 2000), "Alt+O moves to the blending box");
         PostChar(blending, L'7');
-        Expect(drive::WaitUntil([&] { return drive::Text(blending) == L"7"; }, 2000),
-               "a digit typed after Alt+O replaces the box's text (it shows " + Utf8(drive::Text(blending)) + ")");
+        const bool replaced = drive::WaitUntil([&] { return drive::Text(blending) == L"7"; }, 2000);
+        Expect(replaced, "a digit typed after Alt+O replaces the box's text (it shows " + Utf8(drive::Text(blending)) + ")");
 
         // "80" typed slowly: the "8" waits for the next digit.
         PostChar(blending, kBackspaceChar);
@@ -391,14 +391,20 @@ public:
         Expect(drive::WaitUntil([&] { return !IsWindow(dialog_); }, 30000), "Enter in the strength box ends the dialog");
     }
 
-    // Esc in a box being typed into cancels the dialog.
+    // Esc in a box being typed into cancels the dialog. While a preview runs, Esc stops it and
+    // leaves the dialog open (the view may ask for one at any time), so a second Esc may be needed.
     void EscapeFromABox() {
         Expect(AwaitFirstPreview(), "the first preview ends");
         const HWND strength = Control(IDC_PANEL_STRENGTH_EDIT);
         FocusControl(strength);
         PostChar(strength, L'7');
-        PostKey(strength, VK_ESCAPE);
-        Expect(drive::WaitUntil([&] { return !IsWindow(dialog_); }, 10000), "Esc in the strength box ends the dialog");
+        bool ended = false;
+        for (int press = 0; press < 2 && !ended; ++press) {
+            drive::WaitUntil([&] { return IsWindowEnabled(Ok()) != FALSE; }, 20000);
+            PostKey(strength, VK_ESCAPE);
+            ended = drive::WaitUntil([&] { return !IsWindow(dialog_); }, 5000);
+        }
+        Expect(ended, "Esc in the strength box ends the dialog");
     }
 
     void RemovePreset() const {
