@@ -1,5 +1,7 @@
 #include "ui/dialog.h"
 
+#include <iterator>
+
 #include "ui/module.h"
 
 namespace ui {
@@ -9,6 +11,27 @@ namespace {
 // Messages that do not make the loop idle again when they arrive: painting and the caret's blink.
 constexpr UINT kSystemTimer = 0x0118;
 bool WakesIdle(const MSG& msg) { return msg.message != WM_PAINT && msg.message != kSystemTimer; }
+
+// An edit control has the focus: a text box of the dialog's own or the edit inside a combo box.
+bool TextBoxHasFocus() {
+    const HWND focus = GetFocus();
+    wchar_t name[16] = {};
+    return focus && GetClassNameW(focus, name, static_cast<int>(std::size(name))) > 0 && lstrcmpiW(name, L"Edit") == 0;
+}
+
+bool KeyDown(int key) { return GetKeyState(key) < 0; }
+
+// A printable character, or a key without Ctrl or Alt that types one: what a text box with the
+// focus is owed before any accelerator, so that "-5" typed into a number arrives whole. Keys that
+// type nothing (F5) and Ctrl or Alt combinations still reach the accelerators.
+bool IsTypingIntoTextBox(const MSG& msg) {
+    constexpr WPARAM kFirstPrintable = 0x20;
+    const bool typing =
+        (msg.message == WM_CHAR && msg.wParam >= kFirstPrintable) ||
+        (msg.message == WM_KEYDOWN && !KeyDown(VK_CONTROL) && !KeyDown(VK_MENU) &&
+         (MapVirtualKeyW(static_cast<UINT>(msg.wParam), MAPVK_VK_TO_CHAR) & 0x7FFFFFFF) >= kFirstPrintable);
+    return typing && TextBoxHasFocus();
+}
 
 }  // namespace
 
@@ -104,7 +127,8 @@ bool CDialog::RunModalLoop() {
 bool CDialog::ProcessMessage(MSG& msg) { return PreTranslateChain(Handle(), msg); }
 
 bool CDialog::PreTranslateMessage(MSG& msg) {
-    if (m_accelerators && TranslateAcceleratorW(Handle(), m_accelerators, &msg)) return true;
+    if (m_accelerators && !IsTypingIntoTextBox(msg) && TranslateAcceleratorW(Handle(), m_accelerators, &msg))
+        return true;
     // A child dialog's keys are the top dialog's business: it tabs through children of children.
     if ((GetWindowLongPtrW(Handle(), GWL_STYLE) & WS_CHILD) != 0) return false;
     return IsDialogMessageW(Handle(), &msg) != FALSE;

@@ -3,7 +3,8 @@
 // The modal loop disables the owner's top-level window while it runs and enables and reactivates it
 // before the dialog window is destroyed. Each message first goes through the pre-translate chain
 // (the windows from the target up to the dialog; the dialog itself tries its accelerator table and
-// then the dialog keys), and when the queue empties OnIdle runs. EndDialog(code) ends the loop
+// then the dialog keys; while a text box has the focus, what types a character skips the
+// accelerators), and when the queue empties OnIdle runs. EndDialog(code) ends the loop
 // and DoModal returns the code. A WM_QUIT seen by the loop ends it too (DoModal returns
 // kEndedByQuit) and is posted again afterwards, so that the loop that runs the dialog sees it.
 #pragma once

@@ -17,6 +17,24 @@ int32_t FindAnyOf(std::wstring_view text, std::wstring_view set);
 double ParseLeadingNumber(std::wstring_view text);
 // The leading hexadecimal integer (after white space and an optional sign), 0 when there is none.
 double ParseLeadingHex(std::wstring_view text);
+// Whether the text starts with a number that ParseLeadingNumber reads (or, for the second, a
+// hexadecimal digit that ParseLeadingHex reads): an empty box or a lone sign holds none.
+bool HasLeadingNumber(std::wstring_view text);
+bool HasLeadingHex(std::wstring_view text);
+
+// How far a number being typed has come: none yet (an empty box, a lone sign), partly typed (one
+// more digit, or a decimal digit where fractions are allowed, still gives another number in
+// [minimum, maximum], so "8" on its way to "80" in 0..100 is partly typed; the digits after a lone
+// "0" do not count, since nobody types "05"), or complete ("80", "150" or "3" in 0..21 odd).
+enum class ETypedNumber { kNone, kPartial, kComplete };
+ETypedNumber ClassifyTypedNumber(std::wstring_view text, double minimum, double maximum, bool fractions);
+
+// A partly typed number is committed only after this pause (or when the focus leaves, or on
+// Enter), long enough for the next digit of a number being typed at a normal pace.
+inline constexpr int32_t kPartialNumberCommitDelay = 1500;  // milliseconds
+// The pause after which the commit timer commits the text: `completeDelay` for a complete number,
+// at least kPartialNumberCommitDelay for a partly typed one, 0 (no commit by itself) for none.
+int32_t TypedNumberCommitDelay(ETypedNumber typed, int32_t completeDelay);
 
 // selectionStart..selectionEnd in either order; positions beyond the text are clipped to it.
 struct EditSelection {

@@ -49,10 +49,13 @@ uint32_t EditFrameColour(const EditFrameColours& colours, EVisualState state) {
     return UsesHighlightedArt(state) ? colours.hot : colours.normal;
 }
 
-bool CSkinEditLogic::OnTextChanged() {
+int32_t CSkinEditLogic::OnTextChanged(std::wstring_view text, const CValueModel& model) {
     const bool arm = !suppressNextChange_;
     suppressNextChange_ = false;
-    return arm;
+    if (!arm) return 0;
+    const bool fractions = model.GetPrecision() < kPrecisionWhole;
+    return TypedNumberCommitDelay(ClassifyTypedNumber(text, model.GetMinimum(), model.GetMaximum(), fractions),
+                                  kEditCommitDelay);
 }
 
 std::optional<std::wstring> CSkinEditLogic::TextFor(const CValueModel& model, std::wstring_view text) {
@@ -61,22 +64,40 @@ std::optional<std::wstring> CSkinEditLogic::TextFor(const CValueModel& model, st
     return formatted;
 }
 
+CSkinEditLogic::CommitResult CSkinEditLogic::Commit(std::wstring_view text, CValueModel& model) {
+    CommitResult result;
+    if (HasLeadingNumber(text)) {
+        const double before = model.GetValue();
+        model.SetValue(ParseLeadingNumber(text));
+        result.changed = model.GetValue() != before;
+    }
+    result.newText = TextFor(model, text);
+    return result;
+}
+
 CSkinEditLogic::TimerResult CSkinEditLogic::OnTimer(int32_t timerId, std::wstring_view text, CValueModel& model) const {
     TimerResult result;
     if (timerId != kEditCommitTimer) return result;
     result.stopTimer = true;
-    model.SetValue(ParseLeadingNumber(text));
-    result.newText = TextFor(model, text);
-    result.notify = true;
+    CommitResult commit = Commit(text, model);
+    result.newText = std::move(commit.newText);
+    result.notify = commit.changed;
     return result;
 }
 
 std::optional<std::wstring> CSkinEditLogic::Step(bool raise, std::wstring_view text, CValueModel& model) const {
-    model.SetValue(ParseLeadingNumber(text));
+    Commit(text, model);
     if (raise) {
         model.Increment();
     } else {
         model.Decrement();
     }
+    return TextFor(model, text);
+}
+
+std::optional<std::wstring> CSkinEditLogic::Page(bool raise, std::wstring_view text, CValueModel& model) const {
+    Commit(text, model);
+    const double page = kPageSteps * model.GetStep();
+    model.SetValue(model.GetValue() + (raise ? page : -page));
     return TextFor(model, text);
 }

@@ -51,6 +51,15 @@ double CNumberFormat::ParseText(std::wstring_view text) const {
     return index_ == kNumEditHexFormat ? ParseLeadingHex(text) : ParseLeadingNumber(text);
 }
 
+bool CNumberFormat::HoldsNumber(std::wstring_view text) const {
+    return index_ == kNumEditHexFormat ? HasLeadingHex(text) : HasLeadingNumber(text);
+}
+
+ETypedNumber CNumberFormat::Classify(std::wstring_view text, double minimum, double maximum) const {
+    if (index_ == kNumEditHexFormat) return HoldsNumber(text) ? ETypedNumber::kComplete : ETypedNumber::kNone;
+    return ClassifyTypedNumber(text, minimum, maximum, index_ >= 0 && index_ <= 2);
+}
+
 double ClampNumber(double x, double minimum, double maximum) { return std::max(minimum, std::min(maximum, x)); }
 
 double LogInterpolate(double a, double b, int32_t c, int32_t d) {

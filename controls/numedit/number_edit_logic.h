@@ -1,7 +1,7 @@
 // The number edit's arithmetic without its windows: formats and their steps, reading and writing
-// the text, clamping, the logarithmic scale, keeping a rectangle on the monitor, where the popup
-// slider opens, the value a pointer position in it gives, where its thumb is drawn, the characters
-// the child edit takes and the step of the wheel.
+// the text, how far a typed number has come, clamping, the logarithmic scale, keeping a rectangle
+// on the monitor, where the popup slider opens, the value a pointer position in it gives, where its
+// thumb is drawn, the characters the child edit takes and the step of the wheel.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,15 @@ public:
     std::string FormatValue(double value) const;
     // Format 4: the leading hexadecimal integer; otherwise atof's reading with '.'.
     double ParseText(std::wstring_view text) const;
+    // Whether ParseText finds a number at all: an empty box or a lone sign holds none.
+    bool HoldsNumber(std::wstring_view text) const;
+    // How far a number typed in this format has come (ClassifyTypedNumber; fractions in formats
+    // 0..2). A hexadecimal number counts as complete as soon as it holds a digit.
+    ETypedNumber Classify(std::wstring_view text, double minimum, double maximum) const;
+    // The step of Page Up and Page Down: ten steps.
+    double PageStep() const { return kPageSteps * Step(); }
+
+    static constexpr int32_t kPageSteps = 10;
 
 private:
     int32_t index_ = 3;

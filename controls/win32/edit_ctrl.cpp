@@ -63,6 +63,17 @@ void CSEditCtrl::UpdateText() {
     if (const std::optional<std::wstring> text = CSkinEditLogic::TextFor(Model(), Text())) SetText(*text);
 }
 
+void CSEditCtrl::Commit() {
+    KillTimer(Handle(), kEditCommitTimer);
+    const CSkinEditLogic::CommitResult commit = CSkinEditLogic::Commit(Text(), Model());
+    if (commit.newText) SetText(*commit.newText);
+    if (commit.changed) Notify();
+}
+
+bool CSEditCtrl::SameTopLevel(HWND other) const {
+    return other && GetAncestor(other, GA_ROOT) == GetAncestor(Handle(), GA_ROOT);
+}
+
 void CSEditCtrl::Draw(HDC) { DrawFrame(); }
 
 void CSEditCtrl::DrawFrame() {
@@ -91,7 +102,12 @@ void CSEditCtrl::DrawFrame() {
 
 bool CSEditCtrl::OnReflected(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
     if (message == WM_COMMAND && HIWORD(wparam) == EN_CHANGE) {
-        if (logic_.OnTextChanged() && commitDelay_ > 0) SetTimer(Handle(), kEditCommitTimer, commitDelay_, nullptr);
+        const int32_t delay = logic_.OnTextChanged(Text(), Model());
+        if (delay > 0) {
+            SetTimer(Handle(), kEditCommitTimer, static_cast<UINT>(delay), nullptr);
+        } else {
+            KillTimer(Handle(), kEditCommitTimer);
+        }
         result = 0;
         return true;
     }
@@ -115,12 +131,26 @@ LRESULT CSEditCtrl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             Notify();
             return Default();
         }
-        case WM_KEYDOWN:
-            if (wparam == VK_UP || wparam == VK_DOWN) {
-                if (const std::optional<std::wstring> text = logic_.Step(wparam == VK_DOWN, Text(), Model())) SetText(*text);
-                Notify();
-                return 0;
+        case WM_KEYDOWN: {
+            std::optional<std::wstring> text;
+            switch (wparam) {
+                case VK_UP: case VK_DOWN: text = logic_.Step(wparam == VK_UP, Text(), Model()); break;
+                case VK_PRIOR: case VK_NEXT: text = logic_.Page(wparam == VK_PRIOR, Text(), Model()); break;
+                default: return Default();
             }
+            if (text) SetText(*text);
+            Notify();
+            return 0;
+        }
+        case WM_KILLFOCUS:
+            // Focus moving on within the dialog (Tab, a click, a mnemonic) takes the typed number,
+            // or puts the value back into an emptied box; focus going to another window leaves the
+            // text to its commit timer.
+            if (SameTopLevel(reinterpret_cast<HWND>(wparam))) Commit();
+            return CSSkinCtrl::WindowProc(message, wparam, lparam);
+        case WM_GETDLGCODE:
+            // The edit's own answer: the dialog keeps Enter, Esc and the mnemonics, and a focus
+            // given by the dialog selects the text.
             return Default();
         case WM_MOUSEWHEEL: {
             if (const std::optional<std::wstring> text = logic_.Step(GET_WHEEL_DELTA_WPARAM(wparam) > 0, Text(), Model())) {

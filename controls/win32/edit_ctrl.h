@@ -1,7 +1,10 @@
 // The skinned numeric edit (group type 1002): it keeps the dialog's own EDIT item and subclasses
 // it, takes only the characters of a number in the user's locale, commits the typed number to its
-// value 500 ms after the last change (and before a step of the arrow keys or the wheel), and paints
-// a thin frame in the colour of its visual state. Up lowers and Down raises the value by a step.
+// value 500 ms after the last change (1.5 s while the number is only partly typed, never by a
+// pause while the box is empty), when the focus moves on within the dialog, and before a step of
+// the arrow keys, Page Up or Down or the wheel; an emptied box gets its value back at its commit.
+// It paints a thin frame in the colour of its visual state. Up raises and Down lowers the value by
+// a step, Page Up and Page Down by ten; Enter, Esc and the mnemonics are the dialog's.
 #pragma once
 
 #include <string>
@@ -22,6 +25,8 @@ public:
     void Draw(HDC dc) override;
     double ParseText() const { return ParseLeadingNumber(Text()); }
     std::wstring Text() const;
+    // Commits the typed text now (an empty box gets its value back); the group hears of a change.
+    void Commit();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -29,11 +34,11 @@ protected:
 
 private:
     void SetText(const std::wstring& text);
+    bool SameTopLevel(HWND other) const;
     void DrawFrame();
     void ReadColours();
 
     CSkinEditLogic logic_;
-    int commitDelay_ = kEditCommitDelay;
     EditLocale locale_;
     EditFrameColours frame_{};
     COLORREF face_ = 0;

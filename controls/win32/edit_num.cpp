@@ -186,8 +186,16 @@ void CEditNum::SetValue(double value, bool force, bool notify) {
 }
 
 double CEditNum::GetValue() {
-    if (m_edit->Handle()) m_value = ClampValue(ParseText());
+    // An emptied box is no value: the last one stays until a number is typed.
+    if (m_edit->Handle() && HoldsNumber()) m_value = ClampValue(ParseText());
     return m_value;
+}
+
+bool CEditNum::HoldsNumber() const { return m_format.HoldsNumber(WindowText(m_edit->Handle())); }
+
+int CEditNum::CommitDelayForText() const {
+    if (m_commit_delay <= 0) return 0;
+    return TypedNumberCommitDelay(m_format.Classify(WindowText(m_edit->Handle()), m_minimum, m_maximum), m_commit_delay);
 }
 
 void CEditNum::SetRange(double minimum, double maximum) {
@@ -329,7 +337,9 @@ void CEditNumEdit::OnEditChange() {
     if (armed) {
         KillTimer(Handle(), kCommitTimer);
         m_owner.Notify(EN_CHANGE);
-        if (m_owner.CommitDelay() > 0) SetTimer(Handle(), kCommitTimer, static_cast<UINT>(m_owner.CommitDelay()), nullptr);
+        // A partly typed number waits longer, an emptied box for the focus to leave.
+        if (const int delay = m_owner.CommitDelayForText(); delay > 0)
+            SetTimer(Handle(), kCommitTimer, static_cast<UINT>(delay), nullptr);
         InvalidateRect(m_owner.Handle(), nullptr, FALSE);
     } else {
         armed = true;
@@ -379,13 +389,19 @@ LRESULT CEditNumEdit::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             return Default();
         case WM_CHAR:
             return AcceptsChar(static_cast<wchar_t>(wparam)) ? Default() : 0;
-        case WM_KEYDOWN:
-            if (wparam == VK_UP || wparam == VK_DOWN) {
-                const double step = m_owner.Format().Step();
-                m_owner.SetValue(m_owner.GetValue() + (wparam == VK_UP ? step : -step), true, true);
-                return 0;
+        case WM_KEYDOWN: {
+            // As in every spin box: Up and Page Up raise, Down and Page Down lower.
+            double change = 0;
+            switch (wparam) {
+                case VK_UP: change = m_owner.Format().Step(); break;
+                case VK_DOWN: change = -m_owner.Format().Step(); break;
+                case VK_PRIOR: change = m_owner.Format().PageStep(); break;
+                case VK_NEXT: change = -m_owner.Format().PageStep(); break;
+                default: return Default();
             }
-            return Default();
+            m_owner.SetValue(m_owner.GetValue() + change, true, true);
+            return 0;
+        }
         case WM_MOUSEWHEEL:
             m_owner.SetValue(m_owner.GetValue() + WheelChange(GET_WHEEL_DELTA_WPARAM(wparam), m_owner.Format().Step()),
                              true, true);

@@ -2,7 +2,9 @@
 // button is held, a popup slider under the control along which the pointer drags the value. It is
 // made in place of a dialog item and tells its parent of focus, change and commit with WM_COMMAND
 // (EN_SETFOCUS, EN_KILLFOCUS, EN_CHANGE, EN_UPDATE) as an edit control would. The text is the
-// truth: every read parses, clamps and stores it. The arithmetic is CNumberFormat and its helpers;
+// truth: every read parses, clamps and stores it, except that an emptied box keeps the last value
+// (and gets it back when the focus leaves). Up and Page Up raise the value by one and ten steps,
+// Down and Page Down lower it. The arithmetic is CNumberFormat and its helpers;
 // the classes here route messages to it.
 // The popup's tracking loop ends on a WM_QUIT and posts it again, and the popup is kept inside the
 // work area of the monitor it opens on.
@@ -98,6 +100,7 @@ public:
 
     void SetValue(double value, bool force, bool notify);
     void SetIntValue(int value, bool force, bool notify) { SetValue(value, force, notify); }
+    // The typed number clamped and stored; the stored value while the box holds no number.
     double GetValue();
     int GetIntValue() { return static_cast<int>(GetValue()); }
     void SetRange(double minimum, double maximum);
@@ -107,6 +110,11 @@ public:
     std::wstring FormatValue(double value) const;
     void SetFormat(int index) { m_format.SetFormat(index); }
     const CNumberFormat& Format() const { return m_format; }
+    // Whether the edit's text holds a number at all.
+    bool HoldsNumber() const;
+    // The commit timer's delay for the edit's text: the commit delay for a complete number, a
+    // longer one for a partly typed number, 0 (no commit by a pause) for none.
+    int CommitDelayForText() const;
 
     // The control, its edit, its drop button and its popup are its own windows; any other is foreign.
     bool IsForeignWindow(HWND window) const;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "plugin/win32/panel_resource_ids.h"
@@ -37,6 +38,7 @@ constexpr int kSavePreset = 1007;
 constexpr int kHelp = 32651;
 constexpr int kPresetName = 1010;  // the Save Preset dialog's edit
 constexpr UINT kToolbarChildId = 0xE800;
+constexpr int kZoomText = 1001;
 constexpr int kZoomTool = 32776;
 constexpr int kPanTool = 32778;
 
@@ -330,6 +332,113 @@ public:
                    Utf8(drive::Text(edit)) + "\")");
     }
 
+    // The number boxes from the keyboard, every key posted through the dialog's loop as a user's
+    // are: Up, Down, Page Up and Page Down step the strength the way spin boxes do; "-" typed into
+    // a box reaches it, where on another control it zooms; an emptied box waits, and Tab puts its
+    // value back; Alt+O selects the blending box's text, so a typed digit replaces it; "80" typed
+    // with a pause after the "8" commits 80, never 8; and Enter (the keypad's) in a box commits the
+    // typed strength and ends the dialog with OK, after the final pass.
+    void Keys() {
+        Expect(AwaitFirstPreview(), "the first preview ends");
+        const HWND strength = Control(IDC_PANEL_STRENGTH_EDIT), blending = Control(IDC_PANEL_BLENDING_EDIT);
+        FocusControl(strength);
+        Expect(FocusedWindow() == strength, "the strength box takes the focus");
+        struct Step {
+            UINT key;
+            const wchar_t* text;
+        };
+        for (const Step& step : {Step{VK_UP, L"51"}, Step{VK_DOWN, L"50"}, Step{VK_DOWN, L"49"}, Step{VK_PRIOR, L"59"},
+                                 Step{VK_NEXT, L"49"}}) {
+            PostKey(strength, step.key);
+            const bool stepped = drive::WaitUntil([&] { return drive::Text(strength) == step.text; }, 2000);
+            Expect(stepped, KeyName(step.key) + " in the strength box gives " + Utf8(step.text) + " (it shows " +
+                                Utf8(drive::Text(strength)) + ")");
+        }
+        Expect(AwaitOkBack(0) && drive::WaitUntil([&] { return IsWindowEnabled(Ok()) != FALSE; }, 20000),
+               "the steps' previews end");
+
+        // "-" and "+" in a box are the box's; on the slider they zoom.
+        const HWND zoom = GetDlgItem(dialog_, kZoomText);
+        const std::wstring zoomBefore = drive::Text(zoom);
+        SendMessageW(strength, EM_SETSEL, 0, -1);
+        PostChar(strength, L'-');
+        const bool signTyped = drive::WaitUntil([&] { return drive::Text(strength) == L"-"; }, 2000);
+        Expect(signTyped, "\"-\" typed into the strength box arrives there (it shows " + Utf8(drive::Text(strength)) + ")");
+        Expect(drive::Text(zoom) == zoomBefore, "\"-\" typed into a box does not zoom (the zoom went from " +
+                                                   Utf8(zoomBefore) + " to " + Utf8(drive::Text(zoom)) + ")");
+        // The box refuses "+"; the Backspace after it shows when both have been handled.
+        PostChar(strength, L'+');
+        PostChar(strength, kBackspaceChar);
+        drive::WaitUntil([&] { return drive::Text(strength).empty(); }, 2000);
+        Expect(drive::Text(zoom) == zoomBefore, "nor does \"+\" (the zoom went from " + Utf8(zoomBefore) + " to " +
+                                                   Utf8(drive::Text(zoom)) + ")");
+        const HWND slider = Control(IDC_PANEL_STRENGTH_SLIDER);
+        FocusControl(slider);
+        Expect(drive::Text(strength) == L"49", "the box left empty gets its value back (it shows " +
+                                                  Utf8(drive::Text(strength)) + ")");
+        PostChar(slider, L'-');
+        Expect(drive::WaitUntil([&] { return drive::Text(zoom) != zoomBefore; }, 2000),
+               "\"-\" on the slider zooms out");
+        PostChar(slider, L'+');
+        Expect(drive::WaitUntil([&] { return drive::Text(zoom) == zoomBefore; }, 2000), "and \"+\" zooms back in");
+
+        // An emptied box is not committed by a pause; Tab puts its value back.
+        FocusControl(strength);
+        std::size_t from = EventsOf(run_).size();
+        PostChar(strength, kBackspaceChar);  // the focus given by the dialog selected the text
+        Expect(drive::WaitUntil([&] { return drive::Text(strength).empty(); }, 2000), "Backspace empties the box");
+        Expect(!AwaitChange(from, IDC_PANEL_STRENGTH_EDIT, IDC_PANEL_STRENGTH_SLIDER, 900),
+               "a pause does not commit the emptied box");
+        PostKey(strength, VK_TAB);
+        Expect(drive::WaitUntil([&] { return FocusedWindow() != strength; }, 2000), "Tab moves on");
+        Expect(drive::Text(strength) == L"49", "the emptied box left by Tab shows its value again (it shows " +
+                                                  Utf8(drive::Text(strength)) + ")");
+        Expect(!AwaitChange(from, IDC_PANEL_STRENGTH_EDIT, IDC_PANEL_STRENGTH_SLIDER, 300),
+               "and the setting did not change on the way");
+
+        // Alt+O (the label "&Original/Processed:") selects the blending box's text.
+        FocusControl(strength);
+        SendMessageW(strength, EM_SETSEL, 2, 2);
+        PostMessageW(strength, WM_SYSCHAR, L'o', kAltDown);
+        Expect(drive::WaitUntil([&] { return FocusedWindow() == blending; }, 2000), "Alt+O moves to the blending box");
+        PostChar(blending, L'7');
+        const bool replaced = drive::WaitUntil([&] { return drive::Text(blending) == L"7"; }, 2000);
+        Expect(replaced, "a digit typed after Alt+O replaces the box's text (it shows " + Utf8(drive::Text(blending)) + ")");
+
+        // "80" typed slowly: the "8" waits for the next digit.
+        PostChar(blending, kBackspaceChar);
+        from = EventsOf(run_).size();
+        PostChar(blending, L'8');
+        Expect(!AwaitChange(from, IDC_PANEL_BLENDING_EDIT, IDC_PANEL_BLENDING_SLIDER, 900),
+               "a pause after \"8\" does not commit 8 (it may still become 80)");
+        PostChar(blending, L'0');
+        Expect(AwaitChange(from, IDC_PANEL_BLENDING_EDIT, IDC_PANEL_BLENDING_SLIDER, 5000), "\"80\" commits");
+        Expect(AwaitPreviewAfter(from) && AwaitOkBack(from), "and its preview runs");
+
+        // Enter (the keypad's) in a box commits what was typed and presses OK.
+        FocusControl(strength);
+        PostChar(strength, L'7');
+        PostChar(strength, L'3');
+        PostMessageW(strength, WM_KEYDOWN, VK_RETURN, kKeypadEnter);
+        Expect(drive::WaitUntil([&] { return !IsWindow(dialog_); }, 30000), "Enter in the strength box ends the dialog");
+    }
+
+    // Esc in a box being typed into cancels the dialog. While a preview runs, Esc stops it and
+    // leaves the dialog open (the view may ask for one at any time), so a second Esc may be needed.
+    void EscapeFromABox() {
+        Expect(AwaitFirstPreview(), "the first preview ends");
+        const HWND strength = Control(IDC_PANEL_STRENGTH_EDIT);
+        FocusControl(strength);
+        PostChar(strength, L'7');
+        bool ended = false;
+        for (int press = 0; press < 2 && !ended; ++press) {
+            drive::WaitUntil([&] { return IsWindowEnabled(Ok()) != FALSE; }, 20000);
+            PostKey(strength, VK_ESCAPE);
+            ended = drive::WaitUntil([&] { return !IsWindow(dialog_); }, 5000);
+        }
+        Expect(ended, "Esc in the strength box ends the dialog");
+    }
+
     void RemovePreset() const {
         std::error_code error;
         std::filesystem::remove(PresetFile(), error);
@@ -533,6 +642,46 @@ private:
 
     // ---- helpers
 
+    static constexpr wchar_t kBackspaceChar = 8;
+    static constexpr LPARAM kAltDown = 1 | (1 << 29);
+    static constexpr LPARAM kKeypadEnter = 1 | (1 << 24);  // the extended key: the keypad's Enter
+
+    // The focus given by the dialog, as Tab gives it (the text of a box is selected).
+    void FocusControl(HWND control) {
+        SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+        drive::WaitUntil([&] { return FocusedWindow() == control; }, 2000);
+    }
+    HWND FocusedWindow() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        return GetGUIThreadInfo(GetWindowThreadProcessId(dialog_, nullptr), &info) ? info.hwndFocus : nullptr;
+    }
+    // Posted, so that the key goes through the dialog's loop (accelerators, dialog keys) as a
+    // user's does.
+    static void PostKey(HWND window, UINT key) {
+        PostMessageW(window, WM_KEYDOWN, key, 1);
+        PostMessageW(window, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+    }
+    static void PostChar(HWND window, wchar_t character) { PostMessageW(window, WM_CHAR, character, 1); }
+    static std::string KeyName(UINT key) {
+        switch (key) {
+            case VK_UP: return "Up";
+            case VK_DOWN: return "Down";
+            case VK_PRIOR: return "Page Up";
+            case VK_NEXT: return "Page Down";
+            default: return std::to_string(key);
+        }
+    }
+    // Whether the panel heard of a change of the group (its box or its slider) after event `from`
+    // within `ms`.
+    bool AwaitChange(std::size_t from, int box, int slider, int ms) {
+        return drive::WaitUntil([&] {
+            const std::vector<Event> events = EventsOf(run_);
+            return FindEvent(events, from, EEvent::kPanelChange, box) >= 0 ||
+                   FindEvent(events, from, EEvent::kPanelChange, slider) >= 0;
+        }, ms);
+    }
+
     bool AwaitFirstPreview() {
         return drive::WaitUntil([&] { return FindEvent(EventsOf(run_), 0, EEvent::kOkDisabled) >= 0; }) &&
                AwaitOkBack(0);
@@ -721,11 +870,20 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
     const Scenario scenarios[] = {
         {"opening", [](CPanelWatcher& w) { w.Opening(); }, IDOK},
         {"controls", [](CPanelWatcher& w) { w.Controls(); }, IDOK},
+        // Before the presets, so that the pattern is still the default one that a run without
+        // the dialog cuts too.
+        {"keys", [](CPanelWatcher& w) { w.Keys(); }, IDOK},
+        {"escape", [](CPanelWatcher& w) { w.EscapeFromABox(); }, IDCANCEL},
         {"preset-saved", [](CPanelWatcher& w) { w.SavePresetWithPattern(); }, IDOK},
         {"preset-loaded", [](CPanelWatcher& w) { w.LoadPresetWithPattern(); }, IDOK},
         {"preset-kept", [](CPanelWatcher& w) { w.KeepPresetThenDefault(); }, IDOK},
         {"speckles-5", [&](CPanelWatcher& w) { w.ChooseSpecklePreset(speckles5); }, IDOK},
         {"speckles-4", [&](CPanelWatcher& w) { w.ChooseSpecklePreset(speckles4); }, IDOK},
+    };
+    const auto run = [&](std::string_view name) {
+        for (int i = 0; i < static_cast<int>(std::size(scenarios)); ++i)
+            if (name == scenarios[i].name) return i;
+        return 0;
     };
     constexpr int kRuns = static_cast<int>(std::size(scenarios));
     struct Outcome {
@@ -733,6 +891,8 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
         TestImage image;
     };
     std::vector<Outcome> outcomes(kRuns);
+    TestImage withoutDialog;
+    HostRun plainRun;
     int failures = 0;
     {
         CEventHooks hooks;
@@ -753,6 +913,12 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
             g_run = i + 1;
             outcomes[i].image = source;
             outcomes[i].run = RunFilter(entry, dataSlot, outcomes[i].image, nullptr, DefaultSettings(), options);
+            // The settings that Enter ended the keys run with, run again at once without the
+            // dialog, as a host's "repeat the last filter" does.
+            if (i == run("keys")) {
+                withoutDialog = source;
+                plainRun = RunFilter(entry, dataSlot, withoutDialog, nullptr, outcomes[i].run.recorded, HostOptions{});
+            }
         }
         thread.join();
     }
@@ -774,10 +940,17 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
         std::fprintf(stderr, "panel check: %s: %s%s\n", scenario, holds ? "" : "FAILED: ", what.c_str());
         failures += holds ? 0 : 1;
     };
-    for (int i = 0; i < kRuns; ++i)
+    constexpr int16_t kUserCanceled = -128;
+    for (int i = 0; i < kRuns; ++i) {
+        if (scenarios[i].answer == IDCANCEL) {
+            report(scenarios[i].name, outcomes[i].run.result == kUserCanceled,
+                   "the dialog was cancelled (the filter answered " + std::to_string(outcomes[i].run.result) + ")");
+            continue;
+        }
         report(scenarios[i].name, outcomes[i].run.result == 0,
                "OK writes the result (the filter answered " + std::to_string(outcomes[i].run.result) + ")");
-    const ScriptValues& recorded = outcomes[1].run.recorded;
+    }
+    const ScriptValues& recorded = outcomes[run("controls")].run.recorded;
     const auto value = [&](const char (&key)[5]) {
         const auto it = recorded.find(Key(key));
         return it == recorded.end() ? -1 : it->second.value;
@@ -785,18 +958,30 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
     report("controls", value("keyS") == watcher.dragged_ && value("keyB") == 25,
            "the dragged strength and the typed blending are what the filter records (strength " +
                std::to_string(value("keyS")) + ", blending " + std::to_string(value("keyB")) + ")");
-    const TestImage& defaultPattern = outcomes[0].image;
-    const TestImage& saved = outcomes[2].image;
-    const TestImage& loaded = outcomes[3].image;
+    const TestImage& defaultPattern = outcomes[run("opening")].image;
+    const TestImage& saved = outcomes[run("preset-saved")].image;
+    const TestImage& loaded = outcomes[run("preset-loaded")].image;
     report("preset-saved", saved.samples != defaultPattern.samples,
            "the resized pattern gives another result than the default pattern");
     report("preset-loaded", loaded.samples == saved.samples,
            "OK after loading the preset writes the bytes that the run which saved it wrote");
-    report("preset-kept", outcomes[4].image.samples == defaultPattern.samples,
+    report("preset-kept", outcomes[run("preset-kept")].image.samples == defaultPattern.samples,
            "OK after \"Default\" writes the bytes of a run on the defaults and the automatic pattern");
-    for (const int run : {5, 6})
-        report(scenarios[run].name, outcomes[run].image.samples == speckled.samples,
+    for (const char* name : {"speckles-5", "speckles-4"})
+        report(name, outcomes[run(name)].image.samples == speckled.samples,
                "OK writes what a run without the dialog gives with speckle size 5");
+    // The keys run ended by Enter: the typed strength and the slowly typed blending, and the bytes
+    // that the same settings give without the dialog.
+    const HostRun& keysRun = outcomes[run("keys")].run;
+    const auto keyed = [&](const char (&key)[5]) {
+        const auto it = keysRun.recorded.find(Key(key));
+        return it == keysRun.recorded.end() ? -1 : it->second.value;
+    };
+    report("keys", keyed("keyS") == 73 && keyed("keyB") == 80,
+           "Enter records the strength typed before it and the blending typed slowly (strength " +
+               std::to_string(keyed("keyS")) + ", blending " + std::to_string(keyed("keyB")) + ")");
+    report("keys", plainRun.result == 0 && withoutDialog.samples == outcomes[run("keys")].image.samples,
+           "the result of Enter is the bytes of the same settings without the dialog");
     std::fprintf(stderr, "panel check: %s\n", failures == 0 ? "all steps held" : "some steps failed");
     return failures == 0 ? 0 : 6;
 }

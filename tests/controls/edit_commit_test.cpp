@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 #include "controls/edit/skin_edit_logic.h"
@@ -44,20 +45,28 @@ TEST(SkinEditCommit, CommitRoundsClampsAndRewritesOnlyWhenDifferent) {
         const wchar_t* typed;
         double value;
         const wchar_t* text;  // nullptr: the text stays
+        bool changed;
     } cases[] = {
-        {1, 21, 1, L"12", 13, L"13"},
-        {0, 100, 0, L"150", 100, L"100"},
-        {0, 100, 0, L"42", 42, nullptr},
-        {0, 100, 0, L"abc", 0, L"0"},
-        {0, 100, 0, L"-5", 0, L"0"},
+        {1, 21, 1, L"12", 13, L"13", true},
+        {0, 100, 0, L"150", 100, L"100", true},
+        {0, 100, 0, L"42", 42, nullptr, true},
+        {0, 100, 0, L"40", 40, nullptr, false},
+        {0, 100, 0, L"-5", 0, L"0", true},
+        // A box without a number is no value: the one before comes back and nothing changes.
+        {0, 100, 0, L"", 40, L"40", false},
+        {0, 100, 0, L"-", 40, L"40", false},
+        {0, 100, 0, L"abc", 40, L"40", false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "typed \"" << std::string(c.typed, c.typed + wcslen(c.typed)) << "\"");
         CSkinEditLogic logic;
         CValueModel model;
         model.SetRange(c.minimum, c.maximum);
         model.SetParity(c.parity);
+        model.SetValue(40);
         const CSkinEditLogic::TimerResult result = logic.OnTimer(kEditCommitTimer, c.typed, model);
         EXPECT_EQ(model.GetValue(), c.value);
+        EXPECT_EQ(result.notify, c.changed);
         if (c.text) {
             ASSERT_TRUE(result.newText);
             EXPECT_EQ(*result.newText, c.text);
@@ -67,27 +76,78 @@ TEST(SkinEditCommit, CommitRoundsClampsAndRewritesOnlyWhenDifferent) {
     }
 }
 
-TEST(SkinEditCommit, FirstChangeDoesNotArmTheTimer) {
+TEST(SkinEditCommit, TheCommitWaitsLongerForANumberStillBeingTyped) {
+    CValueModel percent;
+    percent.SetRange(0, 100);
+    struct Case {
+        const CValueModel& model;
+        const wchar_t* text;
+        int32_t delay;  // 0: no commit by a pause
+    } cases[] = {
+        {percent, L"", 0},       // cleared: waits for Enter or the focus to leave
+        {percent, L"-", 0},
+        {percent, L"8", kPartialNumberCommitDelay},   // on its way to "80"
+        {percent, L"10", kPartialNumberCommitDelay},  // or "100"
+        {percent, L"1e", kPartialNumberCommitDelay},
+        {percent, L"80", kEditCommitDelay},  // no further digit stays in 0..100
+        {percent, L"100", kEditCommitDelay},
+        {percent, L"150", kEditCommitDelay},
+        {percent, L"0", kEditCommitDelay},
+        {percent, L"-5", kEditCommitDelay},
+    };
     CSkinEditLogic logic;
-    EXPECT_FALSE(logic.OnTextChanged());
-    EXPECT_TRUE(logic.OnTextChanged());
-    EXPECT_TRUE(logic.OnTextChanged());
+    EXPECT_EQ(logic.OnTextChanged(L"50", percent), 0) << "the initial text arms nothing";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "text \"" << std::string(c.text, c.text + wcslen(c.text)) << "\"");
+        EXPECT_EQ(logic.OnTextChanged(c.text, c.model), c.delay);
+    }
+    const CValueModel odd = OddEdit();
+    EXPECT_EQ(logic.OnTextChanged(L"2", odd), kPartialNumberCommitDelay) << "20 and 21 are still to come";
+    EXPECT_EQ(logic.OnTextChanged(L"3", odd), kEditCommitDelay);
 }
 
-TEST(SkinEditCommit, StepsStartFromTheTypedText) {
+TEST(SkinEditCommit, StepsStartFromTheTypedTextAndUpRaises) {
     const CSkinEditLogic logic;
     CValueModel model = OddEdit();
-    // Down arrow (raise) from a typed "12": committed as 13, then one odd step up.
+    // Up arrow (raise) from a typed "12": committed as 13, then one odd step up.
     std::optional<std::wstring> text = logic.Step(true, L"12", model);
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, L"15");
-    // Up arrow (lower) from "15".
+    // Down arrow (lower) from "15".
     text = logic.Step(false, *text, model);
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, L"13");
+    // From an emptied box the step starts at the value, not at 0.
+    text = logic.Step(true, L"", model);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, L"15");
     // At the end the value stays and the text with it.
     model.SetValue(21);
     EXPECT_FALSE(logic.Step(true, L"21", model));
+}
+
+TEST(SkinEditCommit, PageUpAndPageDownStepByTen) {
+    const CSkinEditLogic logic;
+    CValueModel percent;
+    percent.SetRange(0, 100);
+    percent.SetValue(50);
+    struct Case {
+        bool raise;
+        const wchar_t* text;
+        const wchar_t* expected;
+    } cases[] = {
+        {true, L"50", L"60"}, {false, L"60", L"50"}, {false, L"5", L"0"}, {true, L"95", L"100"}, {false, L"", L"90"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::wstring> text = logic.Page(c.raise, c.text, percent);
+        ASSERT_TRUE(text) << c.expected;
+        EXPECT_EQ(*text, c.expected);
+    }
+    // The odd edit keeps its parity: 5 + 10 and back.
+    CValueModel odd = OddEdit();
+    EXPECT_EQ(logic.Page(true, L"5", odd).value_or(L"?"), L"15");
+    EXPECT_EQ(logic.Page(false, L"15", odd).value_or(L"?"), L"5");
+    EXPECT_EQ(logic.Page(true, L"19", odd).value_or(L"?"), L"21");
 }
 
 TEST(SkinEditFrame, ColoursFromTheHighlight) {

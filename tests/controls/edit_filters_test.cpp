@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 #include "controls/edit/skin_edit_logic.h"
@@ -95,10 +96,54 @@ TEST(EditText, SetsAndNumbers) {
     } cases[] = {{L"12", 12},   {L"  7.5xyz", 7.5}, {L"-3", -3}, {L"+4", 4},   {L"1e2", 100},
                  {L"abc", 0},   {L"", 0},           {L".5", 0.5}, {L"1,5", 1}, {L"+-2", 0}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(ParseLeadingNumber(c.text), c.value);
+    for (const wchar_t* text : {L"12", L" 7.5xyz", L"-3", L"+4", L".5", L"1e"}) EXPECT_TRUE(HasLeadingNumber(text));
+    for (const wchar_t* text : {L"", L"-", L"+", L"abc", L"+-2", L"e5"}) EXPECT_FALSE(HasLeadingNumber(text));
+    EXPECT_TRUE(HasLeadingHex(L"ff"));
+    EXPECT_TRUE(HasLeadingHex(L"-a"));
+    EXPECT_FALSE(HasLeadingHex(L""));
+    EXPECT_FALSE(HasLeadingHex(L"-"));
     EXPECT_DOUBLE_EQ(ParseLeadingHex(L"ff"), 255);
     EXPECT_DOUBLE_EQ(ParseLeadingHex(L"0x1A"), 26);
     EXPECT_DOUBLE_EQ(ParseLeadingHex(L"zz"), 0);
     EXPECT_DOUBLE_EQ(ParseLeadingHex(L"10g"), 16);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EditText, HowFarATypedNumberHasCome) {
+    struct Case {
+        const wchar_t* text;
+        double minimum, maximum;
+        bool fractions;
+        ETypedNumber expected;
+    } cases[] = {
+        {L"", 0, 100, false, ETypedNumber::kNone},
+        {L"-", -10, 10, false, ETypedNumber::kNone},
+        {L"8", 0, 100, false, ETypedNumber::kPartial},
+        {L"80", 0, 100, false, ETypedNumber::kComplete},
+        {L"0", 0, 100, false, ETypedNumber::kComplete},  // "05" is nobody's way to 5
+        {L"0", 0, 1, true, ETypedNumber::kPartial},      // but "0.5" is
+        {L"8", 0, 100, true, ETypedNumber::kPartial},
+        {L"9", 0, 9.5, true, ETypedNumber::kPartial},    // 9.1 .. 9.5
+        {L"9", 0, 9, true, ETypedNumber::kComplete},
+        {L"9.5", 0, 9.5, true, ETypedNumber::kComplete}, // "9.50" is the same number
+        {L"-", 0, 100, false, ETypedNumber::kNone},
+        {L"-1", -20, 0, false, ETypedNumber::kPartial},  // "-12"
+        {L"-5", 0, 100, false, ETypedNumber::kComplete},
+        {L"4", 4, 32, false, ETypedNumber::kComplete},
+        {L"3", 4, 32, false, ETypedNumber::kPartial},    // below the minimum, on its way to 30
+    };
+    for (const Case& c : cases) {
+        const std::string text(c.text, c.text + std::wcslen(c.text));
+        EXPECT_EQ(ClassifyTypedNumber(c.text, c.minimum, c.maximum, c.fractions), c.expected)
+            << "\"" << text << "\" in " << c.minimum << ".." << c.maximum;
+    }
+    EXPECT_EQ(TypedNumberCommitDelay(ETypedNumber::kNone, 500), 0);
+    EXPECT_EQ(TypedNumberCommitDelay(ETypedNumber::kPartial, 500), kPartialNumberCommitDelay);
+    EXPECT_EQ(TypedNumberCommitDelay(ETypedNumber::kPartial, 3000), 3000);
+    EXPECT_EQ(TypedNumberCommitDelay(ETypedNumber::kComplete, 500), 500);
 }
 
 }  // namespace

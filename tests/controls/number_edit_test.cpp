@@ -40,6 +40,26 @@ TEST(NumberEditFormat, ParsesHexOnlyInFormat4) {
     EXPECT_EQ(plain.ParseText(L"12.5"), 12.5);
 }
 
+TEST(NumberEditFormat, AnEmptyBoxHoldsNoNumberAndAPartOneWaits) {
+    CNumberFormat whole;
+    EXPECT_FALSE(whole.HoldsNumber(L""));
+    EXPECT_FALSE(whole.HoldsNumber(L"-"));
+    EXPECT_TRUE(whole.HoldsNumber(L"0"));
+    EXPECT_EQ(whole.Classify(L"", 0, 100), ETypedNumber::kNone);
+    EXPECT_EQ(whole.Classify(L"8", 0, 100), ETypedNumber::kPartial);
+    EXPECT_EQ(whole.Classify(L"16", 4, 32), ETypedNumber::kComplete);
+    CNumberFormat hex;
+    hex.SetFormat(kNumEditHexFormat);
+    EXPECT_TRUE(hex.HoldsNumber(L"ff"));
+    EXPECT_EQ(hex.Classify(L"f", 0, 1000), ETypedNumber::kComplete);
+    EXPECT_EQ(hex.Classify(L"", 0, 1000), ETypedNumber::kNone);
+    CNumberFormat decimals;
+    decimals.SetFormat(1);
+    EXPECT_EQ(decimals.Classify(L"1", 0, 2), ETypedNumber::kPartial);  // "1.5" is still to come
+    EXPECT_DOUBLE_EQ(decimals.PageStep(), 0.1);
+    EXPECT_DOUBLE_EQ(whole.PageStep(), 10);
+}
+
 TEST(NumberEditArithmetic, ClampAndLogarithm) {
     EXPECT_EQ(ClampNumber(150, 0, 100), 100);
     EXPECT_EQ(ClampNumber(-1, 0, 100), 0);

@@ -133,6 +133,52 @@ TEST_F(DialogTest, KeysGoThroughTheAcceleratorsThenTheDialogKeys) {
     }
 }
 
+struct TypedCase {
+    const char* name;
+    int focus;  // the control with the focus
+    UINT message;
+    WPARAM character;
+    int expected;  // ID_TEST_ACCELERATED when the accelerator took it, else IDCANCEL
+};
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[32] = {};
+    GetWindowTextW(window, text, 32);
+    return text;
+}
+
+TEST_F(DialogTest, WhatTypesIntoATextBoxSkipsTheAccelerators) {
+    const TypedCase cases[] = {
+        {"'-' typed into the edit", IDC_TEST_EDIT, WM_CHAR, L'-', IDCANCEL},
+        {"'-' typed into the child dialog's edit", -1, WM_CHAR, L'-', IDCANCEL},
+        {"'-' on a button is the accelerator", IDC_TEST_BUTTON, WM_CHAR, L'-', ID_TEST_ACCELERATED},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScriptedDialog keyed;
+        ASSERT_TRUE(keyed.LoadAccelerators(IDA_TEST));
+        ui::CDialog child;
+        std::wstring shown = L"?";
+        std::wstring child_shown = L"?";
+        keyed.on_init = [&](CScriptedDialog& d) { child.CreateChild(d.Handle(), IDD_TEST_CHILD); };
+        keyed.on_first_idle = [&](CScriptedDialog& d) {
+            const HWND target = c.focus < 0 ? GetDlgItem(child.Handle(), IDC_TEST_CHILD_EDIT) : d.Item(c.focus);
+            SetFocus(target);
+            PostMessageW(target, c.message, c.character, 1);
+            // Read once the typed message has been through the loop, then cancel.
+            d.on_first_idle = [&](CScriptedDialog& later) {
+                shown = TextOf(later.Item(IDC_TEST_EDIT));
+                child_shown = TextOf(GetDlgItem(child.Handle(), IDC_TEST_CHILD_EDIT));
+                later.EndDialog(IDCANCEL);
+            };
+        };
+        EXPECT_EQ(keyed.DoModal(owner->Handle(), IDD_TEST_MODAL), c.expected);
+        if (c.expected == IDCANCEL) {
+            EXPECT_EQ(c.focus < 0 ? child_shown : shown, L"-") << "the box got the character";
+        }
+    }
+}
+
 // Takes the key F5 before the dialog sees it.
 class CKeyTaker : public ui::CWindow {
 public:

@@ -93,6 +93,10 @@ TEST(EditNum, ArrowKeysAndTheWheelStepByTheFormat) {
     const StepCase cases[] = {
         {"up, two decimals", 1, WM_KEYDOWN, VK_UP, 50.01},
         {"down, whole numbers", 3, WM_KEYDOWN, VK_DOWN, 49},
+        {"up raises, whole numbers", 3, WM_KEYDOWN, VK_UP, 51},
+        {"page up, ten steps", 3, WM_KEYDOWN, VK_PRIOR, 60},
+        {"page down, ten steps", 3, WM_KEYDOWN, VK_NEXT, 40},
+        {"page up, two decimals", 1, WM_KEYDOWN, VK_PRIOR, 50.1},
         {"up, hexadecimal", 4, WM_KEYDOWN, VK_UP, 51},
         {"an unknown format does not step", 5, WM_KEYDOWN, VK_UP, 50},
         {"half a notch changes nothing", 3, WM_MOUSEWHEEL, MAKEWPARAM(0, 60), 50},
@@ -132,6 +136,50 @@ TEST(EditNum, LeavingWithTooLargeANumberClampsTheText) {
     ASSERT_FALSE(made.parent->commands.empty());
     EXPECT_EQ(made.parent->commands.front().code, EN_KILLFOCUS);
     EXPECT_GE(CountOf(*made.parent, EN_CHANGE), 1);
+    ui_test::DrainQueue();
+}
+
+// Pumps this thread's messages for `ms` milliseconds: for what must not happen within that time.
+void PumpFor(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    PumpUntil([&] { return std::chrono::steady_clock::now() >= end; });
+}
+
+TEST(EditNum, AnEmptiedBoxKeepsItsValueAndGetsItBackWhenTheFocusLeaves) {
+    Made made = MakeEditNum(0, 100, 50, 3);
+    const HWND edit = made.edit->EditWindow();
+    SetForegroundWindow(made.parent->Handle());
+    SetFocus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+    SetWindowTextW(edit, L"");
+    EXPECT_EQ(made.edit->GetValue(), 50) << "an empty box is no value";
+    SendMessageW(edit, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(TextOf(edit), L"51") << "Up steps from the value, not from 0";
+    SetWindowTextW(edit, L"");
+    made.parent->commands.clear();
+    PumpFor(800);
+    EXPECT_EQ(CountOf(*made.parent, EN_UPDATE), 0) << "a pause does not commit an empty box";
+    SetFocus(made.parent->Handle());
+    EXPECT_EQ(TextOf(edit), L"51");
+    EXPECT_EQ(made.edit->GetValue(), 51);
+    ui_test::DrainQueue();
+}
+
+TEST(EditNum, APartlyTypedNumberCommitsOnlyAfterTheLongerPause) {
+    Made made = MakeEditNum(0, 100, 50, 3);
+    const HWND edit = made.edit->EditWindow();
+    SetForegroundWindow(made.parent->Handle());
+    SetFocus(edit);
+    made.parent->commands.clear();
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, WM_CHAR, L'8', 1);  // on its way to 80
+    PumpFor(800);
+    EXPECT_EQ(CountOf(*made.parent, EN_UPDATE), 0) << "\"8\" may still become \"80\"";
+    EXPECT_TRUE(PumpUntil([&] { return CountOf(*made.parent, EN_UPDATE) == 1; })) << "the longer pause commits it";
+    made.parent->commands.clear();
+    SendMessageW(edit, WM_CHAR, L'0', 1);
+    EXPECT_TRUE(PumpUntil([&] { return CountOf(*made.parent, EN_UPDATE) == 1; }));
+    EXPECT_EQ(made.edit->GetValue(), 80);
     ui_test::DrainQueue();
 }
 

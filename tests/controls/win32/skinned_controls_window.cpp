@@ -166,9 +166,12 @@ struct Seen {
     bool committed = false;
     std::wstring committedText;
     double sliderAfterCommit = 0;
-    std::wstring afterEditDown;
-    double sliderAfterEditDown = 0;
-    std::wstring afterEditUps;
+    std::wstring afterEditUp;
+    double sliderAfterEditUp = 0;
+    std::wstring afterEditDowns;
+    std::wstring afterEditPageUp;
+    double sliderAfterEditPageUp = 0;
+    std::wstring afterEditPageDown;
     std::wstring afterWheel;
     double sliderAfterWheel = 0;
     std::wstring afterPageDown;
@@ -239,14 +242,20 @@ void Watch(CSkinnedDialog& dialog, Seen& seen) {
     seen.committedText = TextOf(edit);
     seen.sliderAfterCommit = SliderValue(window);
 
-    // Down raises and Up lowers the edit by the group's odd step; the wheel raises for a positive
-    // delta. The slider follows each.
+    // Up raises and Down lowers the edit by the group's odd step, as in every spin box; the wheel
+    // raises for a positive delta. The slider follows each.
+    SendMessageW(edit, WM_KEYDOWN, VK_UP, 1);
+    seen.afterEditUp = TextOf(edit);
+    seen.sliderAfterEditUp = SliderValue(window);
     SendMessageW(edit, WM_KEYDOWN, VK_DOWN, 1);
-    seen.afterEditDown = TextOf(edit);
-    seen.sliderAfterEditDown = SliderValue(window);
-    SendMessageW(edit, WM_KEYDOWN, VK_UP, 1);
-    SendMessageW(edit, WM_KEYDOWN, VK_UP, 1);
-    seen.afterEditUps = TextOf(edit);
+    SendMessageW(edit, WM_KEYDOWN, VK_DOWN, 1);
+    seen.afterEditDowns = TextOf(edit);
+    // Page Up and Page Down by ten, the parity kept.
+    SendMessageW(edit, WM_KEYDOWN, VK_PRIOR, 1);
+    seen.afterEditPageUp = TextOf(edit);
+    seen.sliderAfterEditPageUp = SliderValue(window);
+    SendMessageW(edit, WM_KEYDOWN, VK_NEXT, 1);
+    seen.afterEditPageDown = TextOf(edit);
     SendMessageW(edit, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
     seen.afterWheel = TextOf(edit);
     seen.sliderAfterWheel = SliderValue(window);
@@ -358,9 +367,12 @@ TEST(SkinnedControls, SliderEditAndCheckBoxInADialog) {
     EXPECT_EQ(seen.committedText, L"13");
     EXPECT_EQ(seen.sliderAfterCommit, 13);
 
-    EXPECT_EQ(seen.afterEditDown, L"15");
-    EXPECT_EQ(seen.sliderAfterEditDown, 15);
-    EXPECT_EQ(seen.afterEditUps, L"11");
+    EXPECT_EQ(seen.afterEditUp, L"15");
+    EXPECT_EQ(seen.sliderAfterEditUp, 15);
+    EXPECT_EQ(seen.afterEditDowns, L"11");
+    EXPECT_EQ(seen.afterEditPageUp, L"21");
+    EXPECT_EQ(seen.sliderAfterEditPageUp, 21);
+    EXPECT_EQ(seen.afterEditPageDown, L"11");
     EXPECT_EQ(seen.afterWheel, L"13");
     EXPECT_EQ(seen.sliderAfterWheel, 13);
     EXPECT_EQ(seen.afterPageDown, L"17");  // 13 + 20 % of 20
