@@ -102,6 +102,9 @@ const Option kOptions[] = {
      [](Arguments& a, Seen&, const OptionValue&) { a.passThrough = true; }},
     {L"--memory", Takes::kNothing, 0, 0, "   print the filter's peak memory beyond the host's planes",
      [](Arguments& a, Seen&, const OptionValue&) { a.memory = true; }},
+    {L"--check-gdi", Takes::kNothing, 0, 0,
+     "   with --runs, go on after Cancel and check that no dialog leaves a GDI object (exit 5)",
+     [](Arguments& a, Seen&, const OptionValue&) { a.checkGdi = true; }},
     {L"--cycles", Takes::kNumber, 1, kCountLimit, "N  load, run and unload N times and check what is left",
      [](Arguments& a, Seen&, const OptionValue& v) { a.cycles = v.number; }},
 };

@@ -20,6 +20,9 @@ struct Arguments {
     bool printRecorded = false;
     bool passThrough = false;
     bool memory = false;
+    // Every dialog's pictures are checked to be freed when it ends, and the runs go on after a
+    // dialog ended with Cancel; the GDI objects of the process are counted after each run.
+    bool checkGdi = false;
     int answer = 0;  // IDOK or IDCANCEL: how the filter's dialog is ended; 0 leaves it to a person
     // The settings are typed into the dialog (which opens with other values) before it is answered;
     // with waitPreview the answer waits for the preview of what was typed.

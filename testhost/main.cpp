@@ -14,12 +14,15 @@
 // loads the module, runs it once and unloads it, N times in this one process, as editors that unload
 // a filter after every run do, and checks what must hold across the cycles (see RunCycles). Exit
 // codes: 0 filtered, 1 usage or file error, 2 the module cannot be loaded, 3 the filter answered an
-// error, 4 the result differs from --expect, 5 the cycles left something behind, 6 the dialog's
+// error, 4 the result differs from --expect, 5 the cycles (or, with --check-gdi, the dialogs) left
+// something behind, 6 the dialog's
 // panel did not show or do what --type-settings checks, or --time-previews could not time them.
 //   testhost --about: the About call into the module beside the host (about_check.h).
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
+
+#include <utility>
 
 #include <algorithm>
 #include <atomic>
@@ -124,6 +127,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return failures_;
     }
+    // The bitmaps the answered dialogs' pictures showed, since the last call.
+    std::vector<HGDIOBJ> TakePictures() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(pictures_, {});
+    }
 
 private:
     void Watch() {
@@ -135,6 +143,7 @@ private:
             // OK before a preview has covered the image runs the final pass first, as for a user.
             if (dialog && dialog != answered && ok && IsWindowEnabled(ok)) {
                 if (typing_ && !answered) Type(dialog, ok);
+                RecordPictures(dialog);
                 PostMessageW(dialog, WM_COMMAND, button_, 0);
                 answered = dialog;
             }
@@ -152,10 +161,27 @@ private:
         failures_ = failures;
     }
 
+    static BOOL CALLBACK OnChild(HWND child, LPARAM found) {
+        wchar_t className[16] = {};
+        GetClassNameW(child, className, 16);
+        if (_wcsicmp(className, L"Static") == 0 && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) {
+            if (const auto image = reinterpret_cast<HGDIOBJ>(SendMessageW(child, STM_GETIMAGE, IMAGE_BITMAP, 0)))
+                reinterpret_cast<std::vector<HGDIOBJ>*>(found)->push_back(image);
+        }
+        return TRUE;
+    }
+    void RecordPictures(HWND dialog) {
+        std::vector<HGDIOBJ> found;
+        EnumChildWindows(dialog, OnChild, reinterpret_cast<LPARAM>(&found));
+        std::lock_guard<std::mutex> lock(mutex_);
+        pictures_.insert(pictures_.end(), found.begin(), found.end());
+    }
+
     int button_;
     std::optional<DialogTyping> typing_;
     std::mutex mutex_;
     std::string failures_;
+    std::vector<HGDIOBJ> pictures_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -294,6 +320,34 @@ int RunCycles(const Arguments& a, const std::filesystem::path& modulePath, const
     return 0;
 }
 
+constexpr int16_t kHostCancelled = -128;
+
+// What the dialogs of one load leave of the process's GDI objects. The bitmaps a dialog's pictures
+// showed must be gone once its run has ended (checked before the next dialog can make an object
+// under a freed one's handle). The count of GDI objects after the first run, when the dialog's
+// classes and the system's caches are made, must not grow over the later runs; where the system
+// cannot count them (Wine answers 0), the pictures' check stands alone.
+class GdiCheck {
+public:
+    void AfterRun(const std::vector<HGDIOBJ>& pictures) {
+        shown_ += int(pictures.size());
+        for (HGDIOBJ picture : pictures) left_ += GetObjectType(picture) != 0;
+        counts_.push_back(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
+    }
+    // Prints what was found; true when nothing was left behind.
+    bool Report() const {
+        std::printf("dialog pictures: %d shown, %d left\n", shown_, left_);
+        const bool counted = !counts_.empty() && counts_.front() > 0;
+        if (counted) std::printf("GDI objects: %lu after the first run, %lu after the last\n", counts_.front(), counts_.back());
+        return shown_ > 0 && left_ == 0 && (!counted || counts_.back() <= counts_.front());
+    }
+
+private:
+    int shown_ = 0;
+    int left_ = 0;
+    std::vector<DWORD> counts_;
+};
+
 void PrintRecorded(const ScriptValues& values) {
     for (const auto& [key, value] : values)
         std::printf("recorded %c%c%c%c = %d\n", char(key >> 24), char(key >> 16), char(key >> 8), char(key),
@@ -357,6 +411,7 @@ int wmain(int argc, wchar_t** argv) {
         typing = DialogTyping{replay,          a.settings,    a.typeSettings, a.waitPreview,
                               a.resizePattern, a.movePattern, a.shoot};
     std::string typingFailures, timingFailures;
+    GdiCheck gdi;
     std::vector<previewtiming::PreviewTime> previewTimes;
     const auto started = std::chrono::steady_clock::now();
     double filterSeconds = 0;
@@ -371,7 +426,8 @@ int wmain(int argc, wchar_t** argv) {
         for (int i = 0; i < a.runs; ++i) {
             run = RunFilter(entry, dataSlot, image, a.mask.empty() ? nullptr : &mask, replay, a.host);
             filterSeconds += run.filterSeconds;
-            if (run.result != 0) break;
+            if (a.checkGdi) gdi.AfterRun(answerer ? answerer->TakePictures() : std::vector<HGDIOBJ>{});
+            if (run.result != 0 && !(a.checkGdi && run.result == kHostCancelled)) break;
             if (a.replay && run.wroteDescriptor) replay = run.recorded;
         }
         memory.Stop();
@@ -398,6 +454,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!previewTimes.empty()) std::printf("%s", previewtiming::Report(previewTimes).c_str());
     if (!timingFailures.empty()) return Fail(6, "the dialog's preview timing: " + timingFailures);
     if (!typingFailures.empty()) return Fail(6, "the dialog's panel: " + typingFailures);
+    if (a.checkGdi && !gdi.Report()) return Fail(5, "the dialogs left GDI objects behind");
     if (run.result != 0) return Fail(3, "the filter answered " + std::to_string(run.result) + " to selector " +
                                             std::to_string(run.failedSelector));
     if (!WriteImageFile(a.out, image, error)) return Fail(1, Shown(a.out) + ": " + error);
