@@ -24,6 +24,7 @@ struct Arguments {
     // dialog ended with Cancel; the GDI objects of the process are counted after each run.
     bool checkGdi = false;
     int answer = 0;  // IDOK or IDCANCEL: how the filter's dialog is ended; 0 leaves it to a person
+    bool answerAfterMessage = false;  // the answer waits until the filter has shown a message box
     // The settings are typed into the dialog (which opens with other values) before it is answered;
     // with waitPreview the answer waits for the preview of what was typed.
     bool typeSettings = false;

@@ -62,6 +62,9 @@ int Fail(int code, const std::string& message) {
 // The main filter dialog is the dialog with the view's control.
 constexpr int kFilterDialogView = 3002;
 
+// The message boxes answered so far.
+std::atomic<int> g_messagesAnswered{0};
+
 // Answers the module's message boxes with OK and prints them, so that no run waits for a user.
 class MessageBoxWatcher {
 public:
@@ -88,6 +91,10 @@ private:
         GetDlgItemTextW(window, 0xFFFF, text, 1024);
         std::fprintf(stderr, "message box: %s: %s\n", Utf8(caption).c_str(), Utf8(text).c_str());
         PostMessageW(window, WM_COMMAND, IDOK, 0);
+        // Answered once it has gone (a box still shown is found again on the next look).
+        for (int tries = 0; tries < 250 && IsWindow(window); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ++g_messagesAnswered;
         return TRUE;
     }
     void Watch() {
@@ -116,8 +123,8 @@ struct DialogTyping {
 
 class DialogAnswerer {
 public:
-    explicit DialogAnswerer(int button, std::optional<DialogTyping> typing = std::nullopt)
-        : button_(button), typing_(std::move(typing)), thread_([this] { Watch(); }) {}
+    explicit DialogAnswerer(int button, std::optional<DialogTyping> typing = std::nullopt, bool afterMessage = false)
+        : button_(button), typing_(std::move(typing)), afterMessage_(afterMessage), thread_([this] { Watch(); }) {}
     ~DialogAnswerer() {
         stop_ = true;
         thread_.join();
@@ -141,11 +148,13 @@ private:
                 [](HWND window) { return GetDlgItem(window, kFilterDialogView) != nullptr; });
             const HWND ok = dialog ? GetDlgItem(dialog, IDOK) : nullptr;
             // OK before a preview has covered the image runs the final pass first, as for a user.
-            if (dialog && dialog != answered && ok && IsWindowEnabled(ok)) {
+            const bool messageShown = !afterMessage_ || g_messagesAnswered > messagesBefore_;
+            if (dialog && dialog != answered && ok && IsWindowEnabled(ok) && messageShown) {
                 if (typing_ && !answered) Type(dialog, ok);
                 RecordPictures(dialog);
                 PostMessageW(dialog, WM_COMMAND, button_, 0);
                 answered = dialog;
+                messagesBefore_ = g_messagesAnswered;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -179,6 +188,8 @@ private:
 
     int button_;
     std::optional<DialogTyping> typing_;
+    bool afterMessage_;
+    int messagesBefore_ = 0;
     std::mutex mutex_;
     std::string failures_;
     std::vector<HGDIOBJ> pictures_;
@@ -421,7 +432,7 @@ int wmain(int argc, wchar_t** argv) {
         std::optional<DialogAnswerer> answerer;
         std::optional<previewtiming::CPreviewTimer> previewTimer;
         if (a.timePreviews) previewTimer.emplace(a.timePreviews);
-        else if (a.answer) answerer.emplace(a.answer, typing);
+        else if (a.answer) answerer.emplace(a.answer, typing, a.answerAfterMessage);
         WorkingSetWatcher memory;
         for (int i = 0; i < a.runs; ++i) {
             run = RunFilter(entry, dataSlot, image, a.mask.empty() ? nullptr : &mask, replay, a.host);

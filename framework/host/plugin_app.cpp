@@ -95,8 +95,17 @@ int16_t CPluginApp::Continue(void* address, intptr_t*) {
             return run == EHostRowsRun::Written ? EndRun(record) : int16_t(keHostCancelled);
         }
     }
-    imageSet_.ReadFromHost();
-    if (!CanRun() || !Run()) {
+    // Memory that runs out while the image is read or filtered leaves nothing held: the images
+    // go before the host hears of it.
+    bool ran = false;
+    try {
+        imageSet_.ReadFromHost();
+        ran = CanRun() && Run();
+    } catch (...) {
+        imageSet_.Release();
+        throw;
+    }
+    if (!ran) {
         imageSet_.Release();
         return keHostCancelled;
     }

@@ -1,6 +1,7 @@
 #include "plugin/win32/dialog_road.h"
 
 #include "framework/dialogs/win32/filter_dialog_run.h"
+#include "imagecore/error/error_result.h"
 #include "plugin/win32/noise_filter_panel.h"
 
 bool RunNoiseFilterDialog(CNoiseFilterApp& app) {
@@ -13,7 +14,10 @@ bool RunNoiseFilterDialog(CNoiseFilterApp& app) {
     run.images = &app.ImageSet();
     run.panel = &panel;
     run.owner = HostWindowOf(app.ImageSet());
-    if (RunFilterDialog(run) != IDOK) return false;
+    const int answer = RunFilterDialog(run);
+    // The final pass could not be had: the host hears of memory, as without the dialog.
+    if (answer == kFilterDialogOutOfMemory) throw CJException(keErrOutOfMemory);
+    if (answer != IDOK) return false;
     command->SaveParameters();
     return true;
 }

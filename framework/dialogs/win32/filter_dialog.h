@@ -26,6 +26,9 @@
 
 // The dialog's end when its initialisation failed: it closed without running half-built.
 inline constexpr int kFilterDialogInitFailed = -3;
+// The dialog's end when the final pass after OK could not be had for lack of memory (after saying
+// so): the host is to hear of memory.
+inline constexpr int kFilterDialogOutOfMemory = -4;
 
 // Runs the preferences dialog on the set with those pages, owned by `owner`: true on OK.
 using PreferencesRunner =
@@ -64,6 +67,7 @@ public:
 
     void OnProcessingDone() override;
     void OnProcessingFailed() override;
+    void OnStartFailed(int32_t code) override;
     int StartProcessing(bool delayed) override;
     void OnZoomChanged(double zoom, double old_zoom) override;
 
@@ -87,7 +91,9 @@ protected:
     void OnSize(int client_width, int client_height) override;
     IntSize MinimumTrackingSize() const override;
     std::wstring ToolTipText(int id) override;
-    bool MayStart() const override { return !m_final_pass.IsPending(); }
+    // Nothing starts while the final pass is pending, nor while the out-of-memory message shows
+    // (its own message loop would let the timers start runs that fail again).
+    bool MayStart() const override { return !m_final_pass.IsPending() && !m_telling_failure; }
     virtual void OnOK();
 
 private:
@@ -100,6 +106,9 @@ private:
     int SelectedPreset() const;
     CPresetStore& Presets();
     void RememberControlRects();
+    // A start or run that failed with `code`: the message for memory, and the end for memory when
+    // it was the final pass.
+    void OnFailure(int32_t code, bool final_pass);
 
     CDialogImages m_images;
     CSettingsPanel* m_panel = nullptr;
@@ -125,4 +134,5 @@ private:
     PreferencesRunner m_preferences_runner;
     ui::CToolTips m_tooltips;
     bool m_initialised = false;
+    bool m_telling_failure = false;
 };
