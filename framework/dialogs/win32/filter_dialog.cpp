@@ -265,10 +265,13 @@ void CFilterDialog::OnStartFailed(int32_t code) { OnFailure(code, m_final_pass.I
 
 void CFilterDialog::OnFailure(int32_t code, bool final_pass) {
     const EFailureAction action = FailureAction(code, final_pass);
-    if (action == EFailureAction::Nothing || m_telling_failure) return;
-    m_telling_failure = true;
-    MessageBoxW(Handle(), kOutOfMemoryText, Title().c_str(), MB_OK | MB_ICONWARNING);
-    m_telling_failure = false;
+    if (action == EFailureAction::Nothing) return;
+    // One message at a time: a failure while it shows is the same news.
+    if (!m_telling_failure) {
+        m_telling_failure = true;
+        MessageBoxW(Handle(), kOutOfMemoryText, Title().c_str(), MB_OK | MB_ICONWARNING);
+        m_telling_failure = false;
+    }
     if (action == EFailureAction::TellAndClose) EndDialog(kFilterDialogOutOfMemory);
 }
 
