@@ -3,7 +3,8 @@
 // not, the panel starts one last run over the whole image and marks the final pass pending; from
 // then on no other run may start (neither the panel's timer nor a preset choice) and a further OK
 // does nothing, until that pass ends: its end closes the dialog, its failure clears the mark and
-// leaves the dialog open. Dialog thread only.
+// leaves the dialog open, unless memory ran out (FailureAction): a pass that cannot be had for
+// memory, at its start or in its run, closes the dialog after saying so. Dialog thread only.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,9 @@
 // the presets row (and its Save Preset dialog), the preferences button, the placement and size
 // memory in the preference parameters (saved when the dialog object goes, after OK or Cancel), and
 // OK, which closes at once when the panel says the result is complete and otherwise after the
-// final pass the panel starts; while that pass is pending no other run starts. The image set's
+// final pass the panel starts; while that pass is pending no other run starts. A start or run that
+// fails for memory says so in a message box; when it was the final pass's, the dialog ends with
+// kFilterDialogOutOfMemory. The image set's
 // working image is only ever replaced (CDialogImages). The owner sets the default size, command,
 // image set and panel before Run, and the dialog object lives for one run. Dialog thread only.
 #pragma once
