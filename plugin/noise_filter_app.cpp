@@ -1,15 +1,31 @@
 #include "plugin/noise_filter_app.h"
 
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "drawing/context/draw_context.h"
 #include "framework/host/descriptors.h"
 #include "framework/host/image_copy.h"
+#include "imagecore/memory/memory_manager.h"
 #include "plugin/run_threads.h"
 
 namespace {
 
 CFilterRecord RecordOf(const ParameterBlock& block) { return CFilterRecord(block.record); }
+
+// Tests make memory run out without images of hundreds of megabytes: this variable, a number of
+// kilobytes, limits what the image core's blocks may hold together (CMemoryManager::SetByteLimit).
+constexpr const char* kTestMemoryLimitVariable = "VELMORA_TEST_MEMORY_LIMIT_KB";
+
+void ApplyTestMemoryLimit() {
+    const char* text = std::getenv(kTestMemoryLimitVariable);
+    if (!text || !*text) return;
+    char* end = nullptr;
+    const unsigned long long kilobytes = std::strtoull(text, &end, 10);
+    if (end && *end == 0 && kilobytes > 0 && kilobytes < std::numeric_limits<std::size_t>::max() / 1024)
+        CMemoryManager::Instance().SetByteLimit(std::size_t(kilobytes) * 1024);
+}
 
 }  // namespace
 
@@ -65,6 +81,7 @@ CNoiseFilterApp::CNoiseFilterApp(IRegistryStore& registry, MessageBoxSink messag
 bool CNoiseFilterApp::InitInstance() {
     // The image core's start-up sets up the drawing engine's tables through these hooks.
     InstallDrawingEngineHooks();
+    ApplyTestMemoryLimit();
     if (!CPluginApp::InitInstance()) return false;
     command_ = CreateCommand(registry_);
     return command_ != nullptr;

@@ -25,11 +25,15 @@ struct Arguments {
     bool printRecorded = false;
     bool passThrough = false;
     bool memory = false;
+    // Every dialog's pictures are checked to be freed when it ends, and the runs go on after a
+    // dialog ended with Cancel; the GDI objects of the process are counted after each run.
+    bool checkGdi = false;
     int answer = 0;  // IDOK or IDCANCEL: how the filter's dialog is ended; 0 leaves it to a person
     // When each run's dialog is answered, in turn; the last one for the runs after it. Empty: at once.
     std::vector<EAnswerWhen> answerWhen;
     bool sameInput = false;  // every run filters the input as read, not the result of the run before
     int maxHeld = -1;        // percent of the image's bytes the module may hold after its runs; -1: any
+    bool answerAfterMessage = false;  // the answer waits until the filter has shown a message box
     // The settings are typed into the dialog (which opens with other values) before it is answered;
     // with waitPreview the answer waits for the preview of what was typed.
     bool typeSettings = false;

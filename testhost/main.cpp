@@ -14,15 +14,17 @@
 // loads the module, runs it once and unloads it, N times in this one process, as editors that unload
 // a filter after every run do, and checks what must hold across the cycles (see RunCycles). Exit
 // codes: 0 filtered, 1 usage or file error, 2 the module cannot be loaded, 3 the filter answered an
-// error, 4 the result differs from --expect, 5 the cycles left something behind, 6 the dialog's
-// panel did not show or do what --type-settings checks, or --time-previews could not time them,
-// or a first preview --answer-when was to stop did not start, 7 the module holds more than
-// --max-held allows once its runs have ended. --same-input filters the image as read in every run
-// of --runs; --answer-when says when each run's dialog is answered.
+// error, 4 the result differs from --expect, 5 the cycles (or, with --check-gdi, the dialogs) left
+// something behind, 6 the dialog's panel did not show or do what --type-settings checks, or
+// --time-previews could not time them, or a first preview --answer-when was to stop did not start,
+// 7 the module holds more than --max-held allows once its runs have ended. --same-input filters the
+// image as read in every run of --runs; --answer-when says when each run's dialog is answered.
 //   testhost --about: the About call into the module beside the host (about_check.h).
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
+
+#include <utility>
 
 #include <algorithm>
 #include <atomic>
@@ -63,6 +65,9 @@ int Fail(int code, const std::string& message) {
 // The main filter dialog is the dialog with the view's control.
 constexpr int kFilterDialogView = 3002;
 
+// The message boxes answered so far.
+std::atomic<int> g_messagesAnswered{0};
+
 // Answers the module's message boxes with OK and prints them, so that no run waits for a user.
 class MessageBoxWatcher {
 public:
@@ -89,6 +94,10 @@ private:
         GetDlgItemTextW(window, 0xFFFF, text, 1024);
         std::fprintf(stderr, "message box: %s: %s\n", Utf8(caption).c_str(), Utf8(text).c_str());
         PostMessageW(window, WM_COMMAND, IDOK, 0);
+        // Answered once it has gone (a box still shown is found again on the next look).
+        for (int tries = 0; tries < 250 && IsWindow(window); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ++g_messagesAnswered;
         return TRUE;
     }
     void Watch() {
@@ -118,8 +127,12 @@ struct DialogTyping {
 class DialogAnswerer {
 public:
     explicit DialogAnswerer(int button, std::optional<DialogTyping> typing = std::nullopt,
-                            const dialogmoments::CDialogMoments* moments = nullptr)
-        : button_(button), typing_(std::move(typing)), moments_(moments), thread_([this] { Watch(); }) {}
+                            const dialogmoments::CDialogMoments* moments = nullptr, bool afterMessage = false)
+        : button_(button),
+          typing_(std::move(typing)),
+          moments_(moments),
+          afterMessage_(afterMessage),
+          thread_([this] { Watch(); }) {}
     ~DialogAnswerer() {
         stop_ = true;
         thread_.join();
@@ -128,6 +141,11 @@ public:
     std::string Failures() {
         std::lock_guard<std::mutex> lock(mutex_);
         return failures_;
+    }
+    // The bitmaps the answered dialogs' pictures showed, since the last call.
+    std::vector<HGDIOBJ> TakePictures() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(pictures_, {});
     }
 
 private:
@@ -138,10 +156,14 @@ private:
                 [](HWND window) { return GetDlgItem(window, kFilterDialogView) != nullptr; });
             const HWND ok = dialog ? GetDlgItem(dialog, IDOK) : nullptr;
             // OK before a preview has covered the image runs the final pass first, as for a user.
-            if (dialog && dialog != answered && ok && IsWindowEnabled(ok) && (!moments_ || moments_->Due(dialog))) {
+            const bool messageShown = !afterMessage_ || g_messagesAnswered > messagesBefore_;
+            if (dialog && dialog != answered && ok && IsWindowEnabled(ok) && (!moments_ || moments_->Due(dialog)) &&
+                messageShown) {
                 if (typing_ && !answered) Type(dialog, ok);
+                RecordPictures(dialog);
                 PostMessageW(dialog, WM_COMMAND, button_, 0);
                 answered = dialog;
+                messagesBefore_ = g_messagesAnswered;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -157,11 +179,30 @@ private:
         failures_ = failures;
     }
 
+    static BOOL CALLBACK OnChild(HWND child, LPARAM found) {
+        wchar_t className[16] = {};
+        GetClassNameW(child, className, 16);
+        if (_wcsicmp(className, L"Static") == 0 && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) {
+            if (const auto image = reinterpret_cast<HGDIOBJ>(SendMessageW(child, STM_GETIMAGE, IMAGE_BITMAP, 0)))
+                reinterpret_cast<std::vector<HGDIOBJ>*>(found)->push_back(image);
+        }
+        return TRUE;
+    }
+    void RecordPictures(HWND dialog) {
+        std::vector<HGDIOBJ> found;
+        EnumChildWindows(dialog, OnChild, reinterpret_cast<LPARAM>(&found));
+        std::lock_guard<std::mutex> lock(mutex_);
+        pictures_.insert(pictures_.end(), found.begin(), found.end());
+    }
+
     int button_;
     std::optional<DialogTyping> typing_;
     const dialogmoments::CDialogMoments* moments_;  // when each run's dialog is answered; null: at once
+    bool afterMessage_;
+    int messagesBefore_ = 0;
     std::mutex mutex_;
     std::string failures_;
+    std::vector<HGDIOBJ> pictures_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -300,6 +341,34 @@ int RunCycles(const Arguments& a, const std::filesystem::path& modulePath, const
     return 0;
 }
 
+constexpr int16_t kHostCancelled = -128;
+
+// What the dialogs of one load leave of the process's GDI objects. The bitmaps a dialog's pictures
+// showed must be gone once its run has ended (checked before the next dialog can make an object
+// under a freed one's handle). The count of GDI objects after the first run, when the dialog's
+// classes and the system's caches are made, must not grow over the later runs; where the system
+// cannot count them (Wine answers 0), the pictures' check stands alone.
+class GdiCheck {
+public:
+    void AfterRun(const std::vector<HGDIOBJ>& pictures) {
+        shown_ += int(pictures.size());
+        for (HGDIOBJ picture : pictures) left_ += GetObjectType(picture) != 0;
+        counts_.push_back(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
+    }
+    // Prints what was found; true when nothing was left behind.
+    bool Report() const {
+        std::printf("dialog pictures: %d shown, %d left\n", shown_, left_);
+        const bool counted = !counts_.empty() && counts_.front() > 0;
+        if (counted) std::printf("GDI objects: %lu after the first run, %lu after the last\n", counts_.front(), counts_.back());
+        return shown_ > 0 && left_ == 0 && (!counted || counts_.back() <= counts_.front());
+    }
+
+private:
+    int shown_ = 0;
+    int left_ = 0;
+    std::vector<DWORD> counts_;
+};
+
 void PrintRecorded(const ScriptValues& values) {
     for (const auto& [key, value] : values)
         std::printf("recorded %c%c%c%c = %d\n", char(key >> 24), char(key >> 16), char(key >> 8), char(key),
@@ -363,6 +432,7 @@ int wmain(int argc, wchar_t** argv) {
         typing = DialogTyping{replay,          a.settings,    a.typeSettings, a.waitPreview,
                               a.resizePattern, a.movePattern, a.shoot};
     std::string typingFailures, timingFailures;
+    GdiCheck gdi;
     std::vector<previewtiming::PreviewTime> previewTimes;
     const auto started = std::chrono::steady_clock::now();
     double filterSeconds = 0;
@@ -377,7 +447,7 @@ int wmain(int argc, wchar_t** argv) {
         std::optional<DialogAnswerer> answerer;
         std::optional<previewtiming::CPreviewTimer> previewTimer;
         if (a.timePreviews) previewTimer.emplace(a.timePreviews);
-        else if (a.answer) answerer.emplace(a.answer, typing, moments ? &*moments : nullptr);
+        else if (a.answer) answerer.emplace(a.answer, typing, moments ? &*moments : nullptr, a.answerAfterMessage);
         std::optional<TestImage> input;
         if (a.sameInput) input = image;
         const std::size_t heldBefore = WorkingSet();
@@ -386,7 +456,8 @@ int wmain(int argc, wchar_t** argv) {
             if (input && i > 0) image = *input;
             run = RunFilter(entry, dataSlot, image, a.mask.empty() ? nullptr : &mask, replay, a.host);
             filterSeconds += run.filterSeconds;
-            if (run.result != 0) break;
+            if (a.checkGdi) gdi.AfterRun(answerer ? answerer->TakePictures() : std::vector<HGDIOBJ>{});
+            if (run.result != 0 && !(a.checkGdi && run.result == kHostCancelled)) break;
             if (a.replay && run.wroteDescriptor) replay = run.recorded;
         }
         memory.Stop();
@@ -419,6 +490,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!timingFailures.empty()) return Fail(6, "the dialog's preview timing: " + timingFailures);
     if (!typingFailures.empty()) return Fail(6, "the dialog's panel: " + typingFailures);
     if (missedStops) return Fail(6, std::to_string(missedStops) + " dialogs whose first preview was to be stopped showed none");
+    if (a.checkGdi && !gdi.Report()) return Fail(5, "the dialogs left GDI objects behind");
     if (run.result != 0) return Fail(3, "the filter answered " + std::to_string(run.result) + " to selector " +
                                             std::to_string(run.failedSelector));
     if (!WriteImageFile(a.out, image, error)) return Fail(1, Shown(a.out) + ": " + error);

@@ -1,6 +1,8 @@
 #include "framework/command/generic_command.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 #include "framework/host/image_copy.h"
 #include "imagecore/copy/copy_pixels.h"
@@ -14,27 +16,62 @@ int32_t CGenericCommand::RunExecute(CCommandRequest& request) {
     return Execute(request);
 }
 
+namespace {
+
+// The code of the failure being handled (called inside a catch block): an image-core error's own,
+// memory for memory that cannot be had, and a thread that cannot be made (its stack is memory).
+int32_t CaughtFailureCode() noexcept {
+    try {
+        throw;
+    } catch (const CJException& error) {
+        return error.Code() != 0 ? error.Code() : keErrAborted;
+    } catch (const std::bad_alloc&) {
+        return keErrOutOfMemory;
+    } catch (const std::system_error&) {
+        return keErrOutOfMemory;
+    } catch (...) {
+        return keErrAborted;
+    }
+}
+
+}  // namespace
+
 CErrorResult CGenericCommand::StartProcessing() {
     if (running_) return CErrorResult(kCommandBusy);
     WaitForWorker();  // a worker that has ended is joined, never forgotten
     cancel_ = false;
+    failure_ = 0;
     progress_.SetReportCallback([this](CProgress& tracker) { return ReportProgress(tracker); });
     progress_.SetAbortCallback([this](CProgress&) { return IsCancelled() ? 1 : 0; });
     request_.progress = &progress_;
 
     sourceView_.Free(), resultView_.Free(), maskView_.Free(), originalView_.Free();
-    PrepareResult();
-    started_ = {0, 0, source_.GetWidth(), source_.GetHeight()};
+    const IntRect whole{0, 0, source_.GetWidth(), source_.GetHeight()};
+    IntRect rect = whole;
+    if (!requested_.IsEmpty() && !IntersectIntRects(rect, requested_, whole)) return CErrorResult(keErrBadArgument);
+    started_ = rect;
+    try {
+        PrepareResult();
+        BindRequest();
+        StartWorkerThread(request_);
+    } catch (...) {
+        failure_ = CaughtFailureCode();
+        // Whatever the start made goes: memory is what it most likely lacked.
+        sourceView_.Free(), resultView_.Free(), maskView_.Free(), originalView_.Free();
+        ReleaseResults();
+        return CErrorResult(failure_);
+    }
+    return {};
+}
+
+void CGenericCommand::BindRequest() {
     if (requested_.IsEmpty()) {
         request_.source = &source_;
         request_.result = &result_;
         request_.mask = &mask_;
         request_.original = &original_;
     } else {
-        IntRect rect;
-        const IntRect whole{0, 0, source_.GetWidth(), source_.GetHeight()};
-        if (!IntersectIntRects(rect, requested_, whole)) return CErrorResult(keErrBadArgument);
-        started_ = rect;
+        const IntRect rect = started_;
         sourceView_.CreateView(source_, rect);
         resultView_.CreateView(result_, rect);
         request_.source = &sourceView_;
@@ -51,8 +88,6 @@ CErrorResult CGenericCommand::StartProcessing() {
         }
     }
     if (current_ >= 0) results_[current_].written = started_;  // it was the source everywhere
-    StartWorkerThread(request_);
-    return {};
 }
 
 namespace {
@@ -170,6 +205,7 @@ void CGenericCommand::Notify(void (IProcessListener::*event)(CGenericCommand&, u
 
 void CGenericCommand::WorkerMain(CCommandRequest* request, uint32_t run) noexcept {
     bool done = false;
+    int32_t failure = 0;
     try {
         std::unique_lock<std::mutex> held;
         if (request->holdLock && request->lock) held = std::unique_lock(*request->lock);
@@ -181,6 +217,7 @@ void CGenericCommand::WorkerMain(CCommandRequest* request, uint32_t run) noexcep
         }
         done = true;
     } catch (...) {
+        failure = CaughtFailureCode();
         try {
             if (result_.IsAllocated() && current_ >= 0) RestoreSource(results_[current_]);
         } catch (...) {
@@ -188,6 +225,7 @@ void CGenericCommand::WorkerMain(CCommandRequest* request, uint32_t run) noexcep
         }
         cancel_ = false;
     }
+    failure_ = failure;
     busy_ = false;
     // Idle before the listener hears of the end, so that it may start the next run at once.
     running_ = false;

@@ -73,9 +73,11 @@ public:
     // Execute on the caller's thread, after any other Execute of this command has ended.
     int32_t RunExecute(CCommandRequest& request);
 
-    // Starts a run on the worker: 101 when one still runs, else success. The run works on the
-    // requested rectangle clipped to the source, or on the whole source when it is empty; that
-    // area is StartedRect until the next start.
+    // Starts a run on the worker: 101 when one still runs or the requested rectangle misses the
+    // source, else success. The run works on the requested rectangle clipped to the source, or on
+    // the whole source when it is empty; that area is StartedRect until the next start. A start
+    // that cannot be made (its result copy or its thread cannot be had) throws nothing: it answers
+    // the failure's code (102 for memory) as LastFailure does, and lets go of the results.
     CErrorResult StartProcessing();
     // Starts the worker on `request` as a new run: 0, or 101 when one still runs.
     int32_t StartWorkerThread(CCommandRequest& request);
@@ -100,10 +102,15 @@ public:
     bool IsWorkerRunning() const { return running_; }
     // The number of the latest run started; 0 before the first.
     uint32_t CurrentRun() const { return run_; }
+    // Why the latest start or run failed: its error code (keErrOutOfMemory when memory could not be
+    // had), 0 while it runs and after it succeeded. Read once its end was heard.
+    int32_t LastFailure() const { return failure_; }
 
     CParameterSet& Parameters() { return parameters_; }
     const CParameterSet& Parameters() const { return parameters_; }
     CImageBuffer& Source() { return source_; }
+    int32_t SourceWidth() const { return source_.GetWidth(); }
+    int32_t SourceHeight() const { return source_.GetHeight(); }
     CImageBuffer& Result() { return result_; }
     CImageBuffer& Mask() { return mask_; }
     CImageBuffer& Original() { return original_; }
@@ -128,6 +135,8 @@ private:
     // result_ := a whole result that equals the source, shared with one of results_ that nobody
     // else holds: written back to the source where runs wrote it, or else copied anew.
     void PrepareResult();
+    // The request gets the whole images, or views of them on StartedRect.
+    void BindRequest();
     // The source written back into `buffer` where runs wrote it, in place.
     void RestoreSource(CResultBuffer& buffer);
 
@@ -139,6 +148,7 @@ private:
     std::atomic<bool> cancel_{false};
     std::atomic<bool> running_{false};  // a worker thread exists and has not ended
     std::atomic<uint32_t> run_{0};
+    std::atomic<int32_t> failure_{0};
     std::thread worker_;
     std::mutex executeMutex_;
     CProgress progress_;

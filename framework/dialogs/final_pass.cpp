@@ -1,5 +1,12 @@
 #include "framework/dialogs/final_pass.h"
 
+#include "imagecore/error/error_result.h"
+
+EFailureAction FailureAction(int32_t code, bool finalPass) {
+    if (code != keErrOutOfMemory) return EFailureAction::Nothing;
+    return finalPass ? EFailureAction::TellAndClose : EFailureAction::Tell;
+}
+
 EOkAction CFinalPass::OnOk(bool workerRunning) {
     if (pending_) return EOkAction::Ignore;
     if (!workerRunning) return EOkAction::AskPanel;
@@ -11,7 +18,14 @@ bool CFinalPass::CanClose(bool wholeAreaNeedsProcessing, const std::function<boo
     if (pending_) return false;
     if (!wholeAreaNeedsProcessing) return true;
     // Marked only once the run is under way, so that the start itself is not refused.
-    pending_ = startWholeImageRun && startWholeImageRun();
+    starting_ = true;
+    try {
+        pending_ = startWholeImageRun && startWholeImageRun();
+    } catch (...) {
+        starting_ = false;
+        throw;
+    }
+    starting_ = false;
     return false;
 }
 

@@ -3,9 +3,11 @@
 // not, the panel starts one last run over the whole image and marks the final pass pending; from
 // then on no other run may start (neither the panel's timer nor a preset choice) and a further OK
 // does nothing, until that pass ends: its end closes the dialog, its failure clears the mark and
-// leaves the dialog open. Dialog thread only.
+// leaves the dialog open, unless memory ran out (FailureAction): a pass that cannot be had for
+// memory, at its start or in its run, closes the dialog after saying so. Dialog thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 enum class EOkAction {
@@ -20,9 +22,24 @@ enum class ERunEndAction {
     AskOk,     // as Continue, then OK pressed during that preview is handled now
 };
 
+// What the dialog does when a start or a run fails for memory: it says so, and when that was the
+// final pass, which cannot be had then, it closes and the host hears of memory. A start refused
+// because a run still goes, or a cancelled or otherwise failed run, says nothing: the dialog
+// stays as it was.
+enum class EFailureAction {
+    Nothing,
+    Tell,          // the out-of-memory message; the dialog stays open
+    TellAndClose,  // the message, then the dialog ends for memory
+};
+EFailureAction FailureAction(int32_t code, bool finalPass);
+
+inline constexpr wchar_t kOutOfMemoryText[] = L"Not enough memory to filter this image.";
+
 class CFinalPass {
 public:
     bool IsPending() const { return pending_; }
+    // True while CanClose starts the final pass: a start that fails now was that pass's.
+    bool IsStarting() const { return starting_; }
 
     // OK pressed. A press while a worker runs must not close the dialog over a half-made result,
     // nor be lost: it is remembered and handled when the run is done (a failed run forgets it).
@@ -47,5 +64,6 @@ public:
 
 private:
     bool pending_ = false;
+    bool starting_ = false;
     bool okAfterRun_ = false;
 };

@@ -21,9 +21,14 @@ enum class EPreviewTimer {
     Kill,   // the final pass is pending: no preview may be asked for
 };
 
+// Whether the latest start or run, on exactly `area` (empty: the whole image), failed for memory. Asked
+// again, it would fail again, and the message saying so would repaint the view and ask once more:
+// only another area, or a change the panel starts a run for, tries again.
+bool FailedForMemory(const CGenericCommand& command, const IntRect& area);
+
 // One paint showing `area`: records it as the command's requested rectangle and decides the timer.
 // A preview is wanted unless the processed rectangle already holds the area, or the run going now
-// was started on exactly this area.
+// was started on exactly this area, or the latest run on exactly this area failed for memory.
 EPreviewTimer OnViewPaint(CGenericCommand& command, const IntRect& area, bool finalPassPending);
 
 // After a successful run: the processed rectangle becomes the area that run was started on.

@@ -99,12 +99,22 @@ int16_t CPluginApp::Continue(void* address, intptr_t*) {
             return run == EHostRowsRun::Written ? EndRun(record) : FailedRunAnswer();
         }
     }
-    imageSet_.ReadFromHost();
-    if (!CanRun()) {
+    // Memory that runs out while the image is read or filtered leaves nothing held: the images
+    // go before the host hears of it.
+    bool runnable = false, ran = false;
+    try {
+        imageSet_.ReadFromHost();
+        runnable = CanRun();
+        ran = runnable && Run();
+    } catch (...) {
+        imageSet_.Release();
+        throw;
+    }
+    if (!runnable) {
         imageSet_.Release();
         return keHostCancelled;
     }
-    if (!Run()) {
+    if (!ran) {
         imageSet_.Release();
         return FailedRunAnswer();
     }

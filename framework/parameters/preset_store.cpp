@@ -68,14 +68,25 @@ fs::path CPresetStore::GetPresetsFolder() const {
     return folder_;
 }
 
+std::optional<std::wstring> PresetEntryName(const fs::path& folder, const fs::path& entry) {
+    const std::wstring name = entry.filename().wstring();
+    if (!EndsWithPresetExtension(name, true)) return std::nullopt;
+    // A name another system allows may hold a drive colon or a backslash ("a:b.preset"): the
+    // entry's path, the folder joined with it, then names another file (or the part after the
+    // colon), which cannot be loaded, and neither can a name ChoosePreset refuses.
+    const std::wstring base = name.substr(0, name.size() - kPresetExtension.size());
+    if (folder / name != entry || !IsValidPresetFileName(base + std::wstring(kPresetExtension))) return std::nullopt;
+    return base;
+}
+
 std::vector<std::wstring> CPresetStore::ListPresets() const {
     std::vector<std::wstring> names;
     std::error_code error;
-    for (fs::directory_iterator entry(GetPresetsFolder(), error), end; !error && entry != end; entry.increment(error)) {
+    const fs::path folder = GetPresetsFolder();
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         std::error_code typeError;
         if (entry->is_directory(typeError)) continue;
-        const std::wstring name = entry->path().filename().wstring();
-        if (EndsWithPresetExtension(name, true)) names.push_back(name.substr(0, name.size() - kPresetExtension.size()));
+        if (std::optional<std::wstring> name = PresetEntryName(folder, entry->path())) names.push_back(std::move(*name));
     }
     return names;
 }

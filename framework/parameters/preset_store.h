@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,12 @@ std::wstring PresetFileName(std::wstring_view enteredName);
 // or any of * ? " < > |.
 bool IsValidPresetFileName(std::wstring_view fileName);
 
+// The combo's name of a file the folder's listing gives as `entry` (the folder joined with the
+// file's name): the name without its ".preset" (any case). Nothing for other files, and for a name
+// that cannot be loaded: one ChoosePreset refuses, or one whose drive colon or backslash made the
+// listing's path name another file ("a:b.preset" names "a:b.preset" on drive A).
+std::optional<std::wstring> PresetEntryName(const std::filesystem::path& folder, const std::filesystem::path& entry);
+
 using PresetMessageSink = std::function<void(std::wstring_view text)>;
 
 class CPresetStore {
@@ -47,7 +54,8 @@ public:
     // The presets folder, created when missing.
     std::filesystem::path GetPresetsFolder() const;
 
-    // Names without ".preset" of the folder's files ending in ".preset" (any case), in listing order.
+    // Names without ".preset" of the folder's files ending in ".preset" (any case), in listing order,
+    // but for those that cannot be loaded (PresetEntryName).
     std::vector<std::wstring> ListPresets() const;
     // The combo's entries: "Default", then ListPresets; and the index of the current preset (compared
     // ignoring case), -1 when there is none or it is not listed.

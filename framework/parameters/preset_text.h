@@ -9,8 +9,8 @@
 
 #include "framework/parameters/parameter_set.h"
 
-// The longest preset the filter writes holds a 255 x 255 BGR sample at up to four characters a
-// byte: about 780,000 characters on one line.
+// The longest preset the filter writes holds an 80 x 80 BGRA sample at up to four characters a
+// byte: about 100,000 characters on one line. The limits leave room for hand-edited files.
 inline constexpr std::size_t kMaxPresetLineLength = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxPresetBytes = std::size_t{2} << 20;
 

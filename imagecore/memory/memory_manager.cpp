@@ -63,8 +63,23 @@ void CMemoryManager::ReleaseLocks(CMemoryBlock* block) {
     }
 }
 
+bool CMemoryManager::WithinLimit(std::size_t more) const {
+    return byteLimit_ == 0 || (statistics_.bytesAllocated <= byteLimit_ && more <= byteLimit_ - statistics_.bytesAllocated);
+}
+
+void CMemoryManager::SetByteLimit(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    byteLimit_ = bytes;
+}
+
+std::size_t CMemoryManager::ByteLimit() const {
+    std::lock_guard lock(mutex_);
+    return byteLimit_;
+}
+
 CMemoryBlock* CMemoryManager::Allocate(std::size_t size, bool zeroFill, EMemoryKind kind, const CallerTag&) {
     std::lock_guard lock(mutex_);
+    if (!WithinLimit(size)) return nullptr;
     std::unique_ptr<CMemoryBlock> block = MakeBlock(Resolve(kind, size));
     if (!block || !block->Allocate(size, zeroFill)) return nullptr;
     Link(block.get());
@@ -83,6 +98,7 @@ bool CMemoryManager::Reallocate(CMemoryBlock* block, std::size_t newSize, bool z
     std::lock_guard lock(mutex_);
     ReleaseLocks(block);
     const std::size_t oldSize = block->Size();
+    if (newSize > oldSize && !WithinLimit(newSize - oldSize)) return false;
     if (!block->Reallocate(oldSize, newSize, zeroFill)) return false;
     statistics_.bytesAllocated = statistics_.bytesAllocated - oldSize + block->Size();
     statistics_.peakBytesAllocated = std::max(statistics_.peakBytesAllocated, statistics_.bytesAllocated);

@@ -29,7 +29,8 @@ public:
                            const CallerTag& tag = CallerTag::current());
     // A block over memory that stays the caller's.
     CMemoryBlock* WrapExternal(void* address, std::size_t size);
-    // Releases every lock first, then grows or shrinks the block.
+    // Releases every lock first, then grows or shrinks the block; a growth beyond the byte limit
+    // fails, the block kept as it was.
     bool Reallocate(CMemoryBlock* block, std::size_t newSize, bool zeroFill);
     // Releases every lock, frees the storage and deletes the block; false (block kept) when the
     // storage cannot be freed.
@@ -51,9 +52,17 @@ public:
     void SetDefaultKind(EMemoryKind kind);
     MemoryStatistics Statistics() const;
 
+    // At most `bytes` in all blocks together (0: no limit of its own): an allocation or growth
+    // beyond it fails as one the system refuses does. It stands in for a host's small address
+    // space where a test needs memory to run out.
+    void SetByteLimit(std::size_t bytes);
+    std::size_t ByteLimit() const;
+
 private:
     CMemoryManager() = default;
     EMemoryKind Resolve(EMemoryKind kind, std::size_t size) const;
+    // Whether `more` bytes fit under the byte limit.
+    bool WithinLimit(std::size_t more) const;
     void Link(CMemoryBlock* block);
     void Unlink(CMemoryBlock* block);
     void ReleaseLocks(CMemoryBlock* block);
@@ -63,4 +72,5 @@ private:
     CMemoryBlock* head_ = nullptr;
     EMemoryKind defaultKind_ = keMemoryVirtual;
     MemoryStatistics statistics_;
+    std::size_t byteLimit_ = 0;
 };

@@ -7,8 +7,13 @@
 
 #include "framework/host/image_copy.h"
 #include "framework/parameters/text_number.h"
+#include "plugin/panel/pattern_geometry.h"
 
 namespace {
+
+static_assert(kMinSampleSide == kMinPatternExtent && kMaxSampleSide == kMaxPatternExtent);
+
+bool IsSampleSide(int32_t side) { return side >= kMinSampleSide && side <= kMaxSampleSide; }
 
 // The formats the text form carries: 8-bit grey and BGR, alpha dropped.
 bool IsSampleTextFormat(int64_t format) { return format == keFormatGrey || format == keFormatBGR; }
@@ -47,8 +52,7 @@ void CRowIteratorParameter::WriteText(std::ostream& stream) const {
     const int32_t height = sample_->GetHeight();
     const CPixelFormat stored(sample_->GetFormat());
     const EFormat format = stored.WithoutAlpha();
-    if (!IsSampleTextFormat(format) || width < 1 || height < 1 || width > kMaxSampleSide || height > kMaxSampleSide)
-        return;
+    if (!IsSampleTextFormat(format) || !IsSampleSide(width) || !IsSampleSide(height)) return;
     const int storedBytes = stored.GetBitsPerPixel() / 8;
     const int writtenBytes = CPixelFormat(format).GetBitsPerPixel() / 8;
 
@@ -69,8 +73,8 @@ void CRowIteratorParameter::WriteText(std::ostream& stream) const {
 }
 
 int CRowIteratorParameter::ReadText(std::string_view text) {
-    const std::optional<int64_t> width = NumberAfter(text, "Width=", 1, kMaxSampleSide);
-    const std::optional<int64_t> height = NumberAfter(text, "Height=", 1, kMaxSampleSide);
+    const std::optional<int64_t> width = NumberAfter(text, "Width=", kMinSampleSide, kMaxSampleSide);
+    const std::optional<int64_t> height = NumberAfter(text, "Height=", kMinSampleSide, kMaxSampleSide);
     const std::optional<int64_t> format = NumberAfter(text, "Format=", 1, keFormatBGRA_f32);
     const std::size_t bitsAt = text.find("Bits:");
     if (!width || !height || !format || !IsSampleTextFormat(*format) || bitsAt == std::string_view::npos)

@@ -2,7 +2,7 @@
 // kept in the registry; a preset carries the whole sample on one line,
 //   "\t<name> : Width=<w> Height=<h> Format=<5 grey | 7 BGR> Bits: <b> <b> ...",
 // every byte of every pixel (colour bytes only) from the top row down, so that loading the preset
-// restores the exact sample. Samples are 1..255 pixels on a side.
+// restores the exact sample. Samples are 21..80 pixels on a side, as the noise pattern is.
 // The current sample is either the parameter's own image (read from a preset) or an image owned by
 // the settings panel, which must outlive the reference; Reset keeps it.
 #pragma once
@@ -10,16 +10,18 @@
 #include "framework/parameters/generic_parameter.h"
 #include "imagecore/image/image_buffer.h"
 
-inline constexpr int32_t kMaxSampleSide = 255;
+inline constexpr int32_t kMinSampleSide = 21;
+inline constexpr int32_t kMaxSampleSide = 80;
 
 class CRowIteratorParameter final : public CGenericParameter {
 public:
     CRowIteratorParameter();
 
-    // Writes no line when there is no sample, or one without pixels or in a format other than
-    // 8-bit grey or BGR (with or without alpha), so a preset keeps its later lines.
+    // Writes no line when there is no sample, or one without pixels, outside 21..80 pixels on a side
+    // (the pattern of an image smaller than that), or in a format other than 8-bit grey or BGR (with
+    // or without alpha), so a preset keeps its later lines and always reads back.
     void WriteText(std::ostream& stream) const override;
-    // 0 when the sample was read. Missing keys, a size outside 1..255, a format other than 5 or 7, or
+    // 0 when the sample was read. Missing keys, a size outside 21..80, a format other than 5 or 7, or
     // a byte that is not a number 0..255: -1, nothing changed. A byte list that ends early leaves the
     // rest of a same-sized own image as it was (zero in a new one).
     int ReadText(std::string_view text) override;

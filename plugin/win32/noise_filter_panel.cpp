@@ -66,6 +66,11 @@ bool CNoiseFilterPanel::OnInitDialog() {
     fineDetailsFrame_.Attach(Handle(), IDC_PANEL_FINE_FRAME);
     impulseFrame_.Attach(Handle(), IDC_PANEL_IMPULSE_FRAME);
     if (patternButton_.Attach(Handle(), IDC_PANEL_PATTERN) && pattern_) patternButton_.SetPattern(&pattern_->Image());
+    blendPicture_.Reset(static_cast<HBITMAP>(LoadImageW(ui::CModule::Instance(), MAKEINTRESOURCEW(IDB_PANEL_BLEND),
+                                                        IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+    if (blendPicture_)
+        SendDlgItemMessageW(Handle(), IDC_PANEL_BLEND_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
+                            reinterpret_cast<LPARAM>(blendPicture_.Get()));
 
     patternRect_ = DefaultPatternRect();
 

@@ -18,6 +18,7 @@
 #include "plugin/panel/panel_logic.h"
 #include "plugin/panel/panel_pattern.h"
 #include "plugin/win32/pattern_button.h"
+#include "ui/gdi.h"
 #include "ui/tooltips.h"
 
 class CNoiseFilterPanel : public CSettingsPanel, private IPanelWindows {
@@ -86,6 +87,9 @@ private:
     controls::CSCheckBoxCtrl fineDetails_;
     controls::CSCheckBoxCtrl impulseNoise_;
     CPatternButton patternButton_;
+    // Shown by the Original/Processed picture, which never frees it: it goes with the panel, whose
+    // window (and the picture with it) has gone by then.
+    ui::CBitmap blendPicture_;
     ui::CToolTips tooltips_;
     // The texts handed out last: the asking tooltip reads them after the notification returns.
     std::wstring tipText_;

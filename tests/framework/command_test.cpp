@@ -91,6 +91,20 @@ TEST_F(Worker, CancelEndsWithFailureAndTheSource) {
     EXPECT_EQ(events.done, 1);
 }
 
+// Why a run failed stays with the command until the next start: its code (memory, a cancel, an
+// engine's refusal), and nothing after a run that succeeded.
+TEST_F(Worker, AFailedRunKeepsItsCode) {
+    command.Release();
+    for (const int32_t code : {int32_t{keErrOutOfMemory}, int32_t{keErrAborted}, int32_t{0}}) {
+        command.failWith = code;
+        ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+        command.WaitForWorker();
+        EXPECT_EQ(command.LastFailure(), code);
+    }
+    EXPECT_EQ(events.failed, 2);
+    EXPECT_EQ(events.done, 1);
+}
+
 TEST_F(Worker, EveryRunIsNumberedAndItsEndCarriesTheNumber) {
     EXPECT_EQ(command.CurrentRun(), 0u);
     ASSERT_EQ(command.StartProcessing().GetCode(), 0);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <optional>
 
 #include "framework/dialogs/final_pass.h"
@@ -14,6 +15,7 @@
 #include "framework/dialogs/run_messages.h"
 #include "framework/dialogs/tool_view_commands.h"
 #include "framework/host/image_copy.h"
+#include "imagecore/memory/memory_manager.h"
 #include "imagecore/startup/core_startup.h"
 #include "tests/framework/gated_command.h"
 
@@ -157,6 +159,32 @@ TEST(FinalPass, OkDuringAPreviewIsAnsweredWhenThePreviewIsDone) {
     EXPECT_EQ(pending.OnRunDone(), ERunEndAction::Close);
 }
 
+// A start or a run that fails for memory is told in a message; when it was the final pass's, the
+// dialog ends for memory too. Other failures (a cancel, an engine's refusal) tell nothing. The
+// pass knows while it starts that a failing start is its own, and only then.
+TEST(FinalPass, AFailureForMemoryIsToldAndEndsTheFinalPass) {
+    struct Case {
+        int32_t code;
+        bool finalPass;
+        EFailureAction action;
+    };
+    for (const Case c : {Case{keErrOutOfMemory, false, EFailureAction::Tell},
+                         Case{keErrOutOfMemory, true, EFailureAction::TellAndClose},
+                         Case{keErrAborted, true, EFailureAction::Nothing}, Case{keErrAborted, false, EFailureAction::Nothing},
+                         Case{keErrNotAllocated, true, EFailureAction::Nothing}, Case{0, true, EFailureAction::Nothing}})
+        EXPECT_EQ(FailureAction(c.code, c.finalPass), c.action) << c.code << " " << c.finalPass;
+
+    CFinalPass pass;
+    EXPECT_FALSE(pass.IsStarting());
+    bool startingInside = false;
+    EXPECT_FALSE(pass.CanClose(true, [&] { return startingInside = pass.IsStarting(), false; }));
+    EXPECT_TRUE(startingInside);
+    EXPECT_FALSE(pass.IsStarting());
+    EXPECT_FALSE(pass.IsPending());  // the pass that could not start is not pending
+    EXPECT_THROW(pass.CanClose(true, []() -> bool { throw std::bad_alloc(); }), std::bad_alloc);
+    EXPECT_FALSE(pass.IsStarting());
+}
+
 ViewGeometry View(IntPoint scroll) {
     ViewGeometry view;
     view.client = {20, 10};
@@ -204,6 +232,50 @@ TEST_F(Runs, PaintAsksForAPreviewOnlyOutsideTheProcessedArea) {
     MarkRunProcessed(command);
     EXPECT_EQ(OnViewPaint(command, second, false), EPreviewTimer::Leave);
     EXPECT_FALSE(command.NeedsProcessing({0, 0, 40, 30}));
+}
+
+// Memory runs out at the start (the run's copy of the image cannot be had): the start fails with
+// the memory code and no worker, nothing is held, and neither a paint of the same area nor the
+// view's timer asks for it again, while another area, or the whole image after a whole-image
+// failure, is asked for as before. Once memory is there, the start runs.
+TEST_F(Runs, AStartThatRunsOutOfMemoryIsNotAskedForAgain) {
+    CMemoryManager& memory = CMemoryManager::Instance();
+    struct Unlimit {
+        CMemoryManager& memory;
+        ~Unlimit() { memory.SetByteLimit(0); }
+    } unlimit{memory};
+    const IntRect first = VisibleImageArea(View({0, 0}));
+    const IntRect second = VisibleImageArea(View({10, 5}));
+    const IntRect whole{0, 0, 40, 30};
+    memory.SetByteLimit(memory.Statistics().bytesAllocated + 64);
+
+    EXPECT_EQ(OnViewPaint(command, first, false), EPreviewTimer::Arm);
+    EXPECT_EQ(command.StartProcessing().GetCode(), keErrOutOfMemory);
+    EXPECT_EQ(command.LastFailure(), keErrOutOfMemory);
+    EXPECT_FALSE(command.IsWorkerRunning());
+    EXPECT_EQ(command.StartedRect(), first);
+    EXPECT_FALSE(command.Result().IsAllocated());
+    EXPECT_TRUE(queue.ends.empty());  // no run, no end message
+    EXPECT_TRUE(FailedForMemory(command, first));
+    EXPECT_EQ(OnViewPaint(command, first, false), EPreviewTimer::Leave);
+    EXPECT_FALSE(FailedForMemory(command, second));
+    EXPECT_EQ(OnViewPaint(command, second, false), EPreviewTimer::Arm);
+
+    command.SetRequestedRect({});
+    EXPECT_EQ(command.StartProcessing().GetCode(), keErrOutOfMemory);
+    EXPECT_TRUE(FailedForMemory(command, {}));
+    EXPECT_TRUE(FailedForMemory(command, whole));
+    EXPECT_EQ(OnViewPaint(command, whole, false), EPreviewTimer::Leave);
+
+    memory.SetByteLimit(0);
+    command.Release();
+    command.SetRequestedRect(first);
+    ASSERT_EQ(command.StartProcessing().GetCode(), 0);
+    command.WaitForWorker();
+    EXPECT_EQ(command.LastFailure(), 0);
+    EXPECT_FALSE(FailedForMemory(command, first));
+    ASSERT_EQ(queue.ends.size(), 1u);
+    EXPECT_TRUE(queue.ends[0].done);
 }
 
 TEST(ToolView, MouseActionsFollowTheTool) {

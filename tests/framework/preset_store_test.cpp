@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+
 #include "framework/parameters/preset_store.h"
 #include "framework/parameters/typed_parameters.h"
 
@@ -97,6 +98,39 @@ TEST_F(PresetStore, ListingTakesPresetFilesOfAnyCaseOnly) {
     fs::create_directory(Folder() / "dir.preset");
     EXPECT_EQ(SortedPresets(), std::vector<std::wstring>{L"old"});
 }
+
+// Named with a drive colon or a backslash, a file's path (the folder joined with its name, as the
+// listing makes it) names another file, or the part after the colon: such presets cannot be loaded,
+// so they are not listed, neither by a part of their name nor whole; nor are names that
+// ChoosePreset refuses. The paths are those a listing gives on this system.
+TEST_F(PresetStore, EntriesThatCannotBeLoadedAreNotNamed) {
+    const fs::path folder = Folder();
+    const struct {
+        const wchar_t* file;
+        const wchar_t* listed;  // null: left out
+    } cases[] = {
+        {L"plain.preset", L"plain"}, {L"old.PRESET", L"old"},  {L"a:b.preset", nullptr}, {L"e:f:g.preset", nullptr},
+        {L"c\\d.preset", nullptr},  {L"CON.preset", nullptr}, {L"a*b.preset", nullptr},  {L"notes.txt", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::wstring> name = PresetEntryName(folder, folder / c.file);
+        EXPECT_EQ(name.has_value(), c.listed != nullptr) << fs::path(c.file).string();
+        if (name && c.listed) {
+            EXPECT_EQ(*name, c.listed);
+        }
+    }
+}
+
+#ifndef _WIN32
+// Where the file system takes such names, the listing beside a plain preset shows the plain one.
+TEST_F(PresetStore, ListingLeavesOutFilesWithAColonOrABackslash) {
+    store_.GetPresetsFolder();
+    for (const char* name : {"plain.preset", "a:b.preset", "c\\d.preset", "e:f:g.preset"})
+        WriteFile(Folder() / name, "Velmora\n");
+    EXPECT_EQ(SortedPresets(), std::vector<std::wstring>{L"plain"});
+    EXPECT_EQ(store_.GetComboEntries().names, (std::vector<std::wstring>{L"Default", L"plain"}));
+}
+#endif
 
 TEST_F(PresetStore, BadNamesAreRefusedAndWriteNothing) {
     const wchar_t* names[] = {

@@ -154,6 +154,41 @@ TEST_F(MemoryTest, StatisticsCountBlocksBytesAndPeaks) {
     manager_.Free(empty);
 }
 
+// A byte limit makes memory run out as a small address space does: blocks and growth beyond it are
+// refused (the page store's as out of memory), what is within it is had, and a freed block makes
+// room again. Image buffers built on the store see the same failure.
+TEST_F(MemoryTest, AByteLimitRefusesWhatGoesBeyondIt) {
+    const std::size_t inUse = manager_.Statistics().bytesAllocated;
+    struct Unlimit {
+        CMemoryManager& manager;
+        ~Unlimit() { manager.SetByteLimit(0); }
+    } unlimit{manager_};
+    manager_.SetByteLimit(inUse + 100000);
+    EXPECT_EQ(manager_.ByteLimit(), inUse + 100000);
+    CMemoryBlock* a = manager_.Allocate(60000, false, keMemoryVirtual);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(manager_.Allocate(60000, false, keMemoryHeap), nullptr);
+    EXPECT_EQ(manager_.Statistics().bytesAllocated, inUse + 60000);
+    EXPECT_FALSE(manager_.Reallocate(a, 120000, false));
+    EXPECT_EQ(a->Size(), 60000u);
+    EXPECT_TRUE(manager_.Reallocate(a, 100000, false));
+    EXPECT_TRUE(manager_.Reallocate(a, 10000, false));  // shrinking is always had
+    try {
+        PageStore().Create(95000, false, keMemoryAutomatic);
+        ADD_FAILURE() << "a block beyond the limit was made";
+    } catch (const CJException& error) {
+        EXPECT_EQ(error.Code(), keErrOutOfMemory);
+    }
+    CMemoryBlock* b = manager_.Allocate(90000, false, keMemoryHeap);
+    EXPECT_NE(b, nullptr);
+    EXPECT_TRUE(manager_.Free(b));
+    EXPECT_TRUE(manager_.Free(a));
+    manager_.SetByteLimit(0);
+    CMemoryBlock* large = manager_.Allocate(1000000, false, keMemoryVirtual);
+    EXPECT_NE(large, nullptr);
+    EXPECT_TRUE(manager_.Free(large));
+}
+
 TEST_F(MemoryTest, GlobalHandlesMoveInAndOut) {
     platform::GlobalHandle handle = platform::GlobalAllocMovable(16, false);
     std::memcpy(platform::GlobalLockHandle(handle), "fifteen letters", 16);

@@ -4,15 +4,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
 #include "framework/parameters/parameter_set.h"
+#include "framework/parameters/preset_store.h"
 #include "framework/parameters/preset_text.h"
 #include "framework/parameters/typed_parameters.h"
 #include "plugin/noise_filter_command.h"
 #include "plugin/parameters/noise_profile_parameter.h"
 #include "plugin/parameters/row_iterator_parameter.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -89,20 +95,31 @@ TEST(NoiseProfileParameter, LivesInMemoryOnly) {
     EXPECT_FALSE(other.IsEmpty());
 }
 
+// The value text of a sample line: its size, its format and the bytes given (the rest left out).
+std::string SampleText(int32_t width, int32_t height, int format, const std::string& bytes) {
+    return "Width=" + std::to_string(width) + " Height=" + std::to_string(height) + " Format=" + std::to_string(format) +
+           " Bits: " + bytes;
+}
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
 TEST(RowIteratorParameter, WritesTheSampleBytes) {
-    CImageBuffer sample = Counting(2, 1, keFormatBGR);
+    CImageBuffer sample = Counting(21, 21, keFormatBGR);
     CRowIteratorParameter parameter = Named();
     EXPECT_EQ(Line(parameter), "");  // no sample: no line
     parameter.SetData(&sample);
-    EXPECT_EQ(Line(parameter), "\tNoiseSampleIterator :  Width=2 Height=1 Format=7 Bits: 1 2 3 4 5 6\n");
+    const std::string line = Line(parameter);
+    EXPECT_TRUE(StartsWith(line, "\tNoiseSampleIterator :  Width=21 Height=21 Format=7 Bits: 1 2 3 4 5 6 ")) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 21 * 21 * 3 + 6);
+    EXPECT_EQ(line.back(), '\n');
 
-    CImageBuffer grey = Counting(1, 2, keFormatGreyA, 200);
+    CImageBuffer grey = Counting(21, 80, keFormatGreyA, 200);
     parameter.SetData(&grey);
-    EXPECT_EQ(Line(parameter), "\tNoiseSampleIterator :  Width=1 Height=2 Format=5 Bits: 200 202\n");
+    EXPECT_TRUE(StartsWith(Line(parameter), "\tNoiseSampleIterator :  Width=21 Height=80 Format=5 Bits: 200 202 204 "));
 }
 
 TEST(RowIteratorParameter, AlphaIsDroppedAndReadsBackAsBGR) {
-    CImageBuffer sample = Counting(3, 2, keFormatBGRA);
+    CImageBuffer sample = Counting(21, 21, keFormatBGRA);
     CRowIteratorParameter written = Named();
     written.SetData(&sample);
     const std::string line = Line(written);
@@ -112,48 +129,68 @@ TEST(RowIteratorParameter, AlphaIsDroppedAndReadsBackAsBGR) {
     ASSERT_EQ(read.ReadText(line.substr(line.find(":") + 1, line.size() - line.find(":") - 2)), kParamOk);
     ASSERT_NE(read.GetData(), nullptr);
     EXPECT_EQ(read.GetData()->GetFormat(), keFormatBGR);
-    EXPECT_EQ(Bytes(*read.GetData()), (std::vector<uint8_t>{1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, 17, 18, 19, 21, 22, 23}));
+    const std::vector<uint8_t> bytes = Bytes(*read.GetData());
+    ASSERT_EQ(bytes.size(), 21u * 21u * 3u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 18),
+              (std::vector<uint8_t>{1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, 17, 18, 19, 21, 22, 23}));
 }
 
 TEST(RowIteratorParameter, SamplesItCannotCarryWriteNoLine) {
     CRowIteratorParameter parameter = Named();
     CImageBuffer empty;
-    CImageBuffer wide = Counting(256, 1, keFormatGrey);
-    CImageBuffer deep = Counting(2, 2, keFormatBGR_u16);
-    for (const CImageBuffer* sample : {&empty, &wide, &deep}) {
+    CImageBuffer wide = Counting(256, 21, keFormatGrey);
+    CImageBuffer deep = Counting(21, 21, keFormatBGR_u16);
+    // The pattern of an image smaller than 21 pixels, and samples larger than a pattern can be:
+    // text that would not read back.
+    CImageBuffer narrow = Counting(20, 21, keFormatGrey);
+    CImageBuffer low = Counting(21, 5, keFormatBGR);
+    CImageBuffer tall = Counting(21, 81, keFormatBGR);
+    for (const CImageBuffer* sample : {&empty, &wide, &deep, &narrow, &low, &tall}) {
         parameter.SetData(sample);
         EXPECT_EQ(Line(parameter), "");
     }
 }
 
-TEST(RowIteratorParameter, ReadsSizesFromOneTo255) {
+// The pattern's sizes, 21 to 80 pixels a side, as everywhere else.
+TEST(RowIteratorParameter, ReadsSizesFrom21To80) {
     CRowIteratorParameter parameter = Named();
-    EXPECT_EQ(parameter.ReadText("Width=255 Height=1 Format=5 Bits: 9"), kParamOk);
-    EXPECT_EQ(parameter.GetData()->GetWidth(), 255);
+    EXPECT_EQ(parameter.ReadText(SampleText(80, 21, 5, "9")), kParamOk);
+    EXPECT_EQ(parameter.GetData()->GetWidth(), 80);
+    EXPECT_EQ(parameter.GetData()->GetHeight(), 21);
     EXPECT_EQ(Row(*parameter.GetData(), 0)[0], 9);
-    EXPECT_EQ(Row(*parameter.GetData(), 0)[254], 0);  // the rest of a new image is zero
-    EXPECT_EQ(parameter.ReadText("  Width=2   Height=1\tFormat=7 Bits:  1   2 3\t4  5 6  "), kParamOk);
-    EXPECT_EQ(Bytes(*parameter.GetData()), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Row(*parameter.GetData(), 20)[79], 0);  // the rest of a new image is zero
+    EXPECT_EQ(parameter.ReadText(SampleText(21, 80, 5, "9")), kParamOk);
+    EXPECT_EQ(parameter.GetData()->GetHeight(), 80);
+    EXPECT_EQ(parameter.ReadText("  Width=21   Height=21\tFormat=7 Bits:  1   2 3\t4  5 6  "), kParamOk);
+    const std::vector<uint8_t> bytes = Bytes(*parameter.GetData());
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 7), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 0}));
 }
 
 TEST(RowIteratorParameter, DamagedTextChangesNothing) {
     const char* texts[] = {
-        "Width=256 Height=1 Format=5 Bits: 1",
-        "Width=0 Height=1 Format=5 Bits: 1",
-        "Width=1 Height=99999999999999999999 Format=5 Bits: 1",
-        "Width=1 Height=1 Format=8 Bits: 1 2 3 4",
-        "Width=1 Height=1 Format=6 Bits: 1 2",
-        "Width=1 Height=1 Format=10 Bits: 1 2",
-        "Width=1 Height=1 Bits: 1",
-        "Height=1 Format=5 Bits: 1",
-        "Width=1 Height=1 Format=5 1",
-        "Width=1 Height=1 Format=5 Bits: 256",
-        "Width=2 Height=1 Format=5 Bits: 1 x",
-        "Width=2 Height=1 Format=5 Bits: 1 2x",
-        "Width=2 Height=1 Format=5 Bits: -1 2",
-        "Width=x Height=1 Format=5 Bits: 1",
+        // Sizes a pattern cannot have, the smallest and largest the text form once took among them.
+        "Width=1 Height=1 Format=5 Bits: 1",
+        "Width=255 Height=255 Format=5 Bits: 1",
+        "Width=20 Height=21 Format=5 Bits: 1",
+        "Width=21 Height=20 Format=5 Bits: 1",
+        "Width=81 Height=21 Format=7 Bits: 1",
+        "Width=21 Height=81 Format=7 Bits: 1",
+        "Width=256 Height=21 Format=5 Bits: 1",
+        "Width=0 Height=21 Format=5 Bits: 1",
+        "Width=21 Height=99999999999999999999 Format=5 Bits: 1",
+        "Width=21 Height=21 Format=8 Bits: 1 2 3 4",
+        "Width=21 Height=21 Format=6 Bits: 1 2",
+        "Width=21 Height=21 Format=10 Bits: 1 2",
+        "Width=21 Height=21 Bits: 1",
+        "Height=21 Format=5 Bits: 1",
+        "Width=21 Height=21 Format=5 1",
+        "Width=21 Height=21 Format=5 Bits: 256",
+        "Width=21 Height=21 Format=5 Bits: 1 x",
+        "Width=21 Height=21 Format=5 Bits: 1 2x",
+        "Width=21 Height=21 Format=5 Bits: -1 2",
+        "Width=x Height=21 Format=5 Bits: 1",
     };
-    CImageBuffer panelSample = Counting(2, 2, keFormatGrey);
+    CImageBuffer panelSample = Counting(21, 21, keFormatGrey);
     CRowIteratorParameter parameter = Named();
     parameter.SetData(&panelSample);
     for (const char* text : texts) {
@@ -164,21 +201,25 @@ TEST(RowIteratorParameter, DamagedTextChangesNothing) {
 
 TEST(RowIteratorParameter, AShortByteListKeepsTheOldPixelsOfTheSameSize) {
     CRowIteratorParameter parameter = Named();
-    ASSERT_EQ(parameter.ReadText("Width=2 Height=2 Format=5 Bits: 1 2 3 4"), kParamOk);
+    auto first = [](const CImageBuffer& image, std::size_t n) {
+        const std::vector<uint8_t> bytes = Bytes(image);
+        return std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(n));
+    };
+    ASSERT_EQ(parameter.ReadText(SampleText(21, 21, 5, "1 2 3 4")), kParamOk);
     const std::unique_ptr<CGenericParameter> clone = parameter.Clone();
-    ASSERT_EQ(parameter.ReadText("Width=2 Height=2 Format=5 Bits: 9 8 7"), kParamOk);
-    EXPECT_EQ(Bytes(*parameter.GetData()), (std::vector<uint8_t>{9, 8, 7, 4}));
+    ASSERT_EQ(parameter.ReadText(SampleText(21, 21, 5, "9 8 7")), kParamOk);
+    EXPECT_EQ(first(*parameter.GetData(), 5), (std::vector<uint8_t>{9, 8, 7, 4, 0}));
     // The clone shared the old pixels; the new read did not write into them.
     const auto& old = static_cast<const CRowIteratorParameter&>(*clone);
-    EXPECT_EQ(Bytes(*old.GetData()), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(first(*old.GetData(), 5), (std::vector<uint8_t>{1, 2, 3, 4, 0}));
 
-    ASSERT_EQ(parameter.ReadText("Width=2 Height=1 Format=7 Bits: 5"), kParamOk);
-    EXPECT_EQ(Bytes(*parameter.GetData()), (std::vector<uint8_t>{5, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(parameter.ReadText(SampleText(21, 21, 7, "5")), kParamOk);
+    EXPECT_EQ(first(*parameter.GetData(), 6), (std::vector<uint8_t>{5, 0, 0, 0, 0, 0}));
 }
 
 TEST(RowIteratorParameter, ClonesAndCopiesReferToTheSameSample) {
     CRowIteratorParameter parameter = Named();
-    ASSERT_EQ(parameter.ReadText("Width=1 Height=1 Format=5 Bits: 42"), kParamOk);
+    ASSERT_EQ(parameter.ReadText(SampleText(21, 21, 5, "42")), kParamOk);
     std::unique_ptr<CGenericParameter> clone = parameter.Clone();
     EXPECT_EQ(clone->GetName(), "NoiseSampleIterator");
     EXPECT_TRUE(clone->Equals(parameter));
@@ -269,7 +310,7 @@ TEST(FilterPreset, CarriesTheSampleAndTheSettings) {
 TEST(FilterPreset, ADamagedSampleLineChangesNoParameter) {
     CParameterSet set = FilterSet();
     set.GetParameter(2)->SetInteger(90);
-    std::istringstream text("Velmora\n\tNoiseSampleIterator :  Width=1 Height=1 Format=8 Bits: 1 2 3 4\n"
+    std::istringstream text("Velmora\n\tNoiseSampleIterator :  Width=21 Height=21 Format=8 Bits: 1 2 3 4\n"
                             "\tStrength : 10\n");
     EXPECT_EQ(ReadPreset(text, set), kPresetUnreadable);
     EXPECT_EQ(set.GetParameter(2)->GetInteger(), 90);
@@ -308,6 +349,46 @@ TEST(FilterSettings, EachRegistryValueLoadsOnItsOwn) {
                     << damaged.name << " damaged (type " << damage.type << "): " << s.name;
         }
     }
+}
+
+// A preset file whose sample no pattern can be (a 1 x 1 or a 255 x 255 one, as the text form once
+// took): choosing it says "Can't load the selected preset" and leaves the settings, the sample and
+// the current preset as they were. The 21 x 80 one beside them loads.
+TEST(FilterPreset, ASampleOutsideThePatternSizesIsRefusedWithThePresetsMessage) {
+    const fs::path root = fs::temp_directory_path() / ("velmora-sample-presets-" + std::to_string(std::random_device{}()));
+    std::vector<std::wstring> messages;
+    CPresetStore store(root / "Presets", [&](std::wstring_view text) { messages.emplace_back(text); });
+    auto write = [&](const char* name, int32_t width, int32_t height) {
+        std::ofstream stream(store.GetPresetsFolder() / name, std::ios::binary);
+        stream << "Velmora\n\tNoiseSampleIterator :  " << SampleText(width, height, 5, "7 8 9") << "\n\tStrength : 10\n";
+    };
+    write("tiny.preset", 1, 1);
+    write("huge.preset", 255, 255);
+    write("narrow.preset", 20, 40);
+    write("pattern.preset", 21, 80);
+
+    CParameterSet set = FilterSet();
+    CImageBuffer panelSample = Counting(40, 40, keFormatBGR);
+    auto* sample = static_cast<CRowIteratorParameter*>(set.GetParameter(1));
+    sample->SetData(&panelSample);
+    set.GetParameter(2)->SetInteger(90);
+    for (const wchar_t* name : {L"tiny", L"huge", L"narrow"}) {
+        messages.clear();
+        EXPECT_EQ(store.ChoosePreset(name, set), kPresetUnreadable) << fs::path(name).string();
+        EXPECT_EQ(messages, std::vector<std::wstring>{std::wstring(kCantLoadPresetText)});
+        EXPECT_EQ(set.GetParameter(2)->GetInteger(), 90);
+        EXPECT_EQ(sample->GetData(), &panelSample);
+        EXPECT_TRUE(store.GetCurrentName().empty());
+    }
+    messages.clear();
+    ASSERT_EQ(store.ChoosePreset(L"pattern", set), kPresetOk);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(set.GetParameter(2)->GetInteger(), 10);
+    ASSERT_NE(sample->GetData(), nullptr);
+    EXPECT_EQ(sample->GetData()->GetWidth(), 21);
+    EXPECT_EQ(sample->GetData()->GetHeight(), 80);
+    std::error_code error;
+    fs::remove_all(root, error);
 }
 
 }  // namespace

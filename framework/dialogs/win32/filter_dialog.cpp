@@ -306,9 +306,25 @@ void CFilterDialog::OnProcessingDone() {
 }
 
 void CFilterDialog::OnProcessingFailed() {
+    const bool final_pass = m_final_pass.IsPending();
     m_images.RestoreLastGood();
     if (m_panel) m_panel->OnProcessingFailed();
     m_final_pass.OnRunFailed();
+    if (Command()) OnFailure(Command()->LastFailure(), final_pass);
+}
+
+void CFilterDialog::OnStartFailed(int32_t code) { OnFailure(code, m_final_pass.IsStarting()); }
+
+void CFilterDialog::OnFailure(int32_t code, bool final_pass) {
+    const EFailureAction action = FailureAction(code, final_pass);
+    if (action == EFailureAction::Nothing) return;
+    // One message at a time: a failure while it shows is the same news.
+    if (!m_telling_failure) {
+        m_telling_failure = true;
+        MessageBoxW(Handle(), kOutOfMemoryText, Title().c_str(), MB_OK | MB_ICONWARNING);
+        m_telling_failure = false;
+    }
+    if (action == EFailureAction::TellAndClose) EndDialog(kFilterDialogOutOfMemory);
 }
 
 void CFilterDialog::OnOK() {

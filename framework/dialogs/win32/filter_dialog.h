@@ -2,7 +2,9 @@
 // the presets row (and its Save Preset dialog), the preferences button, the placement and size
 // memory in the preference parameters (saved when the dialog object goes, after OK or Cancel), and
 // OK, which closes at once when the panel says the result is complete and otherwise after the
-// final pass the panel starts; while that pass is pending no other run starts. The image set's
+// final pass the panel starts; while that pass is pending no other run starts. A start or run that
+// fails for memory says so in a message box; when it was the final pass's, the dialog ends with
+// kFilterDialogOutOfMemory. The image set's
 // working image is only ever replaced (CDialogImages). The owner sets the default size, command,
 // image set and panel before Run, and the dialog object lives for one run. Dialog thread only.
 #pragma once
@@ -26,6 +28,9 @@
 
 // The dialog's end when its initialisation failed: it closed without running half-built.
 inline constexpr int kFilterDialogInitFailed = -3;
+// The dialog's end when the final pass after OK could not be had for lack of memory (after saying
+// so): the host is to hear of memory.
+inline constexpr int kFilterDialogOutOfMemory = -4;
 
 // The presets of the module's presets folder, one store for as long as the module is loaded, so
 // that the preset one dialog run made current is still current in the next.
@@ -69,6 +74,7 @@ public:
 
     void OnProcessingDone() override;
     void OnProcessingFailed() override;
+    void OnStartFailed(int32_t code) override;
     int StartProcessing(bool delayed) override;
     void OnZoomChanged(double zoom, double old_zoom) override;
 
@@ -95,7 +101,9 @@ protected:
     void OnSize(int client_width, int client_height) override;
     IntSize MinimumTrackingSize() const override;
     std::wstring ToolTipText(int id) override;
-    bool MayStart() const override { return !m_final_pass.IsPending(); }
+    // Nothing starts while the final pass is pending, nor while the out-of-memory message shows
+    // (its own message loop would let the timers start runs that fail again).
+    bool MayStart() const override { return !m_final_pass.IsPending() && !m_telling_failure; }
     virtual void OnOK();
 
 private:
@@ -108,6 +116,9 @@ private:
     int SelectedPreset() const;
     CPresetStore& Presets();
     void RememberControlRects();
+    // A start or run that failed with `code`: the message for memory, and the end for memory when
+    // it was the final pass.
+    void OnFailure(int32_t code, bool final_pass);
 
     CDialogImages m_images;
     CSettingsPanel* m_panel = nullptr;
@@ -133,4 +144,5 @@ private:
     PreferencesRunner m_preferences_runner;
     ui::CToolTips m_tooltips;
     bool m_initialised = false;
+    bool m_telling_failure = false;
 };

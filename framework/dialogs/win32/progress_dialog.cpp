@@ -51,7 +51,10 @@ bool CProgressDialog::OnStartTimer() {
     if (!m_command || !MayStart()) return false;
     m_command->CancelAndWait();
     m_command->Request().listener = m_listener.get();
-    return m_command->StartProcessing().GetCode() == 0;
+    const int32_t code = m_command->StartProcessing().GetCode();
+    if (code == 0) return true;
+    if (code != kCommandBusy) OnStartFailed(code);
+    return false;
 }
 
 void CProgressDialog::ClearProgress() {

@@ -27,6 +27,9 @@ public:
 
     virtual void OnProcessingDone() {}
     virtual void OnProcessingFailed() {}
+    // The command could not start a run (not for a run still going): `code` says why, 102 for
+    // memory (CGenericCommand::LastFailure).
+    virtual void OnStartFailed(int32_t code) {}
     // Delayed: a start timer of kStartDelayMs (a pending one is set again); 0, or -1 when no timer
     // can be set. Immediate: the start happens now; 0.
     virtual int StartProcessing(bool delayed);

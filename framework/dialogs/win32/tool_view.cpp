@@ -121,6 +121,10 @@ LRESULT CToolView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_TIMER:
             if (wparam != kPreviewTimerId) break;
             KillPreviewTimer();
+            // Armed before a run on this area failed for memory, it asks for nothing now.
+            if (CGenericCommand* command = owner_ ? owner_->GetCommand() : nullptr;
+                command && FailedForMemory(*command, command->RequestedRect()))
+                return 0;
             SendToPanel(kMsgStartPreview);
             return 0;
         case WM_DESTROY:

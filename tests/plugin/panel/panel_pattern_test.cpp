@@ -51,14 +51,15 @@ TEST_F(PanelPattern, CutsTheRectangleAndParameterOneRefersToItWhileThePanelLives
 }
 
 TEST_F(PanelPattern, APresetsSampleIsShownAndOutlivesThePanel) {
-    ASSERT_EQ(sample.ReadText("Width=3 Height=1 Format=5 Bits: 7 8 9"), 0);
+    ASSERT_EQ(sample.ReadText("Width=21 Height=22 Format=5 Bits: 7 8 9"), 0);
     const CImageBuffer* own = sample.GetData();
     {
         CPanelPattern pattern(sample);
         ASSERT_EQ(pattern.Rebuild(source, {0, 0, 10, 10}, false), 0);
         EXPECT_TRUE(pattern.ShowsPresetSample());
         EXPECT_EQ(pattern.Sample(), own);
-        ASSERT_EQ(pattern.Image().GetWidth(), 3);
+        ASSERT_EQ(pattern.Image().GetWidth(), 21);
+        ASSERT_EQ(pattern.Image().GetHeight(), 22);
         EXPECT_EQ(Row(pattern.Image(), 0)[2], 9);
     }
     EXPECT_EQ(sample.GetData(), own);

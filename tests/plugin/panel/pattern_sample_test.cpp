@@ -189,12 +189,12 @@ TEST(PatternSample, ClosingPanelForgetsItsImageButNotAPresetsSample) {
     EXPECT_EQ(sample->GetData(), nullptr);
 
     // A preset's sample is the parameter's own image: another panel closing leaves it.
-    ASSERT_EQ(sample->ReadText("Width=2 Height=1 Format=5 Bits: 7 9"), 0);
+    ASSERT_EQ(sample->ReadText("Width=23 Height=21 Format=5 Bits: 7 9"), 0);
     const CImageBuffer* fromPreset = sample->GetData();
     ASSERT_NE(fromPreset, nullptr);
     ReleasePanelSample(*sample, patternImage);
     EXPECT_EQ(sample->GetData(), fromPreset);
-    EXPECT_EQ(fromPreset->GetWidth(), 2);
+    EXPECT_EQ(fromPreset->GetWidth(), 23);
 }
 
 }  // namespace
