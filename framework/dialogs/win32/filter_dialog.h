@@ -100,6 +100,7 @@ private:
     int SelectedPreset() const;
     CPresetStore& Presets();
     void RememberControlRects();
+    void ArrangeTabOrder();
 
     CDialogImages m_images;
     CSettingsPanel* m_panel = nullptr;
