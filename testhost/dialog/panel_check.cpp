@@ -319,8 +319,8 @@ public:
     void Keys() {
         const HWND first = Control(IDC_PANEL_STRENGTH_EDIT);
         HWND focus = nullptr;
-        Expect(drive::WaitUntil([&] { return InFirstSetting(focus = FocusOf(dialog_)); }),
-               "the focus opens on the first setting (it is on " + Describe(focus) + ")");
+        const bool opened = drive::WaitUntil([&] { return InFirstSetting(focus = FocusOf(dialog_)); });
+        Expect(opened, "the focus opens on the first setting (it is on " + Describe(focus) + ")");
         Expect(AwaitFirstPreview(), "the first preview ends");
         focus = FocusOf(dialog_);
         Expect(InFirstSetting(focus), "the focus is on the first setting after the first preview (it is on " +
