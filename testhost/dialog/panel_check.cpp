@@ -321,6 +321,10 @@ public:
         HWND focus = nullptr;
         const bool opened = drive::WaitUntil([&] { return InFirstSetting(focus = FocusOf(dialog_)); });
         Expect(opened, "the focus opens on the first setting (it is on " + Describe(focus) + ")");
+        drive::WaitUntil([&] { return GetForegroundWindow() == dialog_; }, 2000);
+        drive::RealKey(VK_SPACE);
+        if (!StaysOpen()) return Fail("Space right after the dialog opened ended it");
+        Expect(true, "Space right after the dialog opens leaves it open");
         Expect(AwaitFirstPreview(), "the first preview ends");
         focus = FocusOf(dialog_);
         Expect(InFirstSetting(focus), "the focus is on the first setting after the first preview (it is on " +
