@@ -38,6 +38,7 @@ constexpr int kPresetCombo = 1006;
 constexpr int kSavePreset = 1007;
 constexpr int kDeletePreset = 1008;
 constexpr int kPreferences = 1027;
+constexpr UINT kStartPreviewMessage = 0x402;  // the view's request for a preview, to the panel
 constexpr int kHelp = 32651;
 constexpr int kPresetName = 1010;  // the Save Preset dialog's edit
 constexpr UINT kToolbarChildId = 0xE800;
@@ -313,9 +314,10 @@ public:
     // then the presets row, OK, Cancel, Help and the preferences button, and Shift+Tab the same way
     // back; the presets row's controls show their tooltips; the Save button draws its focus when
     // tabbed to, and Space there opens Save Preset over the middle of the dialog, which Escape
-    // closes; Space on the first setting, after opening and after panning the view, leaves the
-    // dialog open; and Enter on the slider below it ends it with OK (the run's result and bytes are
-    // checked at the end).
+    // closes; a preview that starts while OK has the focus (and disables it) leaves the focus on the
+    // first setting; Space on the first setting, right after opening, later and after panning the
+    // view, leaves the dialog open; and Enter on the slider below it ends it with OK (the run's
+    // result and bytes are checked at the end).
     void Keys() {
         const HWND first = Control(IDC_PANEL_STRENGTH_EDIT);
         HWND focus = nullptr;
@@ -383,8 +385,20 @@ public:
             }
         }
 
-        // Back on the first setting, Space does not end the dialog; nor after panning the view.
+        // A preview that starts while OK has the focus disables OK: the focus goes to the first
+        // setting, not on to Cancel, where Space would end the dialog.
         drive::WaitUntil([&] { return GetForegroundWindow() == dialog_; }, 2000);
+        if (TabTo(Ok())) {
+            const std::size_t from = EventsOf(run_).size();
+            PostMessageW(panel_, kStartPreviewMessage, 0, 0);
+            Expect(AwaitPreviewAfter(from) && AwaitOkBack(from), "a preview asked for while OK has the focus runs");
+            focus = FocusOf(dialog_);
+            Expect(InFirstSetting(focus), "and leaves the focus on the first setting (it is on " + Describe(focus) + ")");
+        } else {
+            Fail("Tab does not reach OK");
+        }
+
+        // Back on the first setting, Space does not end the dialog; nor after panning the view.
         const bool home = TabTo(first);
         Expect(home, "Tab comes round to the first setting again");
         drive::RealKey(VK_SPACE);
@@ -411,8 +425,16 @@ public:
         Expect(drive::WaitUntil([&] { return !IsWindow(dialog_); }, 30000), "Enter on the slider ends the dialog");
     }
 
-private:
+    // Escape, from the strength slider (which takes every other key), is Cancel: the run answers
+    // -128 (checked at the end).
+    void Escape() {
+        Expect(AwaitFirstPreview(), "the first preview ends");
+        Expect(TabTo(Control(IDC_PANEL_STRENGTH_SLIDER)), "Tab goes on to the strength slider");
+        drive::RealKey(VK_ESCAPE);
+        Expect(drive::WaitUntil([&] { return !IsWindow(dialog_); }, 10000), "Escape on the slider ends the dialog");
+    }
 
+private:
     // ---- the keys run's parts
 
     static HWND FocusOf(HWND window) {
@@ -810,6 +832,7 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
         {"controls", [](CPanelWatcher& w) { w.Controls(); }, IDOK},
         {"preset-saved", [](CPanelWatcher& w) { w.SavePresetWithPattern(); }, IDOK},
         {"preset-loaded", [](CPanelWatcher& w) { w.LoadPresetWithPattern(); }, IDOK},
+        {"escape", [](CPanelWatcher& w) { w.Escape(); }, IDCANCEL},
     };
     constexpr int kRuns = static_cast<int>(std::size(scenarios));
     struct Outcome {
@@ -849,8 +872,9 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
         failures += holds ? 0 : 1;
     };
     for (int i = 0; i < kRuns; ++i)
-        report(scenarios[i].name, outcomes[i].run.result == 0,
-               "OK writes the result (the filter answered " + std::to_string(outcomes[i].run.result) + ")");
+        report(scenarios[i].name, outcomes[i].run.result == (scenarios[i].answer == IDOK ? 0 : -128),
+               std::string(scenarios[i].answer == IDOK ? "OK writes the result" : "Cancel writes nothing") +
+                   " (the filter answered " + std::to_string(outcomes[i].run.result) + ")");
     report("keys", outcomes[1].image.samples == outcomes[0].image.samples,
            "Enter writes the bytes that OK wrote for the same settings");
     const ScriptValues& recorded = outcomes[2].run.recorded;
