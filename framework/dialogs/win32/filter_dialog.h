@@ -3,8 +3,10 @@
 // memory in the preference parameters (saved when the dialog object goes, after OK or Cancel), and
 // OK, which closes at once when the panel says the result is complete and otherwise after the
 // final pass the panel starts; while that pass is pending no other run starts. The image set's
-// working image is only ever replaced (CDialogImages). The owner sets the default size, command,
-// image set and panel before Run, and the dialog object lives for one run. Dialog thread only.
+// working image is only ever replaced (CDialogImages). The focus opens on the panel's first setting,
+// and Tab runs through the panel, the presets row, OK, Cancel, Help and the preferences button
+// (dialog_order.h). The owner sets the default size, command, image set and panel before Run, and
+// the dialog object lives for one run. Dialog thread only.
 #pragma once
 
 #include <functional>
