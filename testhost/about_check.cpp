@@ -18,6 +18,7 @@ namespace {
 
 constexpr int16_t kSelectorAbout = 0;
 constexpr int kFirstLine = 1014;
+constexpr int kCloseHint = 1018;
 
 std::string Narrow(const std::wstring& text) {
     std::string narrow;
@@ -56,12 +57,20 @@ int AboutMain(const std::filesystem::path& modulePath) {
     };
 
     std::array<std::wstring, 4> lines;
-    bool shown = false, closed = false, ownerless = false;
+    std::wstring hint;
+    bool shown = false, closed = false, ownerless = false, hintInside = false;
     std::thread watcher([&] {
         HWND box = FindBox();
         if (!(shown = box != nullptr)) return;
         ownerless = GetWindow(box, GW_OWNER) == nullptr;
         for (int i = 0; i < 4; ++i) lines[std::size_t(i)] = drive::Text(GetDlgItem(box, kFirstLine + i));
+        const HWND hintLine = GetDlgItem(box, kCloseHint);
+        hint = drive::Text(hintLine);
+        RECT client{}, below{};
+        GetClientRect(box, &client);
+        below = drive::RectIn(hintLine, box);
+        const RECT last = drive::RectIn(GetDlgItem(box, kFirstLine + 3), box);
+        hintInside = hintLine && IsWindowVisible(hintLine) && below.top >= last.bottom && below.bottom <= client.bottom;
         PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
         PostMessageW(box, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
         closed = drive::WaitUntil([&] { return !IsWindow(box); });
@@ -82,6 +91,9 @@ int AboutMain(const std::filesystem::path& modulePath) {
           "line 2 is the copyright and the company");
     check(lines[2] == L"Brimfold Software", "line 3 is the trademarks");
     check(!lines[3].empty() && lines[3] != L"Plugin description", "line 4 is the comments");
+    check(hint.find(L"lick") != std::wstring::npos && hint.find(L"close") != std::wstring::npos,
+          "a line says that a click closes it");
+    check(hintInside, "that line shows under the four lines, inside the box");
     check(closed, "a click closed it");
     check(result == 0, "About answered 0");
     check(drive::FindOwnWindowOfClass(L"#32770") == nullptr, "no window left behind");

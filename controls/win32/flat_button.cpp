@@ -104,6 +104,11 @@ LRESULT CFlatButton::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             return Default();
         case WM_ERASEBKGND:
             return TRUE;
+        case WM_UPDATEUISTATE: {
+            const LRESULT result = Default();
+            Repaint();
+            return result;
+        }
         default:
             return CWindow::WindowProc(message, wparam, lparam);
     }
@@ -127,14 +132,20 @@ ButtonFlags CFlatButton::Flags(const DRAWITEMSTRUCT& item) const {
     return flags;
 }
 
+bool CFlatButton::ShowsFocusCue(const DRAWITEMSTRUCT& item) const {
+    if ((item.itemState & ODS_FOCUS) == 0 || (item.itemState & ODS_NOFOCUSRECT) != 0) return false;
+    return (SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+}
+
 void CFlatButton::DrawItem(const DRAWITEMSTRUCT& item) {
     const ButtonFlags flags = Flags(item);
-    const bool focused = flags.focused;
     const int state = FlatButtonState(flags);
     RECT client{};
     GetClientRect(Handle(), &client);
     FillRect(item.hDC, &client, GetSysColorBrush(COLOR_BTNFACE));
-    DrawButtonBackground(item.hDC, state, item.rcItem, focused);
+    // The themed face draws no focus rectangle: it is drawn over either face.
+    DrawButtonBackground(item.hDC, state, item.rcItem, false);
+    if (ShowsFocusCue(item)) DrawButtonFocus(item.hDC, item.rcItem);
 
     const int length = GetWindowTextLengthW(Handle());
     if (length <= 0) return;

@@ -3,6 +3,7 @@
 // default buttons: any item whose style has either of its two lowest bits set). It is attached to
 // an existing dialog item, which becomes owner-drawn. A release inside sends the parent WM_COMMAND
 // with the item's id (notification code 0); a release outside sends nothing and toggles nothing.
+// The focused button shows a focus rectangle over its face, as standard buttons do.
 #pragma once
 
 #include "controls/buttons/button_logic.h"
@@ -29,6 +30,9 @@ protected:
     void OnMouseMove(WPARAM keys, POINT point);
     // The flags as the face drawing reads them, with the item's own enabled and focus states.
     ButtonFlags Flags(const DRAWITEMSTRUCT& item) const;
+    // The focus rectangle shows on the focused item unless the window's keyboard cues are hidden
+    // (WM_UPDATEUISTATE: a dialog shows them from the first key that moves the focus).
+    bool ShowsFocusCue(const DRAWITEMSTRUCT& item) const;
 
     bool m_pressed = false;
     bool m_armed = false;  // the press started on this button

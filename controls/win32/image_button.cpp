@@ -148,7 +148,7 @@ void CImageButton::DrawItem(const DRAWITEMSTRUCT& item) {
         SetViewportOrgEx(memory.Get(), previous.x, previous.y, nullptr);
 
         if (m_frame_style == keFramePushButton || m_frame_style == keFramePushAlternate)
-            DrawButtonBackground(memory.Get(), state, item.rcItem, flags.focused);
+            DrawButtonBackground(memory.Get(), state, item.rcItem, false);
         else if (m_frame_style == keFrameFlat && state != keButtonHot)
             FlatOutline(memory.Get(), state, item.rcItem, flags.focused);
         else if (m_frame_style == keFrameBevel)
@@ -157,6 +157,9 @@ void CImageButton::DrawItem(const DRAWITEMSTRUCT& item) {
     // The bitmap is read while no context holds it, and then drawn over.
     DrawPicture(memory.Get(), bitmap.Get(), IntRect{0, 0, width, height}, state);
     ui::CSelection selected(memory.Get(), bitmap.Get());
+    // Over the picture, which covers most of a button sized to it.
+    const bool pushFace = m_frame_style == keFramePushButton || m_frame_style == keFramePushAlternate;
+    if (pushFace && ShowsFocusCue(item)) DrawButtonFocus(memory.Get(), item.rcItem);
     BitBlt(item.hDC, 0, 0, width, height, memory.Get(), 0, 0, SRCCOPY);
 }
 

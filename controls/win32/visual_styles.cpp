@@ -83,11 +83,13 @@ void DrawButtonBackground(HDC dc, int state, const RECT& rect, bool focused) {
     }
     FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
     DrawClassicButtonFrame(dc, rect, state == keButtonPressed);
-    if (focused) {
-        RECT focus = rect;
-        InflateRect(&focus, -3, -3);
-        DrawFocusRect(dc, &focus);
-    }
+    if (focused) DrawButtonFocus(dc, rect);
+}
+
+void DrawButtonFocus(HDC dc, const RECT& rect) {
+    RECT focus = rect;
+    InflateRect(&focus, -3, -3);
+    DrawFocusRect(dc, &focus);
 }
 
 }  // namespace controls

@@ -35,5 +35,7 @@ void DrawClassicButtonFrame(HDC dc, const RECT& rect, bool sunken);
 // The push-button face in `state` (an EButtonState) over `rect`: themed while themes are in use and the
 // "BUTTON" theme opens, else the classic face, with a focus rectangle inset 3 px when `focused`.
 void DrawButtonBackground(HDC dc, int state, const RECT& rect, bool focused);
+// The push button's focus rectangle, inset 3 px from `rect`, in either look.
+void DrawButtonFocus(HDC dc, const RECT& rect);
 
 }  // namespace controls

@@ -81,6 +81,9 @@ bool CNoiseFilterPanel::OnInitDialog() {
     blending_.CreateControls(&parent_, 2, kGroupTypes, blendingIds);
     speckleSize_.CreateControls(&parent_, 2, kGroupTypes, speckleIds);
     speckleSize_.GetModel().SetParity(keParityOdd);
+    // The pattern above it comes first in reading (and Tab) order, but Space there opens a popup:
+    // the focus opens on the strength, the setting a user changes first.
+    SetFirstSetting(IDC_PANEL_STRENGTH_EDIT);
 
     logic_->LoadFromParameters(false);
     LoadControls();

@@ -4,9 +4,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -35,6 +37,9 @@ constexpr int kToolHint = 1002;
 constexpr int kPanelPlace = 1005;
 constexpr int kPresetCombo = 1006;
 constexpr int kSavePreset = 1007;
+constexpr int kDeletePreset = 1008;
+constexpr int kPreferences = 1027;
+constexpr UINT kStartPreviewMessage = 0x402;  // the view's request for a preview, to the panel
 constexpr int kHelp = 32651;
 constexpr int kPresetName = 1010;  // the Save Preset dialog's edit
 constexpr UINT kToolbarChildId = 0xE800;
@@ -444,7 +449,184 @@ public:
         std::filesystem::remove(PresetFile(), error);
     }
 
+
+    // The keyboard as a user meets it, with real keys: the focus opens on the first setting (the
+    // strength) and is there again after the first preview; Tab runs through the panel's settings,
+    // then the presets row, OK, Cancel, Help and the preferences button, and Shift+Tab the same way
+    // back; the presets row's controls show their tooltips; the Save button draws its focus when
+    // tabbed to, and Space there opens Save Preset over the middle of the dialog, which Escape
+    // closes; a preview that starts while OK has the focus (and disables it) leaves the focus on the
+    // first setting; Space on the first setting, right after opening, later and after panning the
+    // view, leaves the dialog open; and Enter on the slider below it ends it with OK (the run's
+    // result and bytes are checked at the end).
+    void FocusAndKeys() {
+        const HWND first = Control(IDC_PANEL_STRENGTH_EDIT);
+        HWND focus = nullptr;
+        const bool opened = drive::WaitUntil([&] { return InFirstSetting(focus = FocusOf(dialog_)); });
+        Expect(opened, "the focus opens on the first setting (it is on " + Describe(focus) + ")");
+        drive::WaitUntil([&] { return GetForegroundWindow() == dialog_; }, 2000);
+        drive::RealKey(VK_SPACE);
+        if (!StaysOpen()) return Fail("Space right after the dialog opened ended it");
+        Expect(true, "Space right after the dialog opens leaves it open");
+        Expect(AwaitFirstPreview(), "the first preview ends");
+        focus = FocusOf(dialog_);
+        Expect(InFirstSetting(focus), "the focus is on the first setting after the first preview (it is on " +
+                                          Describe(focus) + ")");
+
+        const std::vector<std::string> forward = TabWalk(first, false);
+        std::vector<std::string> back = TabWalk(first, true);
+        std::string listed;
+        for (const std::string& stop : forward) listed += (listed.empty() ? "" : " ") + stop;
+        const std::vector<std::string> wanted = {
+            "panel:" + std::to_string(IDC_PANEL_STRENGTH_EDIT), "panel:" + std::to_string(IDC_PANEL_STRENGTH_SLIDER),
+            "panel:" + std::to_string(IDC_PANEL_BLENDING_EDIT), "panel:" + std::to_string(IDC_PANEL_BLENDING_SLIDER),
+            "panel:" + std::to_string(IDC_PANEL_IMPULSE_NOISE), "panel:" + std::to_string(IDC_PANEL_FINE_DETAILS),
+            "dialog:" + std::to_string(kPresetCombo),          "dialog:" + std::to_string(kSavePreset),
+            "dialog:" + std::to_string(kDeletePreset),         "dialog:" + std::to_string(IDOK),
+            "dialog:" + std::to_string(IDCANCEL),              "dialog:" + std::to_string(kHelp),
+            "dialog:" + std::to_string(kPreferences),          "panel:" + std::to_string(IDC_PANEL_PATTERN)};
+        Expect(forward == wanted, "Tab runs through the settings from the top, then the presets row, OK, Cancel, Help "
+                                  "and the preferences, then the pattern above the first setting (" + listed + ")");
+        if (!back.empty()) std::rotate(back.begin(), back.begin() + 1, back.end());
+        std::reverse(back.begin(), back.end());
+        Expect(back == forward, "Shift+Tab runs the same stops the other way");
+
+        ToolTip(GetDlgItem(dialog_, kPresetCombo), kPresetCombo, "the presets box");
+        ToolTip(GetDlgItem(dialog_, kSavePreset), kSavePreset, "the Save button");
+        ToolTip(GetDlgItem(dialog_, kDeletePreset), kDeletePreset, "the Delete button");
+
+        // Tabbed to with real keys, the Save button shows its focus.
+        const HWND save = GetDlgItem(dialog_, kSavePreset);
+        drive::Hover(dialog_, {4, 4});
+        const drive::Shot unfocused = SettledShot(save);
+        const bool reached = TabTo(save);
+        Expect(reached, "Tab reaches the Save button (the focus is on " + Describe(FocusOf(dialog_)) + ")");
+        if (reached) {
+            drive::Shot focused;
+            const bool drawn = drive::WaitUntil([&] {
+                focused = SettledShot(save);
+                return SameSize(unfocused, focused) && Difference(unfocused, focused) > 1.0;
+            }, 3000);
+            Save(focused, "save-focused");
+            Expect(drawn, "the Save button draws its focus when tabbed to");
+            drive::RealKey(VK_SPACE);
+            HWND named = nullptr;
+            Expect(drive::WaitUntil([&] { return (named = FindSavePreset()) != nullptr; }),
+                   "Space on the focused Save button opens Save Preset");
+            if (named) {
+                const RECT outer = drive::RectIn(dialog_, nullptr), inner = drive::RectIn(named, nullptr);
+                const POINT a = drive::Centre(outer), b = drive::Centre(inner);
+                Expect(std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1,
+                       "Save Preset opens centred on the dialog (centres " + std::to_string(a.x) + "," +
+                           std::to_string(a.y) + " and " + std::to_string(b.x) + "," + std::to_string(b.y) + ")");
+                drive::WaitUntil([&] { return GetForegroundWindow() == named; }, 2000);
+                drive::RealKey(VK_ESCAPE);
+                Expect(drive::WaitUntil([&] { return !IsWindow(named); }), "Escape closes Save Preset");
+                if (IsWindow(named)) PostMessageW(named, WM_COMMAND, IDCANCEL, 0);
+            }
+        }
+
+        // A preview that starts while OK has the focus disables OK: the focus goes to the first
+        // setting, not on to Cancel, where Space would end the dialog.
+        drive::WaitUntil([&] { return GetForegroundWindow() == dialog_; }, 2000);
+        if (TabTo(Ok())) {
+            const std::size_t from = EventsOf(run_).size();
+            PostMessageW(panel_, kStartPreviewMessage, 0, 0);
+            Expect(AwaitPreviewAfter(from) && AwaitOkBack(from), "a preview asked for while OK has the focus runs");
+            focus = FocusOf(dialog_);
+            Expect(InFirstSetting(focus), "and leaves the focus on the first setting (it is on " + Describe(focus) + ")");
+        } else {
+            Fail("Tab does not reach OK");
+        }
+
+        // Back on the first setting, Space does not end the dialog; nor after panning the view.
+        const bool home = TabTo(first);
+        Expect(home, "Tab comes round to the first setting again");
+        drive::RealKey(VK_SPACE);
+        Expect(StaysOpen(), "Space on the first setting leaves the dialog open");
+        const HWND view = GetDlgItem(dialog_, kView);
+        RECT client{};
+        GetClientRect(view, &client);
+        const POINT centre = drive::Centre(client);
+        drive::RealMove(view, centre);
+        drive::RealButton(true);
+        for (int i = 1; i <= 8; ++i) drive::RealMove(view, {centre.x - 4 * i, centre.y - 3 * i});
+        drive::RealButton(false);
+        drive::WaitUntil([&] { return GetCapture() == nullptr && IsWindowEnabled(Ok()); }, 5000);
+        focus = FocusOf(dialog_);
+        Expect(!IsCancel(focus), "after panning the focus is not on Cancel (it is on " + Describe(focus) + ")");
+        drive::RealKey(VK_SPACE);
+        Expect(StaysOpen(), "Space after panning the view leaves the dialog open");
+
+        // Enter, from the setting after it (a slider, which takes every other key), is OK.
+        drive::WaitUntil([&] { return IsWindowEnabled(Ok()) != FALSE; }, 20000);
+        const HWND slider = Control(IDC_PANEL_STRENGTH_SLIDER);
+        Expect(TabTo(slider), "Tab goes on to the strength slider");
+        drive::RealKey(VK_RETURN);
+        Expect(drive::WaitUntil([&] { return !IsWindow(dialog_); }, 30000), "Enter on the slider ends the dialog");
+    }
+
+    // Escape, from the strength slider (which takes every other key), is Cancel: the run answers
+    // -128 (checked at the end).
+    void EscapeFromTheSlider() {
+        Expect(AwaitFirstPreview(), "the first preview ends");
+        Expect(TabTo(Control(IDC_PANEL_STRENGTH_SLIDER)), "Tab goes on to the strength slider");
+        drive::RealKey(VK_ESCAPE);
+        Expect(drive::WaitUntil([&] { return !IsWindow(dialog_); }, 10000), "Escape on the slider ends the dialog");
+    }
+
 private:
+    // ---- the keys run's parts
+
+    static HWND FocusOf(HWND window) {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+    }
+    bool InFirstSetting(HWND focus) const {
+        const HWND first = Control(IDC_PANEL_STRENGTH_EDIT);
+        return focus && first && (focus == first || IsChild(first, focus));
+    }
+    bool IsCancel(HWND focus) const { return focus && focus == GetDlgItem(dialog_, IDCANCEL); }
+    // "panel:ID" or "dialog:ID" of the control the window belongs to.
+    std::string Describe(HWND window) const {
+        if (!window) return "nothing";
+        for (HWND w = window; w; w = GetParent(w)) {
+            const HWND parent = GetParent(w);
+            if (parent == panel_) return "panel:" + std::to_string(GetDlgCtrlID(w));
+            if (parent == dialog_) return "dialog:" + std::to_string(GetDlgCtrlID(w));
+        }
+        return "another window";
+    }
+    // The tab stops from `start` round to it again, as the dialog manager steps through them.
+    std::vector<std::string> TabWalk(HWND start, bool previous) const {
+        std::vector<std::string> stops;
+        HWND at = start;
+        for (int i = 0; i < 40 && at; ++i) {
+            stops.push_back(Describe(at));
+            at = GetNextDlgTabItem(dialog_, at, previous ? TRUE : FALSE);
+            if (at == start) break;
+        }
+        return stops;
+    }
+    // Real Tab presses until the focus is in `target`; false when a round of stops does not reach it.
+    bool TabTo(HWND target) const {
+        const auto there = [&] {
+            const HWND focus = FocusOf(dialog_);
+            return focus && (focus == target || IsChild(target, focus));
+        };
+        for (int i = 0; i < 20 && !there(); ++i) {
+            const HWND before = FocusOf(dialog_);
+            drive::RealKey(VK_TAB);
+            drive::WaitUntil([&] { return FocusOf(dialog_) != before; }, 2000);
+        }
+        return there();
+    }
+    // Still open a while after a key, however quickly the dialog would have ended on it.
+    bool StaysOpen() const {
+        return !drive::WaitUntil([&] { return !IsWindow(dialog_) || !IsWindowVisible(dialog_); }, 800);
+    }
+
     // ---- the opening run's parts
 
     void ToolHint() {
@@ -484,11 +666,11 @@ private:
         for (const Tip& tip : kTips) ToolTip(tip.control, tip.name);
     }
 
-    void ToolTip(int id, const std::string& name) {
+    void ToolTip(int id, const std::string& name) { ToolTip(Control(id), id, name); }
+    void ToolTip(HWND control, int id, const std::string& name) {
         const HMODULE module = GetModuleHandleW(module_.filename().wstring().c_str());
         const std::wstring wanted = ModuleString(module, id);
         if (wanted.empty()) return Fail(name + " has no tooltip string in the module");
-        const HWND control = Control(id);
         RECT client{};
         GetClientRect(control, &client);
         // Off the pattern button's handles, where a press would do something.
@@ -869,6 +1051,7 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
     }
     const Scenario scenarios[] = {
         {"opening", [](CPanelWatcher& w) { w.Opening(); }, IDOK},
+        {"focus-keys", [](CPanelWatcher& w) { w.FocusAndKeys(); }, IDOK},
         {"controls", [](CPanelWatcher& w) { w.Controls(); }, IDOK},
         // Before the presets, so that the pattern is still the default one that a run without
         // the dialog cuts too.
@@ -879,6 +1062,7 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
         {"preset-kept", [](CPanelWatcher& w) { w.KeepPresetThenDefault(); }, IDOK},
         {"speckles-5", [&](CPanelWatcher& w) { w.ChooseSpecklePreset(speckles5); }, IDOK},
         {"speckles-4", [&](CPanelWatcher& w) { w.ChooseSpecklePreset(speckles4); }, IDOK},
+        {"focus-escape", [](CPanelWatcher& w) { w.EscapeFromTheSlider(); }, IDCANCEL},
     };
     const auto run = [&](std::string_view name) {
         for (int i = 0; i < static_cast<int>(std::size(scenarios)); ++i)
@@ -951,6 +1135,8 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
                "OK writes the result (the filter answered " + std::to_string(outcomes[i].run.result) + ")");
     }
     const ScriptValues& recorded = outcomes[run("controls")].run.recorded;
+    report("focus-keys", outcomes[run("focus-keys")].image.samples == outcomes[run("opening")].image.samples,
+           "Enter writes the bytes that OK wrote for the same settings");
     const auto value = [&](const char (&key)[5]) {
         const auto it = recorded.find(Key(key));
         return it == recorded.end() ? -1 : it->second.value;

@@ -125,4 +125,21 @@ void RealButton(bool down) {
     SendInput(1, &input, sizeof input);
 }
 
+void RealKey(UINT virtual_key, bool shift) {
+    INPUT inputs[4]{};
+    int count = 0;
+    const auto key = [&](UINT vk, bool up) {
+        INPUT& input = inputs[count++];
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = static_cast<WORD>(vk);
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    };
+    if (shift) key(VK_SHIFT, false);
+    key(virtual_key, false);
+    key(virtual_key, true);
+    if (shift) key(VK_SHIFT, true);
+    SendInput(static_cast<UINT>(count), inputs, sizeof(INPUT));
+}
+
 }  // namespace drive

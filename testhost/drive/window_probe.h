@@ -44,5 +44,8 @@ namespace drive {
 // it is): for controls that run a loop of their own on a press, which a sent message would block.
 void RealMove(HWND window, POINT client);
 void RealButton(bool down);
+// A key pressed and released through the system's input queue, as the keyboard sends it: to the
+// window with the focus in the foreground. With `shift` the Shift key is held around it.
+void RealKey(UINT virtual_key, bool shift = false);
 
 }  // namespace drive

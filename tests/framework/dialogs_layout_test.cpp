@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/dialogs/dialog_layout.h"
+#include "framework/dialogs/dialog_order.h"
 #include "framework/dialogs/dialog_text.h"
 #include "framework/parameters/typed_parameters.h"
 
@@ -292,3 +293,33 @@ TEST(DialogText, TooltipCopyLeavesRoomForTheTerminator) {
 }
 
 }  // namespace
+
+// A small dialog opened from the main one goes over its middle, and stays on the work area when
+// the owner sits against an edge or is smaller than it.
+TEST(DialogOrder, CentredOnOwnerInsideTheWorkArea) {
+    const IntRect work{0, 0, 1280, 1000};
+    const IntSize size{300, 100};
+    struct Case {
+        IntRect owner;
+        IntRect expected;
+    };
+    const Case cases[] = {
+        {{240, 200, 1040, 800}, {490, 450, 790, 550}},     // centred
+        {{241, 200, 1040, 801}, {490, 450, 790, 550}},     // odd sizes round towards the top-left
+        {{-700, 300, 100, 700}, {0, 450, 300, 550}},       // owner partly off the left edge
+        {{1100, 950, 1900, 1550}, {980, 900, 1280, 1000}}, // off the right and bottom edges
+        {{500, 500, 600, 550}, {400, 475, 700, 575}},      // an owner smaller than the dialog
+    };
+    for (const Case& c : cases) {
+        const IntRect placed = CentredOnOwner(c.owner, size, work);
+        EXPECT_EQ(placed.left, c.expected.left);
+        EXPECT_EQ(placed.top, c.expected.top);
+        EXPECT_EQ(placed.Width(), size.width);
+        EXPECT_EQ(placed.Height(), size.height);
+    }
+    // Larger than the work area: its top-left corner stays on it.
+    const IntRect huge = CentredOnOwner({0, 0, 800, 600}, {2000, 1200}, work);
+    EXPECT_EQ(huge.left, 0);
+    EXPECT_EQ(huge.top, 0);
+}
+

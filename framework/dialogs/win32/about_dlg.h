@@ -9,6 +9,7 @@
 
 inline constexpr UINT kAboutTemplate = 107;
 inline constexpr int kAboutFirstLine = 1014;
+inline constexpr int kAboutCloseHint = 1018;  // "Click anywhere to close.", under the four lines
 
 class CAboutDlg final : public ui::CDialog {
 public:

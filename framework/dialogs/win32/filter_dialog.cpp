@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/dialogs/dialog_order.h"
 #include "framework/dialogs/dialog_text.h"
 #include "framework/dialogs/preset_row.h"
 #include "framework/dialogs/win32/dialog_resource_ids.h"
@@ -133,14 +134,32 @@ void CFilterDialog::CreatePreferenceParameters() {
 }
 
 bool CFilterDialog::OnInitDialog() {
-    if (Initialise()) {
-        // Where the dialog settled is no choice of the user's: only later changes are saved.
-        m_preferences.NoteValuesAsStored();
-        return true;
+    if (!Initialise()) {
+        // Half-built, it would run with controls missing: it closes instead.
+        EndDialog(kFilterDialogInitFailed);
+        return false;
     }
-    // Half-built, it would run with controls missing: it closes instead.
-    EndDialog(kFilterDialogInitFailed);
+    // Where the dialog settled is no choice of the user's: only later changes are saved.
+    m_preferences.NoteValuesAsStored();
+    // Not the dialog manager's first tab stop: the panel names the setting the focus opens on. The
+    // dialog is not shown yet, and its activation gives the focus to what the dialog manager has
+    // noted: the posted request makes it note the setting, before any key of the user's arrives.
+    const HWND first = m_panel ? m_panel->FirstSetting() : nullptr;
+    if (!first) return true;
+    SetFocus(first);
+    PostMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
     return false;
+}
+
+void CFilterDialog::ArrangeTabOrder() {
+    // Tab follows the Z order, where the windows made at initialisation went on top.
+    HWND after = HWND_TOP;
+    for (const int32_t id : kTabOrder) {
+        const HWND item = GetDlgItem(Handle(), id);
+        if (!item) continue;
+        SetWindowPos(item, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = item;
+    }
 }
 
 bool CFilterDialog::Initialise() {
@@ -194,6 +213,7 @@ bool CFilterDialog::Initialise() {
     if (maximised) ShowWindow(Handle(), SW_SHOWMAXIMIZED);
 
     if (m_tooltips.Create(Handle(), [this](int id) { return ToolTipText(id); })) m_tooltips.AddChildren();
+    ArrangeTabOrder();
 
     ApplyPreferencesToView();
     if (m_panel && m_panel->Handle()) {

@@ -4,9 +4,11 @@
 // OK, which closes at once when the panel says the result is complete and otherwise after the
 // final pass the panel starts; while that pass is pending no other run starts. A start or run that
 // fails for memory says so in a message box; when it was the final pass's, the dialog ends with
-// kFilterDialogOutOfMemory. The image set's
-// working image is only ever replaced (CDialogImages). The owner sets the default size, command,
-// image set and panel before Run, and the dialog object lives for one run. Dialog thread only.
+// kFilterDialogOutOfMemory. The image set's working image is only ever replaced (CDialogImages).
+// The focus opens on the panel's first setting, and Tab runs through the panel, the presets row,
+// OK, Cancel, Help and the preferences button (dialog_order.h). The owner sets the default size,
+// command, image set and panel before Run, and the dialog object lives for one run. Dialog thread
+// only.
 #pragma once
 
 #include <functional>
@@ -119,6 +121,7 @@ private:
     // A start or run that failed with `code`: the message for memory, and the end for memory when
     // it was the final pass.
     void OnFailure(int32_t code, bool final_pass);
+    void ArrangeTabOrder();
 
     CDialogImages m_images;
     CSettingsPanel* m_panel = nullptr;

@@ -1,5 +1,6 @@
 #include "framework/dialogs/win32/save_preset_dialog.h"
 
+#include "framework/dialogs/dialog_order.h"
 #include "framework/dialogs/preset_row.h"
 #include "framework/dialogs/win32/dialog_resource_ids.h"
 #include "ui/module.h"
@@ -14,11 +15,32 @@ std::wstring ItemText(HWND dialog, int id) {
     return text;
 }
 
+IntRect WindowRect(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return IntRect{r.left, r.top, r.right, r.bottom};
+}
+
+// Over the dialog it was opened from, as a question about that dialog's work.
+void CentreOnOwner(HWND dialog) {
+    const HWND owner = GetWindow(dialog, GW_OWNER);
+    if (!owner) return;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const IntRect own = WindowRect(dialog);
+    const RECT& work = monitor.rcWork;
+    const IntRect placed = CentredOnOwner(WindowRect(owner), IntSize{own.Width(), own.Height()},
+                                          IntRect{work.left, work.top, work.right, work.bottom});
+    SetWindowPos(dialog, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 int CSavePresetDlg::Run(HWND owner) { return DoModal(owner, IDD_SAVE_PRESET); }
 
 bool CSavePresetDlg::OnInitDialog() {
+    CentreOnOwner(Handle());
     if (const HWND edit = GetDlgItem(Handle(), IDC_PRESET_NAME)) SetFocus(edit);
     return false;  // the focus is set
 }

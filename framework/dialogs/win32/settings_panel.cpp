@@ -26,13 +26,36 @@ void CEmptySettingsPanel::RestartTimer() {
     if (owner->View() && owner->View()->Handle()) InvalidateRect(owner->View()->Handle(), nullptr, FALSE);
 }
 
+namespace {
+
+// The style's own bits: a dialog that is not shown yet (its initialisation) still has controls
+// that will take the focus once it shows.
+bool CanTakeFocus(HWND window) {
+    if (!window || !IsWindow(window)) return false;
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    return (style & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE && IsWindowEnabled(window);
+}
+
+}  // namespace
+
+HWND CSettingsPanel::FirstSetting() const {
+    if (!Handle()) return nullptr;
+    if (m_first_setting != 0) {
+        const HWND named = GetDlgItem(Handle(), m_first_setting);
+        if (CanTakeFocus(named)) return named;
+    }
+    const HWND first = GetNextDlgTabItem(Handle(), nullptr, FALSE);
+    return first && IsChild(Handle(), first) && CanTakeFocus(first) ? first : nullptr;
+}
+
 bool CSettingsPanel::StartPreview() {
     CFilterDialog* owner = Owner();
     if (!owner) return false;
     const HWND focus = GetFocus();
     const bool started = owner->StartProcessing(false) == 0;
     if (started) owner->EnableOK(false);
-    const HWND back = focus && IsWindow(focus) && IsWindowEnabled(focus) ? focus : GetDlgItem(owner->Handle(), IDCANCEL);
+    // Never Cancel: Space or Enter would then end the dialog.
+    const HWND back = CanTakeFocus(focus) ? focus : FirstSetting();
     if (back) SetFocus(back);
     return started;
 }

@@ -44,17 +44,24 @@ public:
     void SetOwner(CFilterDialog* owner) { m_owner = owner; }
     CFilterDialog* Owner() const { return m_owner; }
 
-    // The dialog's immediate start with OK disabled, the focus kept where it was (or on Cancel);
-    // true when the run started.
+    // The dialog's immediate start with OK disabled, the focus kept where it was (or given to the
+    // first setting when it was nowhere, or on a control the start disabled); true when the run
+    // started.
     bool StartPreview();
 
+    // Where the focus opens and falls back to: the control the panel names as its first setting,
+    // or else the panel's first tab stop; null when the panel has no control that can take it.
+    HWND FirstSetting() const;
+
 protected:
+    void SetFirstSetting(int control_id) { m_first_setting = control_id; }
     // A run is done: its requested area counts as processed, OK is enabled and the view shows the
     // processed image.
     void ShowProcessedResult();
 
 private:
     CFilterDialog* m_owner = nullptr;
+    int m_first_setting = 0;
 };
 
 inline constexpr UINT_PTR kEmptyPanelTimerId = 1;
