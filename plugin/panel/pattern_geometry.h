@@ -1,7 +1,8 @@
 // The arithmetic of the noise-pattern button and the pattern-location popup, free of windows: the
 // frame's eight handles and their hit test, resizing the pattern symmetrically between 21 and 80
-// pixels, the popup's thumbnail and marker (and where it is drawn), the pattern placed back in image coordinates, and the
-// popup kept on the monitor's work area. Rectangles are right and bottom exclusive.
+// pixels, the popup's thumbnail and marker (and where it is drawn), the pattern placed back in
+// image coordinates, and the popup kept on the monitor's work area. Rectangles are right and
+// bottom exclusive.
 #pragma once
 
 #include <array>

@@ -1,5 +1,7 @@
 #include "testhost/dialog/panel_typing.h"
 
+#include <cwchar>
+
 #include "plugin/win32/panel_resource_ids.h"
 #include "testhost/drive/window_probe.h"
 
@@ -45,8 +47,11 @@ BOOL CALLBACK FindPopup(HWND window, LPARAM search) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    // A dialog: the tooltips are captionless popups too.
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
     if (process == GetCurrentProcessId() && window != s->dialog && IsWindowVisible(window) && (style & WS_POPUP) &&
-        (style & WS_CAPTION) != WS_CAPTION) {
+        (style & WS_CAPTION) != WS_CAPTION && std::wcscmp(className, L"#32770") == 0) {
         s->found = window;
         return FALSE;
     }
@@ -164,6 +169,8 @@ std::string MovePattern(HWND dialog) {
     // Real input: the popup opens inside the button's press and runs its own loop, which a sent
     // message would wait for, and it tells a click from a drag by the button's real state.
     drive::RealMove(button, centre);
+    // The button takes the mouse once it has seen the cursor come: then it is pressed.
+    drive::WaitUntil([&] { return MouseCaptureOf(button) == button; }, 1000);
     drive::RealButton(true);
     HWND popup = nullptr;
     if (!drive::WaitUntil([&] {

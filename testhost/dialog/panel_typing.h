@@ -33,8 +33,8 @@ std::string ResizePattern(HWND dialog);
 // and end. Empty when all held.
 std::string MovePattern(HWND dialog);
 
-// The pattern-location popup of `dialog` while it shows (a visible popup of this process without a
-// caption, other than the dialog), or null.
+// The pattern-location popup of `dialog` while it shows (a visible dialog of this process without a
+// caption, other than `dialog`), or null.
 HWND FindPatternPopup(HWND dialog);
 // The window that holds the mouse capture on `window`'s thread, or null.
 HWND MouseCaptureOf(HWND window);

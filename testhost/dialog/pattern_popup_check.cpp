@@ -1,6 +1,7 @@
 #include "testhost/dialog/pattern_popup_check.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -30,9 +31,12 @@ void RealKey(UINT virtualKey) {
     SendInput(2, inputs, sizeof(INPUT));
 }
 
-// A press and a release at once, where the cursor is: a quick click, or a touchpad's tap.
+// The cursor comes to the point and, once the window there has seen it come, a press and a
+// release at once: a quick click, or a touchpad's tap. The image buttons take the mouse while the
+// cursor is over them, which shows that they have seen it.
 void QuickClick(HWND window, POINT client) {
     drive::RealMove(window, client);
+    drive::WaitUntil([&] { return MouseCaptureOf(window) == window; }, 1000);
     drive::RealButton(true);
     drive::RealButton(false);
 }
@@ -113,10 +117,17 @@ public:
             return shot.At(shot.width / 2, shot.height / 2) != shot.At(1, shot.height / 2);
         });
 
+        // Under Wine about one injected click in thirty-odd never reaches the button (nor any window
+        // of the dialog's); a second one is given, and said, before the check gives up.
         QuickClick(button_, centre);
         HWND popup = nullptr;
-        if (!drive::WaitUntil([&] { return (popup = FindPatternPopup(dialog_)) != nullptr; }))
-            return failures_ + "a quick click on the pattern button opened no popup; ";
+        const auto opened = [&] { return (popup = FindPatternPopup(dialog_)) != nullptr; };
+        if (!drive::WaitUntil(opened, 2000)) {
+            std::fprintf(stderr, "note: the first quick click on the pattern button opened nothing; clicking again\n");
+            QuickClick(button_, centre);
+            if (!drive::WaitUntil(opened, 2000))
+                return failures_ + "a quick click on the pattern button opened no popup; ";
+        }
         // Open it stays, with the mouse, until a click: the release of the opening click must not end it.
         if (drive::WaitUntil([&] { return !IsWindowVisible(popup); }, 1000))
             return failures_ + "the popup a quick click opened closed by itself; ";
