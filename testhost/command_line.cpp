@@ -26,6 +26,7 @@ struct Seen {
     bool sharpen = false, soften = false;
     std::wstring answer;
     std::wstring answerWhen;
+    std::wstring patternPopup;
 };
 
 struct Option {
@@ -95,6 +96,9 @@ const Option kOptions[] = {
      [](Arguments& a, Seen&, const OptionValue&) { a.resizePattern = true; }},
     {L"--move-pattern", Takes::kNothing, 0, 0, "   move the noise pattern to the image's corner in the dialog first",
      [](Arguments& a, Seen&, const OptionValue&) { a.movePattern = true; }},
+    {L"--pattern-popup", Takes::kText, 0, 0,
+     "outside|escape|inside|marker  open the pattern's popup with a quick click, then close it so, first",
+     [](Arguments&, Seen& seen, const OptionValue& v) { seen.patternPopup = v.text; }},
     {L"--shoot", Takes::kPath, 0, 0, "FOLDER  write screenshots of the dialog there before answering it",
      [](Arguments& a, Seen&, const OptionValue& v) { a.shoot = v.text; }},
     {L"--time-previews", Takes::kNumber, 1, 100,
@@ -238,9 +242,13 @@ bool ParseCommandLine(const std::vector<std::wstring>& arguments, Arguments& a, 
             return false;
         }
     }
+    if (!seen.patternPopup.empty() && !ParsePatternPopupCheck(seen.patternPopup, a.patternPopup)) {
+        error = "--pattern-popup takes outside, escape, inside or marker, not " + Utf8(seen.patternPopup);
+        return false;
+    }
     // The timing answers the first dialog only, and answers it itself.
     if (a.timePreviews && (a.runs > 1 || a.cycles > 0 || a.answer || a.typeSettings || a.resizePattern ||
-                           a.movePattern || !a.shoot.empty())) {
+                           a.movePattern || a.patternPopup != EPatternPopupCheck::kNone || !a.shoot.empty())) {
         error = "--time-previews times one dialog run and answers it: not with --runs, --cycles, --answer or the "
                 "options that drive the dialog";
         return false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testhost/dialog/pattern_popup_check.h"
 #include "testhost/filter_host.h"
 
 // When the filter's dialog is answered in a run: as it opens, before its first preview starts (as
@@ -40,6 +41,8 @@ struct Arguments {
     bool waitPreview = false;
     bool resizePattern = false;  // the pattern is resized in the dialog before it is answered
     bool movePattern = false;    // the pattern is moved in its location popup before it is answered
+    // The pattern's location popup opened with a quick click and closed one way, before the answer.
+    EPatternPopupCheck patternPopup = EPatternPopupCheck::kNone;
     // Screenshots of the dialog are written here before it is answered (see dialog_shots.h).
     std::filesystem::path shoot;
     // Previews of the dialog timed and printed (preview_timing.h); the timing answers the dialog.

@@ -122,6 +122,7 @@ struct DialogTyping {
     bool resizePattern = false;
     bool movePattern = false;
     std::filesystem::path shoot;  // screenshots of the dialog, taken before anything is typed
+    EPatternPopupCheck patternPopup = EPatternPopupCheck::kNone;
 };
 
 class DialogAnswerer {
@@ -175,6 +176,7 @@ private:
         if (typing_->waitPreview) failures += AwaitPreview(ok, "the settings were typed");
         if (typing_->resizePattern) failures += ResizePattern(dialog);
         if (typing_->movePattern) failures += MovePattern(dialog);
+        if (typing_->patternPopup != EPatternPopupCheck::kNone) failures += CheckPatternPopup(dialog, typing_->patternPopup);
         std::lock_guard<std::mutex> lock(mutex_);
         failures_ = failures;
     }
@@ -428,9 +430,10 @@ int wmain(int argc, wchar_t** argv) {
     ScriptValues replay = a.settings;
     std::optional<DialogTyping> typing;
     if (a.typeSettings) replay = OtherSettings(a.settings);
-    if (a.typeSettings || a.resizePattern || a.movePattern || !a.shoot.empty())
+    if (a.typeSettings || a.resizePattern || a.movePattern || !a.shoot.empty() ||
+        a.patternPopup != EPatternPopupCheck::kNone)
         typing = DialogTyping{replay,          a.settings,    a.typeSettings, a.waitPreview,
-                              a.resizePattern, a.movePattern, a.shoot};
+                              a.resizePattern, a.movePattern, a.shoot,        a.patternPopup};
     std::string typingFailures, timingFailures;
     GdiCheck gdi;
     std::vector<previewtiming::PreviewTime> previewTimes;

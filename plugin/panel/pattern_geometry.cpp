@@ -140,3 +140,11 @@ IntRect PlacePatternPopup(IntPoint cursor, IntPoint markerCentre, IntPoint clien
     window.bottom = window.top + wanted.Height();
     return window;
 }
+
+IntRect MarkerOutline(const IntRect& marker, ThumbnailSize thumbnail) {
+    const int32_t w = std::max(marker.Width(), kMinMarkerOutline);
+    const int32_t h = std::max(marker.Height(), kMinMarkerOutline);
+    IntRect outline = CentredRect(Centre(marker), w, h);
+    ClampRectInto({0, 0, thumbnail.width, thumbnail.height}, outline);
+    return outline;
+}

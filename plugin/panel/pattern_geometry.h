@@ -1,7 +1,8 @@
 // The arithmetic of the noise-pattern button and the pattern-location popup, free of windows: the
 // frame's eight handles and their hit test, resizing the pattern symmetrically between 21 and 80
-// pixels, the popup's thumbnail and marker, the pattern placed back in image coordinates, and the
-// popup kept on the monitor's work area. Rectangles are right and bottom exclusive.
+// pixels, the popup's thumbnail and marker (and where it is drawn), the pattern placed back in
+// image coordinates, and the popup kept on the monitor's work area. Rectangles are right and
+// bottom exclusive.
 #pragma once
 
 #include <array>
@@ -71,14 +72,8 @@ IntRect PatternFromMarker(const IntRect& pattern, const IntRect& marker, Thumbna
 IntRect PlacePatternPopup(IntPoint cursor, IntPoint markerCentre, IntPoint clientOffset, ThumbnailSize windowSize,
                           const IntRect& workArea);
 
-// The popup's drag starts from its first paint, once: a repaint during the drag must not post a
-// second button-down, which would end the drag it interrupts.
-class CPatternDragStart {
-public:
-    // True on the first paint only.
-    bool OnPaint() { return !started_ && (started_ = true); }
-    bool Started() const { return started_; }
-
-private:
-    bool started_ = false;
-};
+// Where the popup draws the marker: the marker grown about its centre to at least
+// kMinMarkerOutline on each side, so that a pattern much smaller than the image still shows, and
+// kept in the thumbnail, so that both of its lines stay on the screen at the thumbnail's edges.
+inline constexpr int32_t kMinMarkerOutline = 4;
+IntRect MarkerOutline(const IntRect& marker, ThumbnailSize thumbnail);

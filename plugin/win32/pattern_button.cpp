@@ -79,12 +79,12 @@ LRESULT CPatternButton::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
                 SetCapture(Handle());
                 return 0;
             }
-            // The button's own press and release, unseen, then the panel is asked to move the pattern.
-            SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
-            CImageButton::WindowProc(WM_LBUTTONDOWN, wparam, lparam);
-            CImageButton::WindowProc(WM_LBUTTONUP, 0, lparam);
+            // The panel's location popup runs inside this press and takes the mouse from its start,
+            // so the button sees neither the release nor the cursor leaving: it is put at rest
+            // itself, before and after, and drawn so.
+            ClearTracking();
             SendMessageW(GetParent(Handle()), kMsgPatternClicked, 0, 0);
-            SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+            ClearTracking();
             InvalidateRect(Handle(), nullptr, FALSE);
             return 0;
         }

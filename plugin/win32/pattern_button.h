@@ -2,7 +2,9 @@
 // panel's pattern image 1:1 in the middle, with a frame and eight handles over it. Dragging a
 // handle resizes the frame about the button's centre between 21 and 80 pixels and, on release,
 // sends the panel kMsgPatternResized with the frame's size; a press elsewhere sends
-// kMsgPatternClicked. The arithmetic is pattern_geometry's. Dialog thread only.
+// kMsgPatternClicked, whose popup runs before the send returns, and the button is at rest after it.
+// The template makes the button large enough for the largest frame with its handles. The
+// arithmetic is pattern_geometry's. Dialog thread only.
 #pragma once
 
 #include "controls/win32/image_button.h"

@@ -5,6 +5,7 @@
 #include "plugin/panel/pattern_thumbnail.h"
 #include "plugin/win32/panel_resource_ids.h"
 #include "plugin/win32/pattern_picture.h"
+#include "ui/gdi.h"
 
 void CPatternDialog::SetImage(CImageBuffer* image) {
     source_ = image;
@@ -45,68 +46,81 @@ bool CPatternDialog::OnInitDialog() {
     const IntRect placed = PlacePatternPopup({cursor.x, cursor.y}, markerCentre, {-frame.left, -frame.top},
                                              {frame.right - frame.left, frame.bottom - frame.top}, work);
     SetWindowPos(Handle(), HWND_TOP, placed.left, placed.top, placed.Width(), placed.Height(), 0);
+
+    // The press that opened the popup is still down, or its release is on its way: the capture,
+    // taken before the loop reads another message, brings that release here.
+    POINT press = cursor;
+    ScreenToClient(Handle(), &press);
+    state_ = CPatternPopupState({press.x, press.y}, {GetSystemMetrics(SM_CXDRAG), GetSystemMetrics(SM_CYDRAG)});
+    SetCapture(Handle());
     return true;
 }
 
-void CPatternDialog::InvertMarker(HDC dc) const {
-    const int mode = SetROP2(dc, R2_NOT);
-    const HGDIOBJ pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    const HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, marker_.left, marker_.top, marker_.right, marker_.bottom);
-    SelectObject(dc, brush);
-    SelectObject(dc, pen);
-    SetROP2(dc, mode);
+bool CPatternDialog::OnThumbnail(IntPoint point) const {
+    return point.x >= 0 && point.y >= 0 && point.x < thumbnailSize_.width && point.y < thumbnailSize_.height;
+}
+
+// A dark line with a light one inside it: one of them stands out on any background.
+void CPatternDialog::DrawMarker(HDC dc) const {
+    const IntRect outline = MarkerOutline(marker_, thumbnailSize_);
+    const RECT dark{outline.left, outline.top, outline.right, outline.bottom};
+    const RECT light{dark.left + 1, dark.top + 1, dark.right - 1, dark.bottom - 1};
+    ui::Draw3dRect(dc, dark, RGB(0, 0, 0), RGB(0, 0, 0));
+    if (light.right > light.left && light.bottom > light.top)
+        ui::Draw3dRect(dc, light, RGB(255, 255, 255), RGB(255, 255, 255));
 }
 
 void CPatternDialog::Paint() {
-    PAINTSTRUCT paint{};
-    const HDC dc = BeginPaint(Handle(), &paint);
-    DrawPatternPicture(thumbnail_, dc, 0, 0);
-    InvertMarker(dc);
-    EndPaint(Handle(), &paint);
-    if (dragStart_.OnPaint()) {
-        POINT cursor{};
-        GetCursorPos(&cursor);
-        ScreenToClient(Handle(), &cursor);
-        PostMessageW(Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cursor.x, cursor.y));
+    ui::CPaintDC paint(Handle());
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    // Drawn off the screen first, so that the marker does not flicker over the picture.
+    ui::CMemoryDC memory(paint.Get());
+    ui::CBitmap bitmap(CreateCompatibleBitmap(paint.Get(), client.right, client.bottom));
+    if (!memory || !bitmap) {
+        DrawPatternPicture(thumbnail_, paint.Get(), 0, 0);
+        DrawMarker(paint.Get());
+        return;
     }
+    ui::CSelection selected(memory.Get(), bitmap.Get());
+    ui::FillSolidRect(memory.Get(), client, GetSysColor(COLOR_BTNFACE));
+    DrawPatternPicture(thumbnail_, memory.Get(), 0, 0);
+    DrawMarker(memory.Get());
+    BitBlt(paint.Get(), 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
 }
 
-void CPatternDialog::TrackMarker(IntPoint point) {
-    const IntRect before = marker_;
-    const auto moveTo = [this](IntPoint to) {
-        const HDC dc = GetDC(Handle());
-        InvertMarker(dc);
-        marker_ = MarkerAt(marker_, to, thumbnailSize_);
-        InvertMarker(dc);
-        ReleaseDC(Handle(), dc);
-    };
-    moveTo(point);
-    SetCapture(Handle());
-    MSG msg{};
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        const bool button = msg.message >= WM_LBUTTONDOWN && msg.message <= WM_MBUTTONDBLCLK &&
-                            msg.message != WM_LBUTTONDBLCLK && msg.message != WM_RBUTTONDBLCLK &&
-                            msg.message != WM_MBUTTONDBLCLK;
-        if (button) break;
-        if (msg.message == WM_MOUSEMOVE) {
-            POINT cursor{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-            if (msg.hwnd != Handle()) MapWindowPoints(msg.hwnd, Handle(), &cursor, 1);
-            moveTo({cursor.x, cursor.y});
-            continue;
+void CPatternDialog::Act(EPatternPopupAction action, IntPoint point) {
+    if (action == EPatternPopupAction::kNothing) return;
+    if (action == EPatternPopupAction::kFollow || action == EPatternPopupAction::kMove) {
+        const IntRect before = marker_;
+        marker_ = MarkerAt(marker_, point, thumbnailSize_);
+        if (!(marker_ == before)) {
+            for (const IntRect& r : {MarkerOutline(before, thumbnailSize_), MarkerOutline(marker_, thumbnailSize_)}) {
+                const RECT area{r.left, r.top, r.right, r.bottom};
+                InvalidateRect(Handle(), &area, FALSE);
+            }
+            UpdateWindow(Handle());
         }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
     }
-    // A WM_QUIT that ended the loop goes back to the queue for the modal loop to see.
-    if (msg.message == WM_QUIT) PostQuitMessage(static_cast<int>(msg.wParam));
-    if (GetCapture() == Handle()) ReleaseCapture();
-    if (!(marker_ == before))
+    if (action == EPatternPopupAction::kFollow) return;
+    const IntRect opened = PatternMarker(pattern_, thumbnailSize_, bounds_.Width(), bounds_.Height());
+    if (action == EPatternPopupAction::kMove && !(marker_ == opened))
         pattern_ = PatternFromMarker(pattern_, marker_, thumbnailSize_, bounds_.Width(), bounds_.Height());
-    EndDialog(IDOK);
+    // The state is closed already: the capture's loss that follows changes nothing.
+    if (GetCapture() == Handle()) ReleaseCapture();
+    EndDialog(action == EPatternPopupAction::kMove ? IDOK : IDCANCEL);
+}
+
+bool CPatternDialog::OnCommand(UINT id, UINT code, HWND control) {
+    if (id == IDOK || id == IDCANCEL) {
+        Act(state_.Dismiss(), {});
+        return true;
+    }
+    return ui::CDialog::OnCommand(id, code, control);
 }
 
 LRESULT CPatternDialog::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    const IntPoint point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
     switch (message) {
         case WM_PAINT:
             Paint();
@@ -119,12 +133,27 @@ LRESULT CPatternDialog::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
                 return TRUE;
             }
             break;
-        case WM_LBUTTONDOWN: {
-            const IntPoint point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-            if (point.x < 0 || point.y < 0 || point.x >= thumbnailSize_.width || point.y >= thumbnailSize_.height) break;
-            TrackMarker(point);
+        case WM_MOUSEMOVE:
+            // The capture holds back WM_SETCURSOR: the cursor follows the thumbnail here.
+            SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(OnThumbnail(point) ? 32646 : 32512)));  // SIZEALL, ARROW
+            Act(state_.Move(point, (wparam & MK_LBUTTON) != 0), point);
             return 0;
-        }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:  // the second of two quick taps
+            Act(state_.ButtonDown(point, OnThumbnail(point)), point);
+            return 0;
+        case WM_LBUTTONUP:
+            Act(state_.ButtonUp(), point);
+            return 0;
+        case WM_CAPTURECHANGED:
+            if (reinterpret_cast<HWND>(lparam) != Handle()) Act(state_.Dismiss(), point);
+            return 0;
+        case WM_CANCELMODE:
+            Act(state_.Dismiss(), point);
+            break;
+        case WM_ACTIVATE:
+            if (LOWORD(wparam) == WA_INACTIVE) Act(state_.Dismiss(), point);
+            break;
         default:
             break;
     }

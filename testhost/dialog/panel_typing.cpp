@@ -1,34 +1,11 @@
 #include "testhost/dialog/panel_typing.h"
 
+#include <cwchar>
+
 #include "plugin/win32/panel_resource_ids.h"
 #include "testhost/drive/window_probe.h"
 
 namespace {
-
-struct PopupSearch {
-    HWND dialog;
-    HWND found;
-};
-
-// A visible popup of this process that is not the main dialog: the pattern-location popup.
-BOOL CALLBACK FindPopup(HWND window, LPARAM search) {
-    auto* s = reinterpret_cast<PopupSearch*>(search);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-    if (process == GetCurrentProcessId() && window != s->dialog && IsWindowVisible(window) && (style & WS_POPUP) &&
-        (style & WS_CAPTION) != WS_CAPTION) {
-        s->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND CaptureOf(HWND window) {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof(info);
-    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndCapture : nullptr;
-}
 
 constexpr uint32_t Key(const char (&code)[5]) {
     return uint32_t(code[0]) << 24 | uint32_t(code[1]) << 16 | uint32_t(code[2]) << 8 | uint32_t(code[3]);
@@ -57,6 +34,43 @@ std::string Name(uint32_t key) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PopupSearch {
+    HWND dialog;
+    HWND found;
+};
+
+BOOL CALLBACK FindPopup(HWND window, LPARAM search) {
+    auto* s = reinterpret_cast<PopupSearch*>(search);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    // A dialog: the tooltips are captionless popups too.
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (process == GetCurrentProcessId() && window != s->dialog && IsWindowVisible(window) && (style & WS_POPUP) &&
+        (style & WS_CAPTION) != WS_CAPTION && std::wcscmp(className, L"#32770") == 0) {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND FindPatternPopup(HWND dialog) {
+    PopupSearch search{dialog, nullptr};
+    EnumWindows(FindPopup, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND MouseCaptureOf(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndCapture : nullptr;
+}
 
 ScriptValues OtherSettings(const ScriptValues& wanted) {
     ScriptValues other = wanted;
@@ -152,25 +166,36 @@ std::string MovePattern(HWND dialog) {
     HWND button = nullptr, ok = nullptr;
     POINT centre{};
     if (!FindPatternButton(dialog, button, ok, centre)) return "the panel has no pattern button; ";
-    // The cursor where a user presses (the popup opens under it); the press is posted, since the
-    // popup runs inside the button's press, which a sent message would wait for.
-    drive::Hover(button, centre);
-    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
-    PopupSearch search{dialog, nullptr};
+    // Real input: the popup opens inside the button's press and runs its own loop, which a sent
+    // message would wait for, and it tells a click from a drag by the button's real state.
+    drive::RealMove(button, centre);
+    // The button takes the mouse once it has seen the cursor come: then it is pressed.
+    drive::WaitUntil([&] { return MouseCaptureOf(button) == button; }, 1000);
+    drive::RealButton(true);
+    HWND popup = nullptr;
     if (!drive::WaitUntil([&] {
-            search.found = nullptr;
-            EnumWindows(FindPopup, reinterpret_cast<LPARAM>(&search));
-            return search.found && CaptureOf(search.found) == search.found;
-        }))
-        return "no pattern-location popup with its drag under way; ";
-    const HWND popup = search.found;
-    // A repaint in the middle of the drag.
+            popup = FindPatternPopup(dialog);
+            return popup && MouseCaptureOf(popup) == popup;
+        })) {
+        drive::RealButton(false);
+        return "no pattern-location popup with the mouse captured; ";
+    }
+    // A repaint before the drag has begun.
     InvalidateRect(popup, nullptr, FALSE);
     SendMessageW(popup, WM_PAINT, 0, 0);
-    if (drive::WaitUntil([&] { return !IsWindow(popup) || CaptureOf(popup) != popup; }, 500))
-        return "a repaint of the pattern-location popup ended its drag; ";
-    PostMessageW(popup, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(0, 0));
-    PostMessageW(popup, WM_LBUTTONUP, 0, MAKELPARAM(0, 0));
+    if (drive::WaitUntil([&] { return !IsWindow(popup) || MouseCaptureOf(popup) != popup; }, 500)) {
+        drive::RealButton(false);
+        return "a repaint of the pattern-location popup ended it; ";
+    }
+    // Dragged in steps to the thumbnail's top-left corner, and released there.
+    RECT client{};
+    GetClientRect(popup, &client);
+    POINT from = centre;
+    MapWindowPoints(button, popup, &from, 1);
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i)
+        drive::RealMove(popup, POINT{from.x + (0 - from.x) * i / kSteps, from.y + (0 - from.y) * i / kSteps});
+    drive::RealButton(false);
     if (!drive::WaitUntil([&] { return !IsWindow(popup); })) return "the popup stayed after the release; ";
     return AwaitPreview(ok, "the pattern moved");
 }

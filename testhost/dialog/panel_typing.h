@@ -27,8 +27,14 @@ std::string AwaitPreview(HWND ok, const std::string& after);
 // settings unchanged. Empty when all held.
 std::string ResizePattern(HWND dialog);
 
-// Presses the pattern button away from its handles, and in the pattern-location popup that opens
-// (its drag under way) repaints it, which must not end the drag, then moves the marker to the
-// thumbnail's top-left corner and releases; the moved pattern's preview must start and end. Empty
-// when all held.
+// Presses the pattern button away from its handles with real input and, in the pattern-location
+// popup that opens with the mouse captured, repaints it, which must not end it, then drags the
+// marker to the thumbnail's top-left corner and releases; the moved pattern's preview must start
+// and end. Empty when all held.
 std::string MovePattern(HWND dialog);
+
+// The pattern-location popup of `dialog` while it shows (a visible dialog of this process without a
+// caption, other than `dialog`), or null.
+HWND FindPatternPopup(HWND dialog);
+// The window that holds the mouse capture on `window`'s thread, or null.
+HWND MouseCaptureOf(HWND window);

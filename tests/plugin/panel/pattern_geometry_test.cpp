@@ -176,12 +176,26 @@ TEST(PatternGeometry, PopupStaysOnTheWorkArea) {
     }
 }
 
-TEST(PatternGeometry, DragStartsOnTheFirstPaintOnly) {
-    CPatternDragStart start;
-    EXPECT_FALSE(start.Started());
-    EXPECT_TRUE(start.OnPaint());
-    for (int repaint = 0; repaint < 3; ++repaint) EXPECT_FALSE(start.OnPaint());
-    EXPECT_TRUE(start.Started());
+// The drawn marker: the marker itself where it is large enough, at least 4 x 4 about its centre,
+// and always on the thumbnail.
+TEST(PatternGeometry, MarkerOutlineShowsOnTheThumbnail) {
+    const ThumbnailSize thumbnail{500, 375};
+    const struct {
+        const char* name;
+        IntRect marker;
+        IntRect outline;
+    } cases[] = {
+        {"large enough", {100, 80, 120, 96}, {100, 80, 120, 96}},
+        {"a pattern of one thumbnail pixel", {200, 100, 201, 101}, {198, 98, 202, 102}},
+        {"thin", {10, 50, 40, 52}, {10, 49, 40, 53}},
+        {"tiny at the top-left corner", {0, 0, 1, 1}, {0, 0, 4, 4}},
+        {"tiny at the bottom-right corner", {499, 374, 500, 375}, {496, 371, 500, 375}},
+        {"at the right edge", {480, 10, 500, 30}, {480, 10, 500, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MarkerOutline(c.marker, thumbnail), c.outline);
+    }
 }
 
 }  // namespace
