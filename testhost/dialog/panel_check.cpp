@@ -552,6 +552,9 @@ public:
         drive::RealButton(true);
         for (int i = 1; i <= 8; ++i) drive::RealMove(view, {centre.x - 4 * i, centre.y - 3 * i});
         drive::RealButton(false);
+        // The cursor goes off the dialog: the later runs' dialogs open at the same place, and a
+        // cursor resting over them would take part in their posted drags and zooms.
+        drive::RealMove(GetDesktopWindow(), POINT{0, 0});
         drive::WaitUntil([&] { return GetCapture() == nullptr && IsWindowEnabled(Ok()); }, 5000);
         focus = FocusOf(dialog_);
         Expect(!IsCancel(focus), "after panning the focus is not on Cancel (it is on " + Describe(focus) + ")");
@@ -571,8 +574,15 @@ public:
     void EscapeFromTheSlider() {
         Expect(AwaitFirstPreview(), "the first preview ends");
         Expect(TabTo(Control(IDC_PANEL_STRENGTH_SLIDER)), "Tab goes on to the strength slider");
-        drive::RealKey(VK_ESCAPE);
-        Expect(drive::WaitUntil([&] { return !IsWindow(dialog_); }, 10000), "Escape on the slider ends the dialog");
+        // While a preview runs, Esc stops it and leaves the dialog open (the view may ask for one at
+        // any time), so a second Esc may be needed.
+        bool ended = false;
+        for (int press = 0; press < 2 && !ended; ++press) {
+            drive::WaitUntil([&] { return IsWindowEnabled(Ok()) != FALSE; }, 20000);
+            drive::RealKey(VK_ESCAPE);
+            ended = drive::WaitUntil([&] { return !IsWindow(dialog_); }, 5000);
+        }
+        Expect(ended, "Escape on the slider ends the dialog");
     }
 
 private:
