@@ -1,11 +1,18 @@
 # libpng from Debian's source package, built into the Windows programs with the MinGW zlib.
 # VELMORA_LIBPNG_SOURCE names the unpacked source (scripts/lib/env.sh fetches it outside the tree).
-# Gives the target velmora_png, or nothing when the source is not there.
+# Gives the target velmora_png. The Windows build needs it (the controls' image buttons draw PNG
+# art), so a Windows build without the source stops here, at configure time, rather than at link
+# time. The native builds do not include this file: there libpng stays optional.
 include_guard(GLOBAL)
 set(VELMORA_LIBPNG_SOURCE "" CACHE PATH "Unpacked source of libpng1.6")
-if(NOT VELMORA_LIBPNG_SOURCE OR NOT EXISTS "${VELMORA_LIBPNG_SOURCE}/CMakeLists.txt")
-  message(STATUS "libpng: no source given; the programs that read PNG are not built")
-  return()
+if(NOT VELMORA_LIBPNG_SOURCE)
+  message(FATAL_ERROR "libpng: the Windows build needs libpng's source (the controls read their PNG art "
+                      "with it). Give the unpacked source of Debian's libpng1.6 with "
+                      "-DVELMORA_LIBPNG_SOURCE=DIR; velmora_build_preset (scripts/lib/env.sh) fetches it.")
+endif()
+if(NOT EXISTS "${VELMORA_LIBPNG_SOURCE}/CMakeLists.txt")
+  message(FATAL_ERROR "libpng: VELMORA_LIBPNG_SOURCE is '${VELMORA_LIBPNG_SOURCE}', which holds no "
+                      "CMakeLists.txt; name the unpacked source of Debian's libpng1.6.")
 endif()
 set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)

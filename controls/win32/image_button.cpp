@@ -5,7 +5,7 @@
 #include "controls/png/png_resource.h"
 #include "controls/win32/visual_styles.h"
 #include "imagecore/blend/blend_mode.h"
-#include "imagecore/draw/image_draw.h"
+#include "imagecore/draw/win32/image_draw.h"
 #include "imagecore/imageop/image_op.h"
 #include "ui/gdi.h"
 

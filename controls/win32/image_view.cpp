@@ -1,7 +1,7 @@
 #include "controls/win32/image_view.h"
 
 #include "imagecore/create/image_create.h"
-#include "imagecore/draw/image_draw.h"
+#include "imagecore/draw/win32/image_draw.h"
 #include "imagecore/view/access_views.h"
 #include "platform/factory.h"
 #include "ui/gdi.h"

@@ -19,24 +19,12 @@
 #include "drawing/geometry/path.h"
 #include "drawing/paint/paint.h"
 #include "drawing/raster/coverage.h"
+#include "drawing/text/glyph_types.h"
 #include "imagecore/geometry/matrix3.h"
 #include "imagecore/image/image_buffer.h"
 #include "imagecore/imageop/image_op.h"
 
-class IFont;
 class CTextString;
-
-// The guide a text is laid along (the caller's object): counted, and a fitting guide.
-class CTextGuide : public CRefCounted, public IFitGuide {};
-
-struct TextSettings {
-    IFont* font = nullptr;
-    DoublePoint origin;
-    CTextGuide* baseLine = nullptr;
-    CRefCounted* warp = nullptr;  // present: glyphs bend along the base line
-    bool bend = false;
-    double textScale = 1.0;
-};
 
 struct OperationWindow {
     bool enabled = false;
@@ -60,23 +48,6 @@ struct OperationWindowRecord {
     int32_t count = 0;
     int32_t first = 0;
     int32_t last = 0;
-};
-
-// One glyph's metrics: the advance is (values[4], values[5]); the rest is the font's own.
-struct GlyphRecord {
-    double values[6] = {};
-};
-
-// How the text engine hands glyphs to a context.
-class IRenderTarget {
-public:
-    virtual ~IRenderTarget() = default;
-    // Fills, then strokes with the width in device units; true when both succeeded.
-    virtual bool RenderPath(IPathIterator* path, const CMatrix3* transform, double flatness) = 0;
-    // An 8-bit coverage image painted with the fill paint at the point (canvas space).
-    virtual bool DrawMaskAt(CImageBuffer& mask, const DoublePoint& point) = 0;
-    virtual bool CanDrawGlyphBitmaps() = 0;
-    virtual bool AcceptsGlyphs() { return true; }
 };
 
 class CDrawContext;

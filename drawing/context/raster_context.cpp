@@ -10,7 +10,7 @@
 #include "imagecore/blend/composite.h"
 #include "imagecore/colour/palette_match.h"
 #include "imagecore/create/image_create.h"
-#include "imagecore/imageop/row_helpers.h"
+#include "imagecore/image/image_buffer.h"
 #include "imagecore/imageop/resample_op.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "imagecore/blend/composite.h"
 #include "imagecore/colour/palette_match.h"
 #include "imagecore/create/image_create.h"
-#include "imagecore/imageop/row_helpers.h"
+#include "imagecore/image/image_buffer.h"
 #include "imagecore/imageop/resample_op.h"
 #include "imagecore/kernels/channel_kernels.h"
 #include "imagecore/rowops/core_tables.h"

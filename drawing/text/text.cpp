@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "drawing/context/draw_context.h"
 #include "drawing/geometry/curve_fit.h"
 #include "drawing/geometry/pipeline.h"
 #include "platform/code_pages.h"

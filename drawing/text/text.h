@@ -10,10 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "drawing/context/draw_context.h"
+#include "drawing/context/render_settings.h"
 #include "drawing/geometry/path.h"
+#include "drawing/text/glyph_types.h"
 #include "imagecore/geometry/matrix3.h"
 #include "imagecore/image/image_buffer.h"
+
+class CTextString;
 
 // The part of the platform's font record the engine reads.
 struct FontDescription {

@@ -1,6 +1,6 @@
 #include "imagecore/blend/blend_mode.h"
 
-#include "imagecore/blend/blend_kernels.h"
+#include "imagecore/blend/blend_kernels_p.h"
 
 namespace blend {
 

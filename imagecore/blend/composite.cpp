@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "imagecore/blend/blend_kernels.h"
+#include "imagecore/blend/blend_kernels_p.h"
 #include "imagecore/convert/conversion_kernels.h"
 
 namespace blend {

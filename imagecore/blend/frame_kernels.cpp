@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "imagecore/blend/blend_kernels.h"
+#include "imagecore/blend/blend_kernels_p.h"
 #include "imagecore/colour/colour_spaces.h"
 
 namespace blend {

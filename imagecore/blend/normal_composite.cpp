@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "imagecore/blend/blend_kernels.h"
+#include "imagecore/blend/blend_kernels_p.h"
 #include "imagecore/colour/palette_match.h"
 #include "imagecore/convert/conversion_kernels.h"
 

@@ -4,7 +4,7 @@
 // always writes the result alpha, the other four never change it.
 #include <algorithm>
 
-#include "imagecore/blend/blend_kernels.h"
+#include "imagecore/blend/blend_kernels_p.h"
 #include "imagecore/blend/tone_curves.h"
 
 namespace blend {

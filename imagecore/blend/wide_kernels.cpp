@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "imagecore/blend/blend_kernels.h"
+#include "imagecore/blend/blend_kernels_p.h"
 
 namespace blend {
 namespace {

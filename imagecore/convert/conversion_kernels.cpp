@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "imagecore/colour/palette_match.h"
-#include "imagecore/rowops/row_samples.h"
+#include "imagecore/rowops/row_samples_p.h"
 
 namespace {
 

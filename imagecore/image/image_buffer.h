@@ -193,3 +193,24 @@ private:
     int32_t y_;
     CImageBuffer* image_;
 };
+
+// Part of a row (x, width as in GetRowEx) held for the length of a scope, without raising: Row() is
+// null when the image refused it.
+class CHeldRow {
+public:
+    CHeldRow(CImageBuffer& image, int32_t y, int32_t x, int32_t width) : image_(image), y_(y) {
+        CErrorResult result = image.GetRowEx(y, x, width, &row_);
+        if (result.GetCode() != 0) row_ = nullptr;
+    }
+    CHeldRow(const CHeldRow&) = delete;
+    CHeldRow& operator=(const CHeldRow&) = delete;
+    ~CHeldRow() {
+        if (row_) image_.ReleaseRow(y_);
+    }
+    uint8_t* Row() const { return row_; }
+
+private:
+    CImageBuffer& image_;
+    int32_t y_;
+    uint8_t* row_ = nullptr;
+};

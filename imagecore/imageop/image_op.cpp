@@ -6,7 +6,7 @@
 
 #include "imagecore/image/image_buffer.h"
 #include "imagecore/kernels/channel_kernels.h"
-#include "imagecore/imageop/row_helpers.h"
+#include "imagecore/imageop/row_helpers_p.h"
 #include "imagecore/progress/timing.h"
 #include "imagecore/rowops/row_op.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "imagecore/imageop/image_op.h"
-#include "imagecore/imageop/row_helpers.h"
+#include "imagecore/imageop/row_helpers_p.h"
 #include "imagecore/kernels/channel_kernels.h"
 #include "imagecore/resample/source_row_cache.h"
-#include "imagecore/rowops/row_samples.h"
+#include "imagecore/rowops/row_samples_p.h"
 
 namespace {
 

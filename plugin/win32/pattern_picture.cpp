@@ -1,7 +1,7 @@
 #include "plugin/win32/pattern_picture.h"
 
 #include "controls/view/zoomed_render.h"
-#include "imagecore/draw/image_draw.h"
+#include "imagecore/draw/win32/image_draw.h"
 
 bool DrawPatternPicture(CImageBuffer& image, HDC dc, int x, int y) {
     if (!image.IsAllocated() || image.GetWidth() <= 0 || image.GetHeight() <= 0) return false;

@@ -5,7 +5,8 @@
 #   32-bit test host on dist/x86 where this machine runs 32-bit programs;
 # - scripts/demo ends the virtual display and the Wine server it started, after a normal run and
 #   when it is stopped with TERM or Ctrl-C, and leaves a server it did not start running;
-# - scripts/demo --dialog without a display is refused at once.
+# - scripts/demo --dialog without a display is refused at once;
+# - a Windows build without libpng's source stops at configure time, saying what to give.
 #   tests/scripts/scripts_test.sh
 # What a demo run started is told from every other process on the machine (other users run Xvfb
 # and Wine too) by a mark in its environment, which its children inherit; only marked processes
@@ -63,6 +64,21 @@ wait_marked() {
     tries=$((tries + 1))
   done
 }
+
+# --- A Windows build without libpng's source: a configure error that says what to give. ---
+# The controls' image buttons need libpng there; without it the build used to fail only at link time.
+for source in "" "$work"; do
+  out=$(cmake -S . -B "$work/no-libpng" -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake \
+          -DVELMORA_LIBPNG_SOURCE="$source" 2>&1)
+  status=$?
+  rm -rf "$work/no-libpng"
+  if [ $status -ne 0 ] && grep -q 'VELMORA_LIBPNG_SOURCE' <<<"$out" && grep -q 'libpng1.6' <<<"$out"; then
+    pass "a Windows configure with VELMORA_LIBPNG_SOURCE='$source' stops with a message naming it"
+  else
+    fail "a Windows configure with VELMORA_LIBPNG_SOURCE='$source' stops with a message naming it (exit $status):" \
+         "$(grep -A4 'CMake Error' <<<"$out" | tr '\n' ' ')"
+  fi
+done
 
 # --- The modules in dist/: stripped, linked to their debugging data, still the module. ---
 debuglink_crc_matches() {  # module debug-file objcopy-prefix

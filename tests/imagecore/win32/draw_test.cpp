@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "imagecore/create/image_create.h"
-#include "imagecore/draw/image_draw.h"
+#include "imagecore/draw/win32/image_draw.h"
 #include "imagecore/image/image_buffer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "imagecore/draw/image_draw.h"
+#include "imagecore/draw/win32/image_draw.h"
 
 #include <cmath>
 #include <cstring>

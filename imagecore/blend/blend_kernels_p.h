@@ -8,9 +8,9 @@
 #include <span>
 #include <type_traits>
 
-#include "imagecore/blend/blend_math.h"
+#include "imagecore/blend/blend_math_p.h"
 #include "imagecore/blend/blend_mode.h"
-#include "imagecore/rowops/row_samples.h"
+#include "imagecore/rowops/row_samples_p.h"
 
 namespace blend {
 

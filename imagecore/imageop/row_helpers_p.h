@@ -1,12 +1,12 @@
-// Helpers of the row-streaming drivers and resamplers: a row held for a scope, and row-by-row
-// progress (a child tracker of the caller's tracker over one step per row, ended when the run
-// ends; without a parent nothing is tracked and nothing stops).
+// Helpers of the image core's row-streaming drivers and resamplers, private to the image core: the
+// check of a rectangle against an image, and row-by-row progress (a child tracker of the caller's
+// tracker over one step per row, ended when the run ends; without a parent nothing is tracked and
+// nothing stops). A row held for a scope is CHeldRow, public in image_buffer.h.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "imagecore/error/error_result.h"
 #include "imagecore/image/image_buffer.h"
 #include "imagecore/progress/progress.h"
 
@@ -15,26 +15,6 @@ inline bool RectInsideImage(const IntRect& rect, const CImageBuffer& image) {
     return rect.left >= 0 && rect.top >= 0 && rect.left <= rect.right && rect.top <= rect.bottom &&
            rect.right <= image.GetWidth() && rect.bottom <= image.GetHeight();
 }
-
-// One row of an image for the length of a scope; Row() is null when the image refused it.
-class CHeldRow {
-public:
-    CHeldRow(CImageBuffer& image, int32_t y, int32_t x, int32_t width) : image_(image), y_(y) {
-        CErrorResult result = image.GetRowEx(y, x, width, &row_);
-        if (result.GetCode() != 0) row_ = nullptr;
-    }
-    CHeldRow(const CHeldRow&) = delete;
-    CHeldRow& operator=(const CHeldRow&) = delete;
-    ~CHeldRow() {
-        if (row_) image_.ReleaseRow(y_);
-    }
-    uint8_t* Row() const { return row_; }
-
-private:
-    CImageBuffer& image_;
-    int32_t y_;
-    uint8_t* row_ = nullptr;
-};
 
 class CRowProgress {
 public:
