@@ -59,7 +59,8 @@ CErrorResult CreateCopy(CImageBuffer& image, CImageBuffer& source);
 
 // Runs body(first, last) over slices of rows that cover [0, count) once each, perhaps several at
 // once on threads of its own (a row costs rowBytes), and returns when all have ended, passing on
-// what a slice threw. The slices only read row addresses, which any thread may do at once.
+// what a slice threw. A copy's slices read row addresses and write their own rows alone, so any
+// number of them may run at once.
 class IRowSlicer {
 public:
     virtual void ForSlices(int32_t count, std::size_t rowBytes,
@@ -73,6 +74,7 @@ protected:
 // without a palette, what it delivers: then the new storage is not zero-filled first, since every
 // byte of its view is written. Any other view is copied by CreateCopy.
 CErrorResult CreateCopy(CImageBuffer& image, CImageBuffer& source, IRowSlicer& slicer);
+
 // Rectangles relative to each view's top-left pixel; 101 when their sizes or the access formats
 // differ or a rectangle leaves its view.
 CErrorResult CopyRect(CImageBuffer& image, CImageBuffer& source, const IntRect& sourceRect, const IntRect& destinationRect);
