@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     args.params.edge_mode = RG_EDGE_CLAMP;
     args.params.luma_chroma = 1;
     args.params.source_format = RG_FMT_BGR;
-    args.params.user = const_cast<nr_params*>(&params);
+    args.params.user = &params;
     args.kind = RG_KIND_MULTICHANNEL;
     int64_t engine_bytes = 0;
     args.memory = &engine_bytes;

@@ -9,6 +9,7 @@
 // together hold at most RG_LUT_SLOTS divisors). The sample search runs one at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -37,7 +38,10 @@ enum rg_direction : int32_t {
     RG_DIR_ANTIDIAGONAL = 3,   // taps (y + k, x - k)
 };
 
-// The parameter block copied into every node at creation.
+struct nr_params;
+
+// The parameter block copied into every node at creation. Its words keep their numbers, the
+// unread ones included: the table slot is word 21 and the noise reduction's record word 22.
 struct rg_params {
     int32_t window;         // window side in pixels; kinds that force it odd make an even one larger
     int32_t edge_mode;      // rg_edge_mode; any other value mirrors
@@ -56,8 +60,10 @@ struct rg_params {
     int32_t preblur_off;    // noise-measure builder: measure without the pre-blur
     int32_t reserved15[6];
     int32_t table_slot;     // normalising-table slot + 1 held by the node; set by the engine
-    void* user;             // the nr_params record of the multichannel builder
+    const nr_params* user;  // the multichannel graph's parameters; null: their defaults
 };
+static_assert(offsetof(rg_params, reserved15) == 15 * sizeof(int32_t));
+static_assert(offsetof(rg_params, user) == 22 * sizeof(int32_t));
 
 // Window 1, mirror edges, blue-green-red split, every channel, everything else 0.
 rg_params rg_params_default();

@@ -152,7 +152,7 @@ const plane_tables& tables_of(const rg_node* node) {
 
 }  // namespace
 
-nr_params rg_params_defaults() {
+nr_params nr_params_defaults() {
     return nr_params{3, 50, 100, RG_DETAIL_NONE, &default_profile(), 0, 1};
 }
 
@@ -263,7 +263,7 @@ void rg_reconstruct_levels(rg_node* node) {
 
 // X0 plus the level changes in whole grey levels.
 void rg_reconstruct(rg_node* node) {
-    const auto* params = static_cast<const nr_params*>(node->params.user);
+    const auto* params = node->params.user;
     const int levels = params ? params->levels : 3;
     const int y = node->row;
     const uint8_t* x0 = node->inputs[0][y];
@@ -364,7 +364,7 @@ rg_node* build_plane(const plane_builder& b, rg_node* plane, int type, rg_node**
 void rg_build_multichannel(rg_node* node) {
     plane_builder b;
     b.base = node->params;
-    const auto* given = static_cast<const nr_params*>(node->params.user);
+    const auto* given = node->params.user;
     if (given && !rg_params_check(given)) {
         // A record out of its ranges is refused, never run as something the caller did not ask for.
         node->error = RG_ERR_PARAMETER;
@@ -374,7 +374,7 @@ void rg_build_multichannel(rg_node* node) {
         b.params = *given;
         if (!b.params.profile) b.params.profile = &default_profile();
     } else {
-        b.params = rg_params_defaults();
+        b.params = nr_params_defaults();
         b.base.user = nullptr;
     }
     // One state for all the graphs of a run, made by the first; a graph built alone has its own.

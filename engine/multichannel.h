@@ -29,8 +29,8 @@ enum rg_detail_mode : int32_t {
 };
 
 // True for a usable record. The graph refuses any other with RG_ERR_PARAMETER; without a record
-// (a null user pointer) it runs with rg_params_defaults().
+// (a null user pointer) it runs with nr_params_defaults().
 bool rg_params_check(const nr_params* params);
-nr_params rg_params_defaults();
+nr_params nr_params_defaults();
 int rg_detail_byte(int32_t detail_mode);
 int rg_level_window(int level);

@@ -113,7 +113,7 @@ int32_t CEngineFront::RunDenoise(const nr_params* nr) {
     rg_params params = rg_params_default();
     params.edge_mode = RG_EDGE_CLAMP;
     params.luma_chroma = 1;
-    params.user = const_cast<nr_params*>(nr);
+    params.user = nr;
     // The engine splits the image into tiles over every processor and gives the same bytes.
     return Run(RG_KIND_MULTICHANNEL, 0, params, int32_t(std::max(1u, std::thread::hardware_concurrency())));
 }

@@ -1,7 +1,5 @@
 #include "framework/host/image_copy.h"
 
-#include <cstring>
-
 #include "framework/host/parallel_rows.h"
 
 #include "imagecore/copy/copy_pixels.h"
@@ -12,6 +10,16 @@ namespace {
 void Check(const CErrorResult& result) {
     if (const int32_t code = result.GetCode()) throw CJException(code);
 }
+
+// The host exchange's row slices: on the threads that the filter run lends, or on threads of
+// their own for large images.
+class CHostRowSlicer final : public IRowSlicer {
+public:
+    void ForSlices(int32_t count, std::size_t rowBytes,
+                   const std::function<void(int32_t first, int32_t last)>& body) override {
+        ForRowSlices(count, rowBytes, body);
+    }
+};
 
 }  // namespace
 
@@ -28,20 +36,8 @@ void CopyImageDeep(CImageBuffer& source, CImageBuffer& destination) {
         return;
     }
     // The host's images hold plain pixels: their rows copy as bytes, on every processor.
-    const CPixelFormat format(source.GetFormat());
-    const bool plain = !format.IsIndexed() && source.GetAccessFormat() == source.GetFormat() &&
-                       source.GetChannelView() == kNoChannelView && source.GetBitsPerPixel() % 8 == 0 &&
-                       source.GetViewRect().left == 0 && source.GetViewRect().top == 0;
-    if (!plain) {
-        Check(CreateCopy(destination, source));
-        return;
-    }
-    const int32_t width = source.GetWidth(), height = source.GetHeight();
-    Check(destination.Create(width, height, source.GetFormat(), nullptr, -1, false));
-    const std::size_t rowBytes = std::size_t(width) * std::size_t(source.GetBitsPerPixel() / 8);
-    ForRowSlices(height, rowBytes, [&](int32_t first, int32_t last) {
-        for (int32_t r = first; r < last; ++r) std::memcpy(ImageRow(destination, r), ImageRow(source, r), rowBytes);
-    });
+    CHostRowSlicer slicer;
+    Check(CreateCopy(destination, source, slicer));
 }
 
 void MergeResultUnderMask(CImageBuffer& source, CImageBuffer& result, CImageBuffer& mask) {

@@ -236,6 +236,31 @@ CErrorResult CreateCopy(CImageBuffer& image, CImageBuffer& source) {
     }
 }
 
+CErrorResult CreateCopy(CImageBuffer& image, CImageBuffer& source, IRowSlicer& slicer) {
+    const bool copiesAsBytes = !CPixelFormat(source.GetFormat()).IsIndexed() &&
+                               source.GetAccessFormat() == source.GetFormat() &&
+                               source.GetChannelView() == kNoChannelView && source.GetBitsPerPixel() % 8 == 0;
+    if (&image == &source || !source.IsAllocated() || !copiesAsBytes) return CreateCopy(image, source);
+    try {
+        const int32_t height = source.GetHeight();
+        CErrorResult created = image.Create(source.GetWidth(), height, source.GetFormat(), nullptr, -1, false);
+        if (created.GetCode()) return created;
+        const std::size_t rowBytes = std::size_t(source.GetWidth()) * std::size_t(source.GetBitsPerPixel() / 8);
+        const auto row = [](const CImageBuffer& of, int32_t y) {
+            uint8_t* address = nullptr;
+            ThrowIfFailed(of.GetRowAddress(y, &address));
+            return address;
+        };
+        slicer.ForSlices(height, rowBytes, [&](int32_t first, int32_t last) {
+            for (int32_t y = first; y < last; ++y) std::memcpy(row(image, y), row(source, y), rowBytes);
+        });
+        image.OffsetViewRect(source.GetViewRect().left, source.GetViewRect().top);
+        return {};
+    } catch (const CJException& failure) {
+        return CErrorResult(failure.Code());
+    }
+}
+
 CErrorResult CopyRect(CImageBuffer& image, CImageBuffer& source, const IntRect& sourceRect, const IntRect& destinationRect) {
     const auto inside = [](const CImageBuffer& of, const IntRect& r) {
         return !r.IsEmpty() && r.left >= 0 && r.top >= 0 && r.right <= of.GetWidth() && r.bottom <= of.GetHeight();

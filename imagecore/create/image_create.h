@@ -6,7 +6,9 @@
 // a creation that fails before that leaves the image as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "imagecore/colour/colour_ref.h"
 #include "imagecore/error/error_result.h"
@@ -54,6 +56,25 @@ CErrorResult CreateCompatible(CImageBuffer& image, int32_t width, int32_t height
                               int32_t mode, const CColorRef* colour = nullptr);
 // Stores the rows as the source's view delivers them; the view rectangle keeps the source's place.
 CErrorResult CreateCopy(CImageBuffer& image, CImageBuffer& source);
+
+// Runs body(first, last) over slices of rows that cover [0, count) once each, perhaps several at
+// once on threads of its own (a row costs rowBytes), and returns when all have ended, passing on
+// what a slice threw. A copy's slices read row addresses and write their own rows alone, so any
+// number of them may run at once.
+class IRowSlicer {
+public:
+    virtual void ForSlices(int32_t count, std::size_t rowBytes,
+                           const std::function<void(int32_t first, int32_t last)>& body) = 0;
+
+protected:
+    ~IRowSlicer() = default;
+};
+
+// CreateCopy with the rows in the slicer's slices, for a view that stores, in whole bytes and
+// without a palette, what it delivers: then the new storage is not zero-filled first, since every
+// byte of its view is written. Any other view is copied by CreateCopy.
+CErrorResult CreateCopy(CImageBuffer& image, CImageBuffer& source, IRowSlicer& slicer);
+
 // Rectangles relative to each view's top-left pixel; 101 when their sizes or the access formats
 // differ or a rectangle leaves its view.
 CErrorResult CopyRect(CImageBuffer& image, CImageBuffer& source, const IntRect& sourceRect, const IntRect& destinationRect);

@@ -36,7 +36,7 @@ int denoise(const rg_image& source, rg_image& destination, const nr_params* para
     args.params = rg_params_default();
     args.params.edge_mode = RG_EDGE_CLAMP;
     args.params.luma_chroma = luma_chroma;
-    args.params.user = const_cast<nr_params*>(params);
+    args.params.user = params;
     args.kind = RG_KIND_MULTICHANNEL;
     args.progress = progress;
     args.threads = threads;
@@ -58,7 +58,7 @@ noise_profile strong_profile() {
 }
 
 TEST(EngineMultichannel, ParameterRecord) {
-    nr_params p = rg_params_defaults();
+    nr_params p = nr_params_defaults();
     EXPECT_TRUE(rg_params_check(&p));
     EXPECT_EQ(p.levels, 3);
     EXPECT_EQ(p.blending, 100);
@@ -81,7 +81,7 @@ TEST(EngineMultichannel, ParameterRecord) {
 // the destination keeps every byte it had.
 TEST(EngineMultichannel, DefaultsTakeOverOnlyForAnAbsentRecord) {
     test::image_ptr in = noisy_image(40, 30, RG_FMT_BGR, 1);
-    const nr_params defaults = rg_params_defaults();
+    const nr_params defaults = nr_params_defaults();
     test::image_ptr expected = run(*in, &defaults);
     EXPECT_EQ(test::count_differences(*run(*in, nullptr), *expected), 0);
     nr_params no_profile = defaults;
@@ -193,7 +193,7 @@ int cancel_third_row(void*, int row) { return row < 2; }
 TEST(EngineMultichannel, CancelStopsTheRun) {
     test::image_ptr in = noisy_image(50, 40, RG_FMT_BGR, 2);
     test::image_ptr out = test::make_image(50, 40, RG_FMT_BGR);
-    const nr_params p = rg_params_defaults();
+    const nr_params p = nr_params_defaults();
     EXPECT_EQ(denoise(*in, *out, &p, 1, cancel_third_row), RG_ERR_ABORTED);
     EXPECT_EQ(rg_lut_references(), 0);
     // Rows after the third are untouched.
@@ -246,7 +246,7 @@ int denoise_threaded(const rg_image& source, rg_image& destination, const nr_par
     args.destination = destination;
     args.params = rg_params_default();
     args.params.luma_chroma = 1;
-    args.params.user = const_cast<nr_params*>(params);
+    args.params.user = params;
     args.kind = RG_KIND_MULTICHANNEL;
     args.threads = threads;
     args.progress = [](void* counter, int row) {
@@ -389,7 +389,7 @@ TEST(EngineThreads, RunsInARunPoolStartTheirThreadsOnce) {
             args.source = *in;
             args.params = rg_params_default();
             args.params.luma_chroma = 1;
-            args.params.user = const_cast<nr_params*>(&params);
+            args.params.user = &params;
             args.kind = RG_KIND_MULTICHANNEL;
             args.threads = kThreads;
             test::image_ptr cancelled = test::make_image(kWidth, kHeight, RG_FMT_BGR);
@@ -415,12 +415,12 @@ TEST(EngineThreads, RunsInARunPoolStartTheirThreadsOnce) {
 TEST(EngineThreads, CancelStopsEveryTile) {
     test::image_ptr in = noisy_image(80, 800, RG_FMT_BGR, 4);
     test::image_ptr out = test::make_image(80, 800, RG_FMT_BGR);
-    const nr_params p = rg_params_defaults();
+    const nr_params p = nr_params_defaults();
     rg_apply_args args{};
     args.source = *in;
     args.destination = *out;
     args.params = rg_params_default();
-    args.params.user = const_cast<nr_params*>(&p);
+    args.params.user = &p;
     args.kind = RG_KIND_MULTICHANNEL;
     args.threads = 4;
     args.progress = [](void*, int row) { return row < 10 ? 1 : 0; };
@@ -454,7 +454,7 @@ TEST(EngineThreads, OverlappingRunsKeepTheirOwnSettings) {
             args.params = rg_params_default();
             args.params.edge_mode = RG_EDGE_CLAMP;
             args.params.luma_chroma = 1;
-            args.params.user = const_cast<nr_params*>(&settings[which]);
+            args.params.user = &settings[which];
             args.kind = RG_KIND_MULTICHANNEL;
             args.threads = 3;
             if (rg_apply(&args) != RG_OK) ++failed;

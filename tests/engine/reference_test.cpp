@@ -37,7 +37,7 @@ int denoise(const rg_image& source, rg_image& destination, const nr_params& para
     args.params.edge_mode = RG_EDGE_CLAMP;  // as the filter passes it; graphs mirror regardless
     args.params.luma_chroma = 1;
     args.params.source_format = source.format;
-    args.params.user = const_cast<nr_params*>(&params);
+    args.params.user = &params;
     args.kind = RG_KIND_MULTICHANNEL;
     return rg_apply(&args);
 }

@@ -221,7 +221,7 @@ TEST(EngineVectorLoops, BothFormsGiveTheSameFilterRun) {
                 args.params = rg_params_default();
                 args.params.edge_mode = RG_EDGE_CLAMP;
                 args.params.luma_chroma = c.luma_chroma;
-                args.params.user = const_cast<nr_params*>(&params);
+                args.params.user = &params;
                 args.kind = RG_KIND_MULTICHANNEL;
                 args.threads = threads;
                 args.vector_path = path;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
-
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "imagecore/create/image_create.h"
@@ -138,6 +140,78 @@ TEST(CreateCopy, CopiesTheViewAndKeepsItsPlace) {
     ASSERT_EQ(CreateCompatible(compatible, 5, 5, image, keAccessReadWrite).GetCode(), 0);
     EXPECT_EQ(compatible.GetFormat(), keFormatBGRA);
     EXPECT_EQ(compatible.GetChannelView(), keChannelRed);
+}
+
+namespace {
+
+// Runs the slices of a few rows each, last first, each on a thread of its own, and notes them.
+struct ReversedSlicer final : IRowSlicer {
+    int32_t calls = 0, count = -1, throwCode = 0;
+    std::size_t rowBytes = 0;
+    std::vector<std::pair<int32_t, int32_t>> slices;
+    void ForSlices(int32_t rows, std::size_t bytes, const std::function<void(int32_t, int32_t)>& body) override {
+        ++calls, count = rows, rowBytes = bytes;
+        if (throwCode) throw CJException(throwCode);
+        std::vector<std::thread> threads;
+        for (int32_t last = rows; last > 0; last -= 3) {
+            slices.emplace_back(std::max(0, last - 3), last);
+            threads.emplace_back(body, std::max(0, last - 3), last);
+        }
+        for (auto& thread : threads) thread.join();
+    }
+};
+
+}  // namespace
+
+TEST(CreateCopy, InSlicesGivesTheBytesOfTheCopyInOneGo) {
+    CImageBuffer bgra, grey, indexed, channel, access;
+    ASSERT_EQ(CreateBGRA(bgra, 40, 40).GetCode(), 0);
+    for (int32_t y = 0; y < 40; ++y) {
+        CImageRow row(&bgra, y);
+        for (int32_t i = 0; i < 160; ++i) row.Pixels()[i] = uint8_t(y * 7 + i);
+    }
+    const CColorRef grey9(9, 9, 9, 255);
+    ASSERT_EQ(CreateGrey(grey, 13, 11, &grey9).GetCode(), 0);
+    ASSERT_EQ(indexed.Create(8, 8, keFormatIndex8).GetCode(), 0);
+    channel.ShareFrom(bgra);
+    ASSERT_EQ(SetChannelView(channel, keChannelRed, keAccessRead).GetCode(), 0);
+    access.ShareFrom(bgra);
+    ASSERT_EQ(SetAccessFormat(access, keFormatBGR, keAccessRead).GetCode(), 0);
+    CImageBuffer view;
+    view.CreateView(bgra, {10, 5, 30, 25});
+
+    struct Case {
+        const char* name;
+        CImageBuffer* source;
+        bool sliced;  // whether its rows go to the slicer
+    } cases[] = {{"colour", &bgra, true},     {"grey", &grey, true},        {"view", &view, true},
+                 {"indexed", &indexed, false}, {"channel view", &channel, false}, {"access format", &access, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImageBuffer whole, sliced;
+        ASSERT_EQ(CreateCopy(whole, *c.source).GetCode(), 0);
+        ReversedSlicer slicer;
+        ASSERT_EQ(CreateCopy(sliced, *c.source, slicer).GetCode(), 0);
+        EXPECT_EQ(slicer.calls, c.sliced ? 1 : 0);
+        EXPECT_EQ(sliced.GetFormat(), whole.GetFormat());
+        EXPECT_EQ(sliced.GetViewRect(), whole.GetViewRect());
+        const std::size_t bytes = std::size_t(whole.GetWidth()) * whole.GetBitsPerPixel() / 8;
+        if (c.sliced) {
+            EXPECT_EQ(slicer.count, whole.GetHeight());
+            EXPECT_EQ(slicer.rowBytes, bytes);
+        }
+        for (int32_t y = 0; y < whole.GetHeight(); ++y) EXPECT_EQ(Row(sliced, y, bytes), Row(whole, y, bytes)) << y;
+    }
+
+    // What a slice throws is the copy's result; a copy onto itself is left alone.
+    ReversedSlicer failing;
+    failing.throwCode = keErrOutOfMemory;
+    CImageBuffer copy;
+    EXPECT_EQ(CreateCopy(copy, bgra, failing).GetCode(), keErrOutOfMemory);
+    ReversedSlicer unused;
+    EXPECT_EQ(CreateCopy(bgra, bgra, unused).GetCode(), 0);
+    EXPECT_EQ(unused.calls, 0);
+    EXPECT_EQ(Row(bgra, 39, 3), (std::vector<uint8_t>{uint8_t(39 * 7), uint8_t(39 * 7 + 1), uint8_t(39 * 7 + 2)}));
 }
 
 TEST(CopyRect, CopiesBetweenRectanglesAndRefusesMismatches) {
