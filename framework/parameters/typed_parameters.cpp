@@ -58,6 +58,12 @@ int CBooleanParameter::ReadText(std::string_view text) {
     return kParamOk;
 }
 
+int CBooleanParameter::ReadPresetText(std::string_view text) {
+    if (text != "True" && text != "False") return kParamUnreadable;
+    value_ = text == "True";
+    return kParamOk;
+}
+
 int CBooleanParameter::RegRead(const IRegistryKey& key) {
     const std::optional<uint32_t> stored = ReadDword(key, GetName());
     if (!stored) return kParamUnreadable;
@@ -110,6 +116,16 @@ int CIntegerParameter::ReadText(std::string_view text) {
     }
     const std::optional<ParsedNumber> number = ParseDecimal(text, kInt32Min, kInt32Max);
     if (!number) return kParamUnreadable;
+    value_ = static_cast<int32_t>(number->value);
+    return kParamOk;
+}
+
+int CIntegerParameter::ReadPresetText(std::string_view text) {
+    text = TrimBlanks(text);
+    const std::optional<ParsedNumber> number =
+        ParseDecimal(text, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+    if (!number || number->length != text.size()) return kParamUnreadable;
+    if (number->value < minimum_ || number->value > maximum_) return kParamOutOfRange;
     value_ = static_cast<int32_t>(number->value);
     return kParamOk;
 }
@@ -181,6 +197,24 @@ int CColorParameter::ReadText(std::string_view text) {
         value_ = default_;
         return kParamOutOfRange;
     }
+    value_ = color;
+    return kParamOk;
+}
+
+int CColorParameter::ReadPresetText(std::string_view text) {
+    static constexpr std::string_view kLabels[] = {"Red", "Green", "Blue"};
+    const std::vector<std::string_view> words = SplitAtBlanks(text);
+    if (words.size() != 6) return kParamUnreadable;
+    uint32_t color = 0;
+    for (int component = 0; component < 3; ++component) {
+        if (words[2 * component] != kLabels[component]) return kParamUnreadable;
+        const std::string_view digits = words[2 * component + 1];
+        const std::optional<ParsedNumber> number = ParseDecimal(digits, kInt32Min, kInt32Max);
+        if (!number || number->length != digits.size()) return kParamUnreadable;
+        if (number->value < 0 || number->value > 255) return kParamOutOfRange;
+        color |= uint32_t{static_cast<uint8_t>(number->value)} << (8 * component);
+    }
+    if (!InRange(color)) return kParamOutOfRange;
     value_ = color;
     return kParamOk;
 }
