@@ -225,6 +225,19 @@ TEST_F(PresetStore, SaveIntoAFolderThatCannotBeMadeTellsTheUser) {
     EXPECT_TRUE(store_.GetCurrentName().empty());
 }
 
+// A file the system cannot write (here a folder stands where it goes): the message names the file
+// and gives the system's reason.
+TEST_F(PresetStore, AFileThatCannotBeWrittenTellsTheSystemsReason) {
+    fs::create_directories(Folder() / "Portrait.preset.partial");
+    EXPECT_EQ(store_.SavePreset(L"Portrait", set_), kPresetCannotOpen);
+    ASSERT_EQ(messages_.size(), 1u);
+    const std::wstring start =
+        std::wstring(kCantSavePresetText) + L"\n\nThe file " + (Folder() / "Portrait.preset").wstring() + L" could not be written: ";
+    EXPECT_EQ(messages_.front().rfind(start, 0), 0u) << fs::path(messages_.front()).string();
+    EXPECT_GT(messages_.front().size(), start.size() + 1);
+    EXPECT_TRUE(store_.GetCurrentName().empty());
+}
+
 TEST_F(PresetStore, OverwritingReplacesTheOldFile) {
     set_.GetParameter(2)->SetInteger(10);
     ASSERT_EQ(store_.SavePreset(L"Same", set_), kPresetOk);
