@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <sstream>
 
 namespace {
 
@@ -17,9 +18,21 @@ bool IsPresetEntry(const std::vector<std::wstring>& entries, int selected) {
 
 }  // namespace
 
-ESavePresetName CheckSavePresetName(const CPresetStore& store, std::wstring_view enteredName) {
-    if (!IsValidPresetFileName(PresetFileName(enteredName))) return ESavePresetName::Bad;
+ESavePresetName CheckSavePresetName(const CPresetStore& store, std::wstring_view enteredName, std::wstring* reason) {
+    if (std::wstring problem = store.NameProblem(enteredName); !problem.empty()) {
+        if (reason) *reason = std::move(problem);
+        return ESavePresetName::Bad;
+    }
     return store.PresetExists(enteredName) ? ESavePresetName::AskOverwrite : ESavePresetName::Accept;
+}
+
+bool HoldsDefaultSettings(const CParameterSet& set) {
+    CParameterSet defaults(set);
+    defaults.ResetToDefaults(true);
+    std::ostringstream now, reset;
+    set.WriteText(now);
+    defaults.WriteText(reset);
+    return now.str() == reset.str();
 }
 
 EPresetChoice ChoosePresetEntry(CPresetStore& store, CGenericCommand& command, const std::vector<std::wstring>& entries,
@@ -34,6 +47,16 @@ EPresetChoice ChoosePresetEntry(CPresetStore& store, CGenericCommand& command, c
     return store.ChoosePreset(entries[static_cast<std::size_t>(selected)], command.Parameters()) == kPresetOk
                ? EPresetChoice::Loaded
                : EPresetChoice::Failed;
+}
+
+PresetListSize PresetListGeometry(int32_t fieldHeight, int32_t itemHeight, int32_t boxLeft, int32_t boxRight,
+                                  int32_t rowRight) {
+    // The list's border above and below its rows.
+    constexpr int32_t kListBorders = 4;
+    PresetListSize size;
+    size.windowHeight = fieldHeight + kPresetListRows * std::max<int32_t>(itemHeight, 1) + kListBorders;
+    size.droppedWidth = std::max(boxRight, rowRight) - boxLeft;
+    return size;
 }
 
 std::wstring DeletePresetQuestion(std::wstring_view presetName) {

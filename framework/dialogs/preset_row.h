@@ -13,12 +13,30 @@
 #include "framework/parameters/preset_store.h"
 
 enum class ESavePresetName {
-    Bad,            // not a preset file name: say kBadPresetNameText, the dialog stays open
+    Bad,            // a name the store refuses (NameProblem): say why, the dialog stays open with it
     AskOverwrite,   // a preset of that name exists: ask kOverwritePresetText; No keeps the dialog open
-    Accept,         // close the dialog with OK
+    Accept,         // save it; a failed write is told and keeps the dialog open with the name
 };
-// The Save Preset dialog's OK, for the name as typed.
-ESavePresetName CheckSavePresetName(const CPresetStore& store, std::wstring_view enteredName);
+// The Save Preset dialog's OK, for the name as typed; for Bad, `reason` (when given) gets the
+// message to show.
+ESavePresetName CheckSavePresetName(const CPresetStore& store, std::wstring_view enteredName,
+                                    std::wstring* reason = nullptr);
+
+// Whether the presets box shows "Default" when no preset is current: the settings written to a
+// preset would be those "Default" gives.
+bool HoldsDefaultSettings(const CParameterSet& set);
+
+// The presets box's dropped list shows this many rows before it scrolls.
+inline constexpr int32_t kPresetListRows = 12;
+struct PresetListSize {
+    int32_t windowHeight = 0;  // the box's window height, which sets the dropped list's height
+    int32_t droppedWidth = 0;  // CB_SETDROPPEDWIDTH
+};
+// For a box whose selection field is `fieldHeight` high and whose list rows are `itemHeight` high:
+// kPresetListRows rows (and the list's borders) below the field, and a list from the box's left
+// edge to `rowRight`, the right edge of the presets row or the panel, never narrower than the box.
+PresetListSize PresetListGeometry(int32_t fieldHeight, int32_t itemHeight, int32_t boxLeft, int32_t boxRight,
+                                  int32_t rowRight);
 
 enum class EPresetChoice {
     Nothing,   // no entry selected

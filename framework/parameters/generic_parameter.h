@@ -33,6 +33,10 @@ public:
     virtual void WriteText(std::ostream& stream) const {}
     // The value text of a preset line, without the name.
     virtual int ReadText(std::string_view text) { return kParamUnreadable; }
+    // The value text of a preset line, read strictly, as presets are: the whole text must be a value
+    // of the form WriteText writes, in range. 0; -1 when it is no such value, -2 when it is out of
+    // range; either way nothing changed. By default ReadText's answer.
+    virtual int ReadPresetText(std::string_view text) { return ReadText(text); }
     virtual int RegRead(const IRegistryKey& key) { return kParamOk; }
     // 0, or -1 when the value cannot be written.
     virtual int RegWrite(IRegistryKey& key) const { return kParamOk; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cwctype>
 #include <fstream>
 #include <sstream>
@@ -38,7 +39,40 @@ bool IsDeviceName(std::wstring_view name) {
     return numbered && (EqualsIgnoringCase(stem.substr(0, 3), L"COM") || EqualsIgnoringCase(stem.substr(0, 3), L"LPT"));
 }
 
+// The file written beside a preset before it takes the preset's name.
+constexpr std::wstring_view kPartialSuffix = L".partial";
+
+// The system's words for an error, as the user's characters (its messages are ASCII).
+std::wstring SystemReason(const std::error_code& error) {
+    const std::string text = error.message();
+    std::wstring wide;
+    for (const char c : text) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.' || wide.back() == L' '))
+        wide.pop_back();
+    return wide;
+}
+
+std::wstring SaveFailureText(std::wstring_view reason) {
+    return std::wstring(kCantSavePresetText) + L"\n\n" + std::wstring(reason);
+}
+
+std::wstring WriteFailureReason(const fs::path& path, const std::error_code& error) {
+    std::wstring reason = L"The file " + path.wstring() + L" could not be written";
+    if (error) reason += L": " + SystemReason(error);
+    return reason + L".";
+}
+
 }  // namespace
+
+std::wstring LoadFailureText(const fs::path& path, const PresetProblem& problem) {
+    return std::wstring(kCantLoadPresetText) + L"\n\n" + path.wstring() + L"\n\n" + DescribePresetProblem(problem);
+}
+
+bool IsReservedPresetName(std::wstring_view enteredName) {
+    const std::wstring fileName = PresetFileName(enteredName);
+    return EqualsIgnoringCase(std::wstring_view(fileName).substr(0, fileName.size() - kPresetExtension.size()),
+                              kDefaultPresetEntry);
+}
 
 std::wstring PresetFileName(std::wstring_view enteredName) {
     const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
@@ -107,20 +141,29 @@ CPresetStore::ComboEntries CPresetStore::GetComboEntries() const {
     return entries;
 }
 
-int CPresetStore::LoadPresetFile(const fs::path& path, CParameterSet& set) const {
+int CPresetStore::LoadPresetFile(const fs::path& path, CParameterSet& set, PresetProblem* problem) const {
+    PresetProblem found;
+    const auto refuse = [&](EPresetProblem kind) {
+        found.kind = kind;
+        if (problem) *problem = found;
+        return kPresetUnreadable;
+    };
     std::error_code error;
     const uintmax_t size = fs::file_size(path, error);
-    if (error || size > kMaxPresetBytes) return kPresetUnreadable;
+    if (error) return refuse(EPresetProblem::CannotRead);
+    if (size > kMaxPresetBytes) return refuse(EPresetProblem::TooLarge);
     std::ifstream stream(path, std::ios::in | std::ios::binary);
-    if (!stream.is_open()) return kPresetUnreadable;
-    return ReadPreset(stream, set);
+    if (!stream.is_open()) return refuse(EPresetProblem::CannotRead);
+    return ReadPreset(stream, set, problem);
 }
 
 int CPresetStore::ChoosePreset(std::wstring_view name, CParameterSet& set) {
     const std::wstring fileName = std::wstring(name) + std::wstring(kPresetExtension);
     const fs::path path = GetPresetsFolder() / fileName;
-    if (!IsValidPresetFileName(fileName) || LoadPresetFile(path, set) != kPresetOk) {
-        Tell(kCantLoadPresetText);
+    PresetProblem problem;
+    problem.kind = EPresetProblem::CannotRead;
+    if (!IsValidPresetFileName(fileName) || LoadPresetFile(path, set, &problem) != kPresetOk) {
+        Tell(LoadFailureText(path, problem));
         return kPresetUnreadable;
     }
     currentName_ = fileName;
@@ -140,34 +183,75 @@ bool CPresetStore::PresetExists(std::wstring_view enteredName) const {
     return IsValidPresetFileName(fileName) && fs::exists(GetPresetsFolder() / fileName, error);
 }
 
-int CPresetStore::SavePreset(std::wstring_view enteredName, const CParameterSet& set) {
+std::size_t CPresetStore::MaxNameLength() const {
+    const std::size_t suffixes = kPresetExtension.size() + kPartialSuffix.size();
+    const std::size_t byName = kMaxFileNameLength - suffixes;
+    // The folder, a separator, the name and its suffixes.
+    const std::size_t folder = folder_.wstring().size() + 1;
+    const std::size_t byPath = folder + suffixes < kMaxPathLength ? kMaxPathLength - folder - suffixes : 0;
+    return std::min(byName, byPath);
+}
+
+std::wstring CPresetStore::NameProblem(std::wstring_view enteredName) const {
     const std::wstring fileName = PresetFileName(enteredName);
-    if (!IsValidPresetFileName(fileName)) {
-        Tell(kBadPresetNameText);
+    if (!IsValidPresetFileName(fileName)) return std::wstring(kBadPresetNameText);
+    if (IsReservedPresetName(enteredName)) return std::wstring(kReservedPresetNameText);
+    const std::size_t length = fileName.size() - kPresetExtension.size();
+    const std::size_t longest = MaxNameLength();
+    if (length > longest)
+        return L"The name is too long: it has " + std::to_wstring(length) + L" characters, and a preset's name can have at most " +
+               std::to_wstring(longest) + L" in this presets folder.";
+    return {};
+}
+
+int CPresetStore::SavePreset(std::wstring_view enteredName, const CParameterSet& set) {
+    std::wstring failure;
+    const int result = WritePreset(enteredName, set, failure);
+    if (result != kPresetOk) Tell(failure);
+    return result;
+}
+
+int CPresetStore::WritePreset(std::wstring_view enteredName, const CParameterSet& set, std::wstring& failure) {
+    const std::wstring fileName = PresetFileName(enteredName);
+    if (std::wstring problem = NameProblem(enteredName); !problem.empty()) {
+        // The plain name rules say all there is; the others are a reason to give after the title.
+        failure = IsValidPresetFileName(fileName) ? SaveFailureText(problem) : problem;
         return kPresetBadName;
     }
     std::ostringstream text;
     set.WriteText(text);
 
     // Written beside the preset first, so that a failed write leaves an older preset of that name.
-    const fs::path path = GetPresetsFolder() / fileName;
+    const fs::path folder = GetPresetsFolder();
+    const fs::path path = folder / fileName;
     fs::path partial = path;
-    partial += L".partial";
-    bool written = false;
+    partial += kPartialSuffix;
+    std::error_code error;
     {
+        // The file calls leave the system's reason in errno.
+        const auto systemError = [] {
+            return errno != 0 ? std::error_code(errno, std::generic_category()) : std::make_error_code(std::errc::io_error);
+        };
+        errno = 0;
         std::ofstream stream(partial, std::ios::out | std::ios::trunc);
-        if (stream.is_open()) {
+        if (!stream.is_open()) {
+            error = systemError();
+        } else {
             const std::string bytes = text.str();
             stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             stream.close();
-            written = !stream.fail();
+            if (stream.fail()) error = systemError();
         }
     }
-    std::error_code error;
-    if (written) fs::rename(partial, path, error);
-    if (!written || error) {
-        fs::remove(partial, error);
-        Tell(kCantSavePresetText);
+    if (!error) fs::rename(partial, path, error);
+    if (error) {
+        // Without the folder, say so: the system's reason for the file would only repeat it.
+        std::error_code folderError;
+        const bool folderThere = fs::is_directory(folder, folderError);
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        failure = SaveFailureText(folderThere ? WriteFailureReason(path, error)
+                                              : L"The presets folder " + folder.wstring() + L" cannot be made.");
         return kPresetCannotOpen;
     }
     currentName_ = fileName;

@@ -28,7 +28,14 @@ inline constexpr std::wstring_view kCantSavePresetText = L"Can't save preset";
 inline constexpr std::wstring_view kBadPresetNameText =
     L"A preset name cannot be empty, \".\" or \"..\", a device name such as CON or NUL, or hold any of "
     L"\\ / : * ? \" < > | or control characters.";
+inline constexpr std::wstring_view kReservedPresetNameText =
+    L"\"Default\" is the presets list's entry for the default settings: choose another name for the preset.";
 inline constexpr std::wstring_view kOverwritePresetText = L"File already exists.\nOverwrite?";
+
+// The longest file name a folder takes, and the longest path the system's file calls take (without
+// long-path support): a preset's file, and the file written beside it first, must fit both.
+inline constexpr std::size_t kMaxFileNameLength = 255;
+inline constexpr std::size_t kMaxPathLength = 259;
 
 // The entered name trimmed of blanks at both ends, with ".preset" appended unless it already ends
 // in exactly ".preset" (so "a.PRESET" becomes "a.PRESET.preset").
@@ -38,12 +45,17 @@ std::wstring PresetFileName(std::wstring_view enteredName);
 // CONIN$, CONOUT$, whatever follows a dot), and holds no separator, drive colon, control character
 // or any of * ? " < > |.
 bool IsValidPresetFileName(std::wstring_view fileName);
+// Whether the entered name is the presets list's "Default" (ignoring case, as file names do).
+bool IsReservedPresetName(std::wstring_view enteredName);
 
 // The combo's name of a file the folder's listing gives as `entry` (the folder joined with the
 // file's name): the name without its ".preset" (any case). Nothing for other files, and for a name
 // that cannot be loaded: one ChoosePreset refuses, or one whose drive colon or backslash made the
 // listing's path name another file ("a:b.preset" names "a:b.preset" on drive A).
 std::optional<std::wstring> PresetEntryName(const std::filesystem::path& folder, const std::filesystem::path& entry);
+
+// "Can't load the selected preset", the file's path and the reason, a paragraph each.
+std::wstring LoadFailureText(const std::filesystem::path& path, const PresetProblem& problem);
 
 using PresetMessageSink = std::function<void(std::wstring_view text)>;
 
@@ -66,21 +78,31 @@ public:
     ComboEntries GetComboEntries() const;
 
     // Reads the file into the set: 0; -1 when it cannot be opened, is over the size limit or is
-    // damaged, and then no parameter changed. Says nothing to the user.
-    int LoadPresetFile(const std::filesystem::path& path, CParameterSet& set) const;
+    // damaged (ReadPreset), and then no parameter changed and `problem` says why. Says nothing to
+    // the user.
+    int LoadPresetFile(const std::filesystem::path& path, CParameterSet& set, PresetProblem* problem = nullptr) const;
     // The combo's entry `name` (without ".preset"): loads it and makes it the current preset. A
-    // failure says "Can't load the selected preset" and gives -1; the current preset stays.
+    // failure says "Can't load the selected preset" with the file's path and why (LoadFailureText)
+    // and gives -1; the parameters and the current preset stay as they were.
     int ChoosePreset(std::wstring_view name, CParameterSet& set);
     // The combo's "Default" entry: flagged parameters to their defaults, no current preset.
     void ChooseDefault(CParameterSet& set);
 
+    // Why the entered name cannot be saved as a preset, for the user: kBadPresetNameText for a name
+    // that is no plain file name (IsValidPresetFileName), kReservedPresetNameText for "Default", or
+    // that it is too long for this folder. Empty when it can.
+    std::wstring NameProblem(std::wstring_view enteredName) const;
+    // The longest name (before ".preset") that fits this folder.
+    std::size_t MaxNameLength() const;
     // Whether the file PresetFileName gives exists already (the Save Preset dialog asks before
     // overwriting it).
     bool PresetExists(std::wstring_view enteredName) const;
-    // Writes the set's text as PresetFileName(enteredName) and makes it the current preset: 0. A bad
-    // name gives -3, a file that cannot be written -2 (an existing preset of that name is left as it
-    // was); both tell the user.
+    // Writes the set's text as PresetFileName(enteredName) and makes it the current preset: 0. A
+    // name NameProblem refuses gives -3, a file that cannot be written -2 (an existing preset of
+    // that name is left as it was); both tell the user why.
     int SavePreset(std::wstring_view enteredName, const CParameterSet& set);
+    // SavePreset without telling the user: on failure `failure` gets the whole message.
+    int WritePreset(std::wstring_view enteredName, const CParameterSet& set, std::wstring& failure);
     // Deletes the current preset's file: true, and no current preset. False with no current preset,
     // or, telling the user "Can't delete preset", when the file cannot be deleted.
     bool DeletePreset();

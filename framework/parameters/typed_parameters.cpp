@@ -40,6 +40,26 @@ std::vector<std::string_view> SplitAtBlanks(std::string_view text) {
 constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
+// "Red r Green g Blue b" packed into `color`: -1 for a missing or misplaced word or number. Plainly
+// read, further words are ignored and components taken modulo 256; `whole`, the six words must be
+// all, and a component beyond 0..255 gives -2.
+int ReadColorWords(std::string_view text, bool whole, uint32_t& color) {
+    static constexpr std::string_view kLabels[] = {"Red", "Green", "Blue"};
+    const std::vector<std::string_view> words = SplitAtBlanks(text);
+    if (words.size() < 6 || (whole && words.size() != 6)) return kParamUnreadable;
+    color = 0;
+    int result = kParamOk;
+    for (int component = 0; component < 3; ++component) {
+        if (words[2 * component] != kLabels[component]) return kParamUnreadable;
+        const std::string_view digits = words[2 * component + 1];
+        const std::optional<ParsedNumber> number = ParseDecimal(digits, kInt32Min, kInt32Max);
+        if (!number || number->length != digits.size()) return kParamUnreadable;
+        if (whole && (number->value < 0 || number->value > 255)) result = kParamOutOfRange;
+        color |= uint32_t{static_cast<uint8_t>(number->value)} << (8 * component);
+    }
+    return result;
+}
+
 }  // namespace
 
 // Boolean.
@@ -55,6 +75,12 @@ void CBooleanParameter::WriteText(std::ostream& stream) const {
 int CBooleanParameter::ReadText(std::string_view text) {
     if (text == "True") value_ = true;
     else if (text == "False") value_ = false;
+    return kParamOk;
+}
+
+int CBooleanParameter::ReadPresetText(std::string_view text) {
+    if (text != "True" && text != "False") return kParamUnreadable;
+    value_ = text == "True";
     return kParamOk;
 }
 
@@ -114,6 +140,16 @@ int CIntegerParameter::ReadText(std::string_view text) {
     return kParamOk;
 }
 
+int CIntegerParameter::ReadPresetText(std::string_view text) {
+    text = TrimBlanks(text);
+    const std::optional<ParsedNumber> number =
+        ParseDecimal(text, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+    if (!number || number->length != text.size()) return kParamUnreadable;
+    if (number->value < minimum_ || number->value > maximum_) return kParamOutOfRange;
+    value_ = static_cast<int32_t>(number->value);
+    return kParamOk;
+}
+
 int CIntegerParameter::RegRead(const IRegistryKey& key) {
     const std::optional<uint32_t> stored = ReadDword(key, GetName());
     if (!stored) return kParamUnreadable;
@@ -166,21 +202,22 @@ void CColorParameter::WriteText(std::ostream& stream) const {
 }
 
 int CColorParameter::ReadText(std::string_view text) {
-    static constexpr std::string_view kLabels[] = {"Red", "Green", "Blue"};
-    const std::vector<std::string_view> words = SplitAtBlanks(text);
-    if (words.size() < 6) return kParamUnreadable;
     uint32_t color = 0;
-    for (int component = 0; component < 3; ++component) {
-        if (words[2 * component] != kLabels[component]) return kParamUnreadable;
-        const std::string_view digits = words[2 * component + 1];
-        const std::optional<ParsedNumber> number = ParseDecimal(digits, kInt32Min, kInt32Max);
-        if (!number || number->length != digits.size()) return kParamUnreadable;
-        color |= uint32_t{static_cast<uint8_t>(number->value)} << (8 * component);
-    }
+    const int read = ReadColorWords(text, false, color);
+    if (read == kParamUnreadable) return read;
     if (!InRange(color)) {
         value_ = default_;
         return kParamOutOfRange;
     }
+    value_ = color;
+    return kParamOk;
+}
+
+int CColorParameter::ReadPresetText(std::string_view text) {
+    uint32_t color = 0;
+    const int read = ReadColorWords(text, true, color);
+    if (read != kParamOk) return read;
+    if (!InRange(color)) return kParamOutOfRange;
     value_ = color;
     return kParamOk;
 }

@@ -14,6 +14,8 @@ public:
     void WriteText(std::ostream& stream) const override;
     // "True" or "False"; any other text changes nothing. Always 0.
     int ReadText(std::string_view text) override;
+    // "True" or "False"; anything else -1.
+    int ReadPresetText(std::string_view text) override;
     // True exactly when the stored value is 1.
     int RegRead(const IRegistryKey& key) override;
     int RegWrite(IRegistryKey& key) const override;
@@ -45,6 +47,8 @@ public:
     // The decimal number at the start of the text (leading blanks and a sign allowed; 0 when there
     // is none), not range-tested: 0. A number beyond 32 bits: -1, nothing changed.
     int ReadText(std::string_view text) override;
+    // The whole text one decimal number (a sign allowed), else -1; outside [minimum, maximum] -2.
+    int ReadPresetText(std::string_view text) override;
     // Not range-tested; the getter clamps.
     int RegRead(const IRegistryKey& key) override;
     int RegWrite(IRegistryKey& key) const override;
@@ -82,6 +86,9 @@ public:
     // Components modulo 256, alpha 0. A missing or misplaced word or number: -1, nothing changed;
     // outside the range: the default and -2.
     int ReadText(std::string_view text) override;
+    // Exactly the six words WriteText writes, components 0..255, else -1; outside the range -2 with
+    // nothing changed.
+    int ReadPresetText(std::string_view text) override;
     // Outside the range: the default and -2.
     int RegRead(const IRegistryKey& key) override;
     int RegWrite(IRegistryKey& key) const override;

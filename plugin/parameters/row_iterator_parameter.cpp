@@ -27,8 +27,9 @@ std::optional<int64_t> NumberAfter(std::string_view text, std::string_view key, 
     return number->value;
 }
 
-// Up to `count` bytes, each a number 0..255 after a run of blanks; false at anything else.
-bool ReadByteList(std::string_view text, std::size_t count, std::vector<uint8_t>& bytes) {
+// Up to `count` bytes, each a number 0..255 after a run of blanks; false at anything else, and when
+// `whole`, at fewer bytes than `count` or at anything but blanks after them.
+bool ReadByteList(std::string_view text, std::size_t count, bool whole, std::vector<uint8_t>& bytes) {
     std::size_t at = 0;
     while (bytes.size() < count) {
         while (at < text.size() && IsBlank(text[at])) ++at;
@@ -39,7 +40,7 @@ bool ReadByteList(std::string_view text, std::size_t count, std::vector<uint8_t>
         if (at < text.size() && !IsBlank(text[at])) return false;
         bytes.push_back(static_cast<uint8_t>(number->value));
     }
-    return true;
+    return !whole || (bytes.size() == count && TrimBlanks(text.substr(at)).empty());
 }
 
 }  // namespace
@@ -72,7 +73,11 @@ void CRowIteratorParameter::WriteText(std::ostream& stream) const {
     stream << line << '\n';
 }
 
-int CRowIteratorParameter::ReadText(std::string_view text) {
+int CRowIteratorParameter::ReadText(std::string_view text) { return Read(text, false); }
+
+int CRowIteratorParameter::ReadPresetText(std::string_view text) { return Read(text, true); }
+
+int CRowIteratorParameter::Read(std::string_view text, bool whole) {
     const std::optional<int64_t> width = NumberAfter(text, "Width=", kMinSampleSide, kMaxSampleSide);
     const std::optional<int64_t> height = NumberAfter(text, "Height=", kMinSampleSide, kMaxSampleSide);
     const std::optional<int64_t> format = NumberAfter(text, "Format=", 1, keFormatBGRA_f32);
@@ -83,7 +88,7 @@ int CRowIteratorParameter::ReadText(std::string_view text) {
     const auto sampleFormat = static_cast<EFormat>(*format);
     const std::size_t rowBytes = std::size_t(*width) * (CPixelFormat(sampleFormat).GetBitsPerPixel() / 8);
     std::vector<uint8_t> bytes;
-    if (!ReadByteList(text.substr(bitsAt + 5), rowBytes * std::size_t(*height), bytes)) return kParamUnreadable;
+    if (!ReadByteList(text.substr(bitsAt + 5), rowBytes * std::size_t(*height), whole, bytes)) return kParamUnreadable;
 
     // The sample is built in new storage: the old pixels may be shared with a clone of this
     // parameter. A short byte list keeps the old pixels of a same-sized sample beyond its end.

@@ -25,6 +25,9 @@ public:
     // a byte that is not a number 0..255: -1, nothing changed. A byte list that ends early leaves the
     // rest of a same-sized own image as it was (zero in a new one).
     int ReadText(std::string_view text) override;
+    // As ReadText, but the byte list must be whole: a sample cut short, or anything after its last
+    // byte, gives -1 and changes nothing.
+    int ReadPresetText(std::string_view text) override;
 
     // A parameter with the same sample; its own image shares this one's pixels.
     std::unique_ptr<CGenericParameter> Clone() const override;
@@ -42,6 +45,7 @@ public:
     bool KeepOwnCopy();
 
 private:
+    int Read(std::string_view text, bool whole);
     void ReferTo(const CRowIteratorParameter& source);
 
     CImageBuffer ownImage_;

@@ -244,6 +244,8 @@ public:
             Fail("the dialog's initialisation, the panel's tool hint and then the first preview were not seen in order");
         }
         Expect(AwaitOkBack(first >= 0 ? first : 0), "the first preview ends (OK enabled again)");
+        Expect(SelectedEntry() == 0 && EntryText(0) == L"Default",
+               "the presets box opens showing \"Default\" on the first run in the load");
 
         ToolHint();
         ToolTips();
@@ -585,6 +587,59 @@ public:
         Expect(ended, "Escape on the slider ends the dialog");
     }
 
+    // The presets row refusing what it cannot take, in a dialog that opened on the default settings
+    // with no preset used: the box shows "Default"; the dropped list shows at least eight rows and
+    // is wider than the box; the Save Preset dialog refuses "Default" and a 300-character name, each
+    // with a message, and stays open with the name as typed; damaged presets are refused with a
+    // message naming the file, and the settings stay as they were.
+    void PresetRefusals(const std::vector<std::wstring>& damaged) {
+        Expect(AwaitFirstPreview(), "the first preview ends");
+        Expect(SelectedEntry() == 0 && EntryText(0) == L"Default",
+               "the presets box opens showing \"Default\" when no preset was used");
+        DroppedList();
+
+        HWND save = nullptr;
+        PostMessageW(dialog_, WM_COMMAND, MAKEWPARAM(kSavePreset, BN_CLICKED), 0);
+        if (!drive::WaitUntil([&] { return (save = FindSavePreset()) != nullptr; })) return Fail("the Save Preset dialog did not open");
+        const std::wstring tooLong(300, L'n');
+        for (const std::wstring& name : {std::wstring(L"default"), tooLong}) {
+            const std::string shown = name.size() > 20 ? "a 300-character name" : "\"" + Utf8(name) + "\"";
+            SetDlgItemTextW(save, kPresetName, name.c_str());
+            PostMessageW(save, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            const std::wstring message = AnswerMessageBox();
+            const std::wstring reason = name.size() > 20 ? L"too long" : L"\"Default\"";
+            Expect(message.find(reason) != std::wstring::npos,
+                   "Save Preset refuses " + shown + " with a message (\"" + Utf8(message) + "\")");
+            Expect(IsWindow(save) && IsWindowVisible(save) && drive::Text(GetDlgItem(save, kPresetName)) == name,
+                   "and stays open with the name as typed");
+        }
+        std::error_code error;
+        const std::filesystem::path folder = module_.parent_path() / L"Presets";
+        Expect(!std::filesystem::exists(folder / L"default.preset", error), "no preset named Default is written");
+        PostMessageW(save, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        Expect(drive::WaitUntil([&] { return !IsWindow(save); }), "Cancel closes the Save Preset dialog");
+
+        const HWND strength = Control(IDC_PANEL_STRENGTH_EDIT), blending = Control(IDC_PANEL_BLENDING_EDIT);
+        for (const std::wstring& name : damaged) {
+            const LRESULT index = SendDlgItemMessageW(dialog_, kPresetCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                      reinterpret_cast<LPARAM>(name.c_str()));
+            if (index == CB_ERR) {
+                Fail("the presets list does not show " + Utf8(name));
+                continue;
+            }
+            ChoosePreset(static_cast<int>(index));
+            const std::wstring message = AnswerMessageBox();
+            Expect(message.rfind(L"Can't load the selected preset", 0) == 0 &&
+                       message.find((folder / (name + L".preset")).wstring()) != std::wstring::npos,
+                   "choosing the damaged " + Utf8(name) + " is refused with a message naming its file (\"" +
+                       Utf8(message) + "\")");
+            Expect(drive::Text(strength) == L"50" && drive::Text(blending) == L"50",
+                   "the settings stay as they were (strength " + Utf8(drive::Text(strength)) + ", blending " +
+                       Utf8(drive::Text(blending)) + ")");
+            Expect(drive::WaitUntil([&] { return SelectedEntry() == 0; }, 3000), "the box shows \"Default\" again");
+        }
+    }
+
 private:
     // ---- the keys run's parts
 
@@ -920,6 +975,57 @@ private:
     }
 
     static HWND FindDialog() { return drive::FindOwnWindowWhere(IsFilterDialog); }
+    // A message box of the module's (a dialog with a text but no name box); its text once it is
+    // answered with OK, empty when none showed.
+    static std::wstring AnswerMessageBox() {
+        HWND box = nullptr;
+        const auto isMessageBox = [](HWND window) {
+            wchar_t name[32] = {};
+            GetClassNameW(window, name, 32);
+            return std::wstring(name) == L"#32770" && GetDlgItem(window, 0xFFFF) && !GetDlgItem(window, kPresetName) &&
+                   !IsFilterDialog(window);
+        };
+        if (!drive::WaitUntil([&] { return (box = drive::FindOwnWindowWhere(isMessageBox)) != nullptr; })) return {};
+        const std::wstring text = drive::Text(GetDlgItem(box, 0xFFFF));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        drive::WaitUntil([&] { return !IsWindow(box); });
+        return text;
+    }
+    std::wstring EntryText(int index) const {
+        const HWND combo = GetDlgItem(dialog_, kPresetCombo);
+        const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
+        if (length == CB_ERR) return {};
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<std::size_t>(length));
+        return text;
+    }
+    // The dropped list of the presets box, opened and measured on the screen, then closed.
+    void DroppedList() {
+        const HWND combo = GetDlgItem(dialog_, kPresetCombo);
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetComboBoxInfo(combo, &info) || !info.hwndList) return Fail("the presets box has no list");
+        const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+        const int rowHeight = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+        SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        const bool shown = drive::WaitUntil([&] { return IsWindowVisible(info.hwndList) != FALSE; }, 3000);
+        RECT list{}, box{};
+        GetWindowRect(info.hwndList, &list);
+        GetWindowRect(combo, &box);
+        if (shown) {
+            RedrawWindow(info.hwndList, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            Save(SettledShot(info.hwndList), "dropped-list");
+        }
+        SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        const int height = list.bottom - list.top, width = list.right - list.left;
+        Expect(shown && count >= 9 && rowHeight > 0 && height >= 8 * rowHeight,
+               "the dropped list shows at least eight of its " + std::to_string(count) + " rows (" +
+                   std::to_string(height) + " px high, rows of " + std::to_string(rowHeight) + " px)");
+        Expect(width > 77 && width > box.right - box.left,
+               "the dropped list is wider than the box (" + std::to_string(width) + " px, the box " +
+                   std::to_string(box.right - box.left) + " px)");
+    }
     static HWND FindSavePreset() {
         return drive::FindOwnWindowWhere(
             [](HWND window) { return GetDlgItem(window, kPresetName) && !IsFilterDialog(window); });
@@ -1059,6 +1165,22 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
                  << size << "\n";
         }
     }
+    // Presets the refusals check chooses, and enough others to fill the dropped list.
+    const std::wstring damagedRange = L"panel check damaged range", damagedSample = L"panel check damaged sample";
+    const std::vector<std::wstring> listed = {L"panel check list 1", L"panel check list 2", L"panel check list 3",
+                                              L"A rather long preset name to see in the list"};
+    {
+        std::ofstream(specklePreset(damagedRange), std::ios::binary) << "Velmora\n\tStrength : 20\n\tBlending : 500\n";
+        std::ofstream(specklePreset(damagedSample), std::ios::binary)
+            << "Velmora\n\tNoiseSampleIterator :  Width=21 Height=21 Format=5 Bits: 1 2 3\n\tStrength : 20\n";
+        for (const std::wstring& name : listed)
+            std::ofstream(specklePreset(name), std::ios::binary) << "Velmora\n\tStrength : 50\n";
+    }
+    const auto removeListedPresets = [&] {
+        std::error_code error;
+        for (const std::wstring& name : listed) std::filesystem::remove(specklePreset(name), error);
+        for (const std::wstring& name : {damagedRange, damagedSample}) std::filesystem::remove(specklePreset(name), error);
+    };
     const Scenario scenarios[] = {
         {"opening", [](CPanelWatcher& w) { w.Opening(); }, IDOK},
         {"focus-keys", [](CPanelWatcher& w) { w.FocusAndKeys(); }, IDOK},
@@ -1067,6 +1189,7 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
         // the dialog cuts too.
         {"keys", [](CPanelWatcher& w) { w.Keys(); }, IDOK},
         {"escape", [](CPanelWatcher& w) { w.EscapeFromABox(); }, IDCANCEL},
+        {"preset-refusals", [&](CPanelWatcher& w) { w.PresetRefusals({damagedRange, damagedSample}); }, IDCANCEL},
         {"preset-saved", [](CPanelWatcher& w) { w.SavePresetWithPattern(); }, IDOK},
         {"preset-loaded", [](CPanelWatcher& w) { w.LoadPresetWithPattern(); }, IDOK},
         {"preset-kept", [](CPanelWatcher& w) { w.KeepPresetThenDefault(); }, IDOK},
@@ -1128,6 +1251,7 @@ int PanelCheckMain(const std::vector<std::wstring>& args, const std::filesystem:
     failures += watcher.failures();
     watcher.RemovePreset();
     removeSpecklePresets();
+    removeListedPresets();
     FreeLibrary(module);
 
     auto report = [&](const char* scenario, bool holds, const std::string& what) {

@@ -69,13 +69,46 @@ TEST_F(PresetRow, SaveDialogChecksTheNameAsTheStoreDoes) {
                          Case{L"Portrait.PRESET", ESavePresetName::Accept},  // becomes Portrait.PRESET.preset
                          Case{L"", ESavePresetName::Bad}, Case{L"   ", ESavePresetName::Bad}, Case{L"..", ESavePresetName::Bad},
                          Case{L"a/b", ESavePresetName::Bad}, Case{L"..\\up", ESavePresetName::Bad},
-                         Case{L"NUL", ESavePresetName::Bad}, Case{L"what?", ESavePresetName::Bad}}) {
-        EXPECT_EQ(CheckSavePresetName(store_, c.entered), c.expected) << std::string(c.entered, c.entered + wcslen(c.entered));
+                         Case{L"NUL", ESavePresetName::Bad}, Case{L"what?", ESavePresetName::Bad},
+                         Case{L"Default", ESavePresetName::Bad}, Case{L"dEfAuLt", ESavePresetName::Bad}}) {
+        std::wstring reason;
+        EXPECT_EQ(CheckSavePresetName(store_, c.entered, &reason), c.expected)
+            << std::string(c.entered, c.entered + wcslen(c.entered));
+        // A refused name comes with the reason the dialog shows.
+        EXPECT_EQ(reason.empty(), c.expected != ESavePresetName::Bad);
         // The dialog's answer and the store's agree: what the dialog accepts, the store writes.
         if (c.expected == ESavePresetName::Bad) {
             EXPECT_EQ(store_.SavePreset(c.entered, command_.Parameters()), kPresetBadName);
         }
     }
+}
+
+// The dialog opens showing "Default" only on the settings "Default" gives: the flagged
+// parameters at their defaults; an unflagged one does not count.
+TEST_F(PresetRow, DefaultIsShownForTheDefaultSettingsOnly) {
+    CParameterSet& set = command_.Parameters();
+    CGenericParameter* unflagged = set.Add<CIntegerParameter>(9, "Placement", 1, 0, 9);
+    unflagged->SetPresetFlag(0);
+    EXPECT_TRUE(HoldsDefaultSettings(set));
+    unflagged->SetInteger(7);
+    EXPECT_TRUE(HoldsDefaultSettings(set));
+    strength_->SetInteger(51);
+    EXPECT_FALSE(HoldsDefaultSettings(set));
+    // A value beyond the range, as the registry may hold one, is not the default either.
+    strength_->AssignInteger(500);
+    EXPECT_FALSE(HoldsDefaultSettings(set));
+    strength_->SetInteger(50);
+    EXPECT_TRUE(HoldsDefaultSettings(set));
+}
+
+// The dropped list: twelve rows below the field, as wide as the row to its right edge, and never
+// narrower than the box.
+TEST(PresetList, ShowsTwelveRowsAndTheRowsWidth) {
+    const PresetListSize size = PresetListGeometry(21, 13, 323, 400, 480);
+    EXPECT_EQ(size.windowHeight, 21 + 12 * 13 + 4);
+    EXPECT_GE(size.windowHeight - 21, 8 * 13);
+    EXPECT_EQ(size.droppedWidth, 157);
+    EXPECT_EQ(PresetListGeometry(21, 13, 323, 400, 350).droppedWidth, 77);
 }
 
 TEST_F(PresetRow, ChoosingAnEntryLoadsResetsOrIsRefused) {
@@ -105,7 +138,7 @@ TEST_F(PresetRow, ChoosingAnEntryLoadsResetsOrIsRefused) {
     stale.push_back(L"Gone");
     EXPECT_EQ(ChoosePresetEntry(store_, command_, stale, int(stale.size()) - 1, false), EPresetChoice::Failed);
     ASSERT_FALSE(messages_.empty());
-    EXPECT_EQ(messages_.back(), kCantLoadPresetText);
+    EXPECT_EQ(messages_.back().rfind(std::wstring(kCantLoadPresetText) + L"\n\n", 0), 0u);
     EXPECT_EQ(store_.GetCurrentName(), L"Portrait.preset");
     EXPECT_EQ(store_.GetComboEntries().selected, portrait);
 }

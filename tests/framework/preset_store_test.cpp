@@ -178,7 +178,10 @@ TEST_F(PresetStore, AFailedChoiceTellsTheUserAndKeepsTheCurrentPreset) {
     for (const wchar_t* name : {L"Damaged", L"Missing", L"..\\Good"}) {
         messages_.clear();
         EXPECT_EQ(store_.ChoosePreset(name, set_), kPresetUnreadable) << fs::path(name).string();
-        EXPECT_EQ(messages_, std::vector<std::wstring>{std::wstring(kCantLoadPresetText)});
+        ASSERT_EQ(messages_.size(), 1u);
+        // The message names the file and says why.
+        EXPECT_EQ(messages_.front().rfind(std::wstring(kCantLoadPresetText) + L"\n\n", 0), 0u);
+        EXPECT_NE(messages_.front().find((Folder() / (std::wstring(name) + L".preset")).wstring()), std::wstring::npos);
         EXPECT_EQ(set_.GetParameter(2)->GetInteger(), 33);
         EXPECT_FALSE(set_.GetParameter(4)->GetBoolean());
     }
@@ -216,7 +219,22 @@ TEST_F(PresetStore, SaveIntoAFolderThatCannotBeMadeTellsTheUser) {
     fs::create_directories(root_);
     WriteFile(Folder(), "a file where the folder should be");
     EXPECT_EQ(store_.SavePreset(L"Portrait", set_), kPresetCannotOpen);
-    EXPECT_EQ(messages_, std::vector<std::wstring>{std::wstring(kCantSavePresetText)});
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_.front(), std::wstring(kCantSavePresetText) + L"\n\nThe presets folder " + Folder().wstring() +
+                                     L" cannot be made.");
+    EXPECT_TRUE(store_.GetCurrentName().empty());
+}
+
+// A file the system cannot write (here a folder stands where it goes): the message names the file
+// and gives the system's reason.
+TEST_F(PresetStore, AFileThatCannotBeWrittenTellsTheSystemsReason) {
+    fs::create_directories(Folder() / "Portrait.preset.partial");
+    EXPECT_EQ(store_.SavePreset(L"Portrait", set_), kPresetCannotOpen);
+    ASSERT_EQ(messages_.size(), 1u);
+    const std::wstring start =
+        std::wstring(kCantSavePresetText) + L"\n\nThe file " + (Folder() / "Portrait.preset").wstring() + L" could not be written: ";
+    EXPECT_EQ(messages_.front().rfind(start, 0), 0u) << fs::path(messages_.front()).string();
+    EXPECT_GT(messages_.front().size(), start.size() + 1);
     EXPECT_TRUE(store_.GetCurrentName().empty());
 }
 
@@ -231,10 +249,9 @@ TEST_F(PresetStore, OverwritingReplacesTheOldFile) {
     EXPECT_EQ(set_.GetParameter(2)->GetInteger(), 90);
 }
 
-// Damaged files chosen from the list. A value that cannot be read, or a file over the size limit:
-// the user is told and the parameters keep their values. A file cut short or full of junk loses
-// only lines that hold no value, which the grammar skips: it reads as the defaults plus what it
-// still names. Either way no file in the folder changes, the damaged one included.
+// Damaged files chosen from the list: a value that cannot be read or is out of range, a file cut
+// short, full of junk or over the size limit. The user is told and the parameters keep their
+// values; no file in the folder changes, the damaged one included.
 TEST_F(PresetStore, DamagedFilesTellTheUserAndChangeNoFile) {
     ASSERT_EQ(store_.SavePreset(L"Good", set_), kPresetOk);
     std::string junk;
@@ -250,9 +267,11 @@ TEST_F(PresetStore, DamagedFilesTellTheUserAndChangeNoFile) {
         {"huge negative number", "Velmora\n\tStrength : -99999999999999999999999\n", kPresetUnreadable, 33},
         {"one byte over the size limit", "Velmora\n\tStrength : 60\n" + std::string(kMaxPresetBytes - 22, ' '),
          kPresetUnreadable, 33},
-        {"cut after the separator", "Velmora\n\tStrength :", kPresetOk, 50},
-        {"binary junk", junk, kPresetOk, 50},
-        {"junk after a good line", "Velmora\n\tStrength : 60\n" + junk, kPresetOk, 60},
+        {"cut after the separator", "Velmora\n\tStrength :", kPresetUnreadable, 33},
+        {"cut inside a number", "Velmora\n\tStrength : 7", kPresetOk, 7},
+        {"binary junk", junk, kPresetUnreadable, 33},
+        {"junk after a good line", "Velmora\n\tStrength : 60\n" + junk, kPresetUnreadable, 33},
+        {"out of range", "Velmora\n\tStrength : 500\n", kPresetUnreadable, 33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,7 +285,8 @@ TEST_F(PresetStore, DamagedFilesTellTheUserAndChangeNoFile) {
         EXPECT_EQ(store_.ChoosePreset(L"Damaged", set_), c.result);
         EXPECT_EQ(messages_.size(), unreadable ? 1u : 0u);
         if (unreadable) {
-            EXPECT_EQ(messages_.front(), kCantLoadPresetText);
+            EXPECT_EQ(messages_.front().rfind(std::wstring(kCantLoadPresetText) + L"\n\n", 0), 0u);
+            EXPECT_NE(messages_.front().find(L"Damaged.preset"), std::wstring::npos);
         }
         EXPECT_EQ(set_.GetParameter(2)->GetInteger(), c.strength);
         EXPECT_EQ(set_.GetParameter(4)->GetBoolean(), unreadable);
@@ -274,6 +294,49 @@ TEST_F(PresetStore, DamagedFilesTellTheUserAndChangeNoFile) {
         for (const std::wstring& name : Files()) after.push_back(ReadFile(Folder() / name));
         EXPECT_EQ(after, before);
     }
+}
+
+// "Default" is the list's own entry, in any case, and a name the folder cannot take is refused for
+// its length: each with its reason, before anything is written.
+TEST_F(PresetStore, TheDefaultEntryAndOverLongNamesAreRefusedWithTheReason) {
+    for (const wchar_t* name : {L"Default", L"default", L" DEFAULT ", L"Default.preset"}) {
+        messages_.clear();
+        EXPECT_TRUE(IsReservedPresetName(name)) << fs::path(name).string();
+        EXPECT_EQ(store_.NameProblem(name), kReservedPresetNameText) << fs::path(name).string();
+        EXPECT_EQ(store_.SavePreset(name, set_), kPresetBadName) << fs::path(name).string();
+        EXPECT_EQ(messages_, std::vector<std::wstring>{std::wstring(kCantSavePresetText) + L"\n\n" +
+                                                         std::wstring(kReservedPresetNameText)});
+    }
+    for (const wchar_t* name : {L"Defaults", L"My Default", L"Default.PRESET"})
+        EXPECT_TRUE(store_.NameProblem(name).empty()) << fs::path(name).string();
+
+    const std::size_t longest = store_.MaxNameLength();
+    ASSERT_GT(longest, 0u);
+    EXPECT_LE(longest, kMaxFileNameLength - 15);
+    EXPECT_LE((Folder() / (std::wstring(longest, L'a') + L".preset.partial")).wstring().size(), kMaxPathLength);
+    messages_.clear();
+    const std::wstring tooLong(300, L'x');
+    EXPECT_EQ(store_.SavePreset(tooLong, set_), kPresetBadName);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_.front().find(L"too long: it has 300 characters"), std::wstring::npos);
+    EXPECT_NE(messages_.front().find(L"at most " + std::to_wstring(longest)), std::wstring::npos);
+    EXPECT_FALSE(store_.NameProblem(std::wstring(longest + 1, L'x')).empty());
+    // The longest name that fits is written and lists.
+    ASSERT_EQ(store_.SavePreset(std::wstring(longest, L'y'), set_), kPresetOk);
+    EXPECT_EQ(SortedPresets(), std::vector<std::wstring>{std::wstring(longest, L'y')});
+}
+
+// What the filter writes it reads back byte for byte, so that a preset chosen again gives the same
+// text.
+TEST_F(PresetStore, ASavedPresetLoadsAsItWasWritten) {
+    set_.GetParameter(2)->SetInteger(0);
+    set_.GetParameter(4)->SetBoolean(true);
+    ASSERT_EQ(store_.SavePreset(L"Edge", set_), kPresetOk);
+    const std::string written = ReadFile(Folder() / "Edge.preset");
+    store_.ChooseDefault(set_);
+    ASSERT_EQ(store_.ChoosePreset(L"Edge", set_), kPresetOk);
+    ASSERT_EQ(store_.SavePreset(L"Edge again", set_), kPresetOk);
+    EXPECT_EQ(ReadFile(Folder() / "Edge again.preset"), written);
 }
 
 }  // namespace

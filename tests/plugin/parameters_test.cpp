@@ -317,6 +317,36 @@ TEST(FilterPreset, ADamagedSampleLineChangesNoParameter) {
     EXPECT_EQ(static_cast<CRowIteratorParameter*>(set.GetParameter(1))->GetData(), nullptr);
 }
 
+// A preset's sample line must carry every byte of its sample and nothing after: one cut short (a
+// file truncated inside its longest line), one with a byte too many or junk after the bytes is
+// refused, and no parameter changes. The same text as a plain value still reads as far as it goes.
+TEST(FilterPreset, ACutOrOverlongSampleIsRefused) {
+    CImageBuffer panelSample = Counting(21, 21, keFormatBGR);
+    CParameterSet saved = FilterSet();
+    static_cast<CRowIteratorParameter*>(saved.GetParameter(1))->SetData(&panelSample);
+    saved.GetParameter(2)->SetInteger(70);
+    std::stringstream written;
+    saved.WriteText(written);
+    const std::string text = written.str();
+    const std::size_t sampleEnd = text.find("\n\tStrength");
+    ASSERT_NE(sampleEnd, std::string::npos);
+    const std::string cut = text.substr(0, text.rfind(' ', sampleEnd));  // the last byte is gone
+    const std::string tail = text.substr(sampleEnd);
+    for (const std::string& damaged : {cut, cut + tail, text.substr(0, sampleEnd) + " 7" + tail,
+                                       text.substr(0, sampleEnd) + " x" + tail}) {
+        CParameterSet set = FilterSet();
+        set.GetParameter(2)->SetInteger(90);
+        std::istringstream stream(damaged);
+        EXPECT_EQ(ReadPreset(stream, set), kPresetUnreadable);
+        EXPECT_EQ(set.GetParameter(2)->GetInteger(), 90);
+        EXPECT_EQ(static_cast<CRowIteratorParameter*>(set.GetParameter(1))->GetData(), nullptr);
+    }
+    CRowIteratorParameter plain;
+    const std::string value = cut.substr(cut.find(':') + 1);
+    EXPECT_EQ(plain.ReadText(value), kParamOk);
+    EXPECT_EQ(plain.ReadPresetText(value), kParamUnreadable);
+}
+
 // The six settings in the registry: each value is read on its own, so one deleted or of another
 // type falls back to its default alone while the other five load; a stored number out of range
 // loads and reads clamped.
@@ -359,8 +389,13 @@ TEST(FilterPreset, ASampleOutsideThePatternSizesIsRefusedWithThePresetsMessage) 
     std::vector<std::wstring> messages;
     CPresetStore store(root / "Presets", [&](std::wstring_view text) { messages.emplace_back(text); });
     auto write = [&](const char* name, int32_t width, int32_t height) {
+        std::string bytes;
+        for (int32_t i = 0; i < width * height; ++i) {
+            if (i > 0) bytes += ' ';
+            bytes += char('7' + i % 3);
+        }
         std::ofstream stream(store.GetPresetsFolder() / name, std::ios::binary);
-        stream << "Velmora\n\tNoiseSampleIterator :  " << SampleText(width, height, 5, "7 8 9") << "\n\tStrength : 10\n";
+        stream << "Velmora\n\tNoiseSampleIterator :  " << SampleText(width, height, 5, bytes) << "\n\tStrength : 10\n";
     };
     write("tiny.preset", 1, 1);
     write("huge.preset", 255, 255);
@@ -375,7 +410,9 @@ TEST(FilterPreset, ASampleOutsideThePatternSizesIsRefusedWithThePresetsMessage) 
     for (const wchar_t* name : {L"tiny", L"huge", L"narrow"}) {
         messages.clear();
         EXPECT_EQ(store.ChoosePreset(name, set), kPresetUnreadable) << fs::path(name).string();
-        EXPECT_EQ(messages, std::vector<std::wstring>{std::wstring(kCantLoadPresetText)});
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages.front().rfind(std::wstring(kCantLoadPresetText) + L"\n\n", 0), 0u);
+        EXPECT_NE(messages.front().find(std::wstring(name) + L".preset"), std::wstring::npos);
         EXPECT_EQ(set.GetParameter(2)->GetInteger(), 90);
         EXPECT_EQ(sample->GetData(), &panelSample);
         EXPECT_TRUE(store.GetCurrentName().empty());

@@ -204,6 +204,7 @@ bool CFilterDialog::Initialise() {
     m_base = layout.base;
     m_minimum = layout.minimumWindow;
     RememberControlRects();
+    FitPresetList();
 
     // Read first: placing the window stores its state.
     const bool maximised = InitiallyMaximised(m_preferences);
@@ -241,6 +242,7 @@ bool CFilterDialog::SetUpPanel(std::optional<int32_t>& presets_top) {
             m_delete_button.LoadImage(kDeletePresetPicture);
             m_delete_button.SizeToImage();
         }
+        m_defaults_shown = Command() && Presets().GetCurrentName().empty() && HoldsDefaultSettings(Command()->Parameters());
         FillPresetCombo();
     } else {
         presets_top = GetPresetsAreaTop();
@@ -379,12 +381,29 @@ void CFilterDialog::FillPresetCombo() {
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     for (const std::wstring& name : m_preset_entries)
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    if (entries.selected >= 0) SendMessageW(combo, CB_SETCURSEL, entries.selected, 0);
+    int selected = entries.selected;
+    if (selected < 0 && m_defaults_shown && Presets().GetCurrentName().empty()) selected = 0;
+    if (selected >= 0) SendMessageW(combo, CB_SETCURSEL, selected, 0);
+}
+
+void CFilterDialog::FitPresetList() {
+    const HWND combo = GetDlgItem(Handle(), keCtlPresetCombo);
+    if (!combo) return;
+    const IntRect box = ChildRect(Handle(), combo);
+    int32_t row_right = box.right;
+    for (const int id : {keCtlDeletePreset, keCtlSavePreset, keCtlPanel})
+        if (const HWND item = GetDlgItem(Handle(), id)) row_right = std::max(row_right, ChildRect(Handle(), item).right);
+    const auto item_height = static_cast<int32_t>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    const PresetListSize size = PresetListGeometry(box.Height(), item_height, box.left, box.right, row_right);
+    // A drop-down box's window height sets its list's height; its field keeps its own.
+    SetWindowPos(combo, nullptr, 0, 0, box.Width(), size.windowHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(size.droppedWidth), 0);
 }
 
 void CFilterDialog::DeselectPreset() {
     SendDlgItemMessageW(Handle(), keCtlPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     Presets().ForgetCurrent();
+    m_defaults_shown = false;
 }
 
 int CFilterDialog::SelectedPreset() const {
@@ -394,16 +413,17 @@ int CFilterDialog::SelectedPreset() const {
 
 void CFilterDialog::OnSavePreset() {
     if (!Command()) return;
-    CSavePresetDlg dialog(Presets());
-    if (dialog.Run(Handle()) == IDOK) Presets().SavePreset(dialog.EnteredName(), Command()->Parameters());
+    CSavePresetDlg dialog(Presets(), Command()->Parameters());
+    if (dialog.Run(Handle()) == IDOK) m_defaults_shown = false;
     FillPresetCombo();
 }
 
 void CFilterDialog::OnDeletePreset() {
-    DeleteSelectedPreset(Presets(), m_preset_entries, SelectedPreset(), [this](std::wstring_view question) {
+    if (DeleteSelectedPreset(Presets(), m_preset_entries, SelectedPreset(), [this](std::wstring_view question) {
         return MessageBoxW(Handle(), std::wstring(question).c_str(), Title().c_str(), MB_YESNO | MB_ICONQUESTION) ==
                IDYES;
-    });
+        }))
+        m_defaults_shown = false;
     FillPresetCombo();
 }
 
@@ -420,6 +440,7 @@ void CFilterDialog::OnPresetSelected() {
             break;
         case EPresetChoice::Defaults:
         case EPresetChoice::Loaded:
+            m_defaults_shown = choice == EPresetChoice::Defaults;
             if (m_panel) {
                 if (choice == EPresetChoice::Defaults) m_panel->OnDefaultsChosen();
                 m_panel->UpdateControls();

@@ -112,6 +112,8 @@ private:
     bool Initialise();
     bool SetUpPanel(std::optional<int32_t>& presets_top);
     void FillPresetCombo();
+    // The presets box's dropped list: PresetListGeometry's rows and width.
+    void FitPresetList();
     void OnSavePreset();
     void OnDeletePreset();
     void OnPresetSelected();
@@ -144,6 +146,9 @@ private:
     CPresetStore* m_presets = nullptr;
     bool m_lent_preset_messages = false;
     std::vector<std::wstring> m_preset_entries;
+    // The box shows "Default" while no preset is current: the dialog opened on the default
+    // settings, or the user chose "Default", and nothing changed since.
+    bool m_defaults_shown = false;
     PreferencesRunner m_preferences_runner;
     ui::CToolTips m_tooltips;
     bool m_initialised = false;

@@ -50,9 +50,10 @@ bool CSavePresetDlg::OnCommand(UINT id, UINT code, HWND control) {
     const std::wstring entered = ItemText(Handle(), IDC_PRESET_NAME);
     wchar_t caption[128] = {};
     GetWindowTextW(Handle(), caption, 128);
-    switch (CheckSavePresetName(m_store, entered)) {
+    std::wstring reason;
+    switch (CheckSavePresetName(m_store, entered, &reason)) {
         case ESavePresetName::Bad:
-            MessageBoxW(Handle(), std::wstring(kBadPresetNameText).c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
+            MessageBoxW(Handle(), reason.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
             return true;
         case ESavePresetName::AskOverwrite: {
             std::wstring question = ui::CModule::String(IDS_OVERWRITE_PRESET);
@@ -62,6 +63,10 @@ bool CSavePresetDlg::OnCommand(UINT id, UINT code, HWND control) {
         }
         case ESavePresetName::Accept:
             break;
+    }
+    if (std::wstring failure; m_store.WritePreset(entered, m_set, failure) != kPresetOk) {
+        MessageBoxW(Handle(), failure.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
+        return true;
     }
     m_name = entered;
     EndDialog(IDOK);

@@ -1,5 +1,7 @@
 // The Save Preset dialog (template 102): the user types a name; OK refuses a name the preset store
-// would refuse to write, and asks before overwriting a preset of that name. Dialog thread only.
+// would refuse to write, saying why, and asks before overwriting a preset of that name; then it
+// writes the set as that preset. Whatever is refused or cannot be written is told, and the dialog
+// stays open with the name as typed. Dialog thread only.
 #pragma once
 
 #include <string>
@@ -9,8 +11,8 @@
 
 class CSavePresetDlg : public ui::CDialog {
 public:
-    explicit CSavePresetDlg(const CPresetStore& store) : m_store(store) {}
-    // IDOK with the name entered, or IDCANCEL.
+    CSavePresetDlg(CPresetStore& store, const CParameterSet& set) : m_store(store), m_set(set) {}
+    // IDOK once the preset is written (it is then the store's current one), or IDCANCEL.
     int Run(HWND owner);
     const std::wstring& EnteredName() const { return m_name; }
 
@@ -19,6 +21,7 @@ protected:
     bool OnCommand(UINT id, UINT code, HWND control) override;
 
 private:
-    const CPresetStore& m_store;
+    CPresetStore& m_store;
+    const CParameterSet& m_set;
     std::wstring m_name;
 };
