@@ -173,7 +173,7 @@ signal.signal(signal.SIGINT, signal.SIG_DFL)
 os.setpgid(0, 0)
 os.execvp(sys.argv[1], sys.argv[1:])' env -u DISPLAY VELMORA_SCRIPTS_TEST_MARK="$mark" \
     VELMORA_WINEPREFIX="$private_prefix" scripts/demo tests/data/tiny.ppm "$work/tiny-cycles.ppm" --cycles 100000 \
-    >"$work/stopped.log" 2>&1 &
+    </dev/null >"$work/stopped.log" 2>&1 &
   demo_pid=$!
   if ! wait_marked 'testhost.exe' 60; then
     fail "scripts/demo stopped with $signal: the run never started ($(cat "$work/stopped.log"))"
