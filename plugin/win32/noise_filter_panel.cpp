@@ -8,7 +8,6 @@
 #include "controls/edit/skin_edit_logic.h"
 #include "framework/dialogs/dialog_layout.h"
 #include "framework/dialogs/tool_view_commands.h"
-#include "framework/dialogs/win32/filter_dialog.h"
 #include "framework/dialogs/win32/tool_view.h"
 #include "plugin/panel/panel_settings.h"
 #include "plugin/panel/pattern_sample.h"
@@ -54,9 +53,9 @@ CNoiseFilterPanel::~CNoiseFilterPanel() = default;
 UINT CNoiseFilterPanel::GetDialogId() const { return IDD_NOISE_PANEL; }
 
 bool CNoiseFilterPanel::OnInitDialog() {
-    CFilterDialog* owner = Owner();
+    ISettingsPanelOwner* owner = Owner();
     if (!owner) return false;
-    logic_ = std::make_unique<CNoisePanelLogic>(command_, owner->FinalPass(), static_cast<IPanelWindows&>(*this));
+    logic_ = std::make_unique<CNoisePanelLogic>(command_, owner->GetFinalPass(), static_cast<IPanelWindows&>(*this));
     logic_->SetRunWithoutDialog(runWithoutDialog_);
 
     controls::RegisterSkinnedControls();
@@ -97,9 +96,9 @@ bool CNoiseFilterPanel::OnInitDialog() {
 }
 
 IntRect CNoiseFilterPanel::DefaultPatternRect() {
-    CFilterDialog* owner = Owner();
+    ISettingsPanelOwner* owner = Owner();
     if (!owner) return {};
-    const CImageBuffer& source = owner->SourceShare();
+    const CImageBuffer& source = owner->GetSourceShare();
     return CNoiseFilterCommand::GetDefaultPatternRect(source, std::min(kDefaultPatternSide, source.GetWidth()),
                                                       std::min(kDefaultPatternSide, source.GetHeight()));
 }
@@ -147,9 +146,9 @@ void CNoiseFilterPanel::EnableGroups() {
 }
 
 void CNoiseFilterPanel::RebuildPattern(bool force) {
-    CFilterDialog* owner = Owner();
+    ISettingsPanelOwner* owner = Owner();
     if (!owner || !pattern_) return;
-    RebuildPatternProfile(command_, *pattern_, owner->SourceShare(), patternRect_, force);
+    RebuildPatternProfile(command_, *pattern_, owner->GetSourceShare(), patternRect_, force);
     patternButton_.Recentre();
     InvalidateRect(GetDlgItem(Handle(), IDC_PANEL_PATTERN), nullptr, FALSE);
 }
@@ -209,18 +208,18 @@ LRESULT CNoiseFilterPanel::WindowProc(UINT message, WPARAM wparam, LPARAM lparam
 }
 
 void CNoiseFilterPanel::OnPatternResized(int32_t w, int32_t h) {
-    CFilterDialog* owner = Owner();
+    ISettingsPanelOwner* owner = Owner();
     if (!owner || !logic_ || (w == patternRect_.Width() && h == patternRect_.Height())) return;
-    const CImageBuffer& source = owner->SourceShare();
+    const CImageBuffer& source = owner->GetSourceShare();
     patternRect_ = ResizePatternAboutCentre(patternRect_, w, h, IntRect{0, 0, source.GetWidth(), source.GetHeight()});
     RebuildPattern(true);
     logic_->OnPatternChanged();
 }
 
 void CNoiseFilterPanel::OnPatternClicked() {
-    CFilterDialog* owner = Owner();
+    ISettingsPanelOwner* owner = Owner();
     if (!owner || !logic_ || !pattern_) return;
-    CImageBuffer& source = owner->SourceShare();
+    CImageBuffer& source = owner->GetSourceShare();
     CPatternDialog dialog;
     dialog.SetImage(&source);
     dialog.SetRect(patternRect_);
@@ -258,15 +257,16 @@ bool CNoiseFilterPanel::OnToolTipRequest(LPARAM lparam, LRESULT& result) {
 }
 
 void CNoiseFilterPanel::ShowToolHint() {
-    CFilterDialog* owner = Owner();
+    ISettingsPanelOwner* owner = Owner();
     if (!owner) return;
-    const auto* view = dynamic_cast<CToolView*>(owner->View());
+    const auto* view = dynamic_cast<CToolView*>(owner->GetView());
     if (!view) return;
-    if (const wchar_t* hint = ToolHint(view->CurrentTool())) SetDlgItemTextW(owner->Handle(), keCtlToolHint, hint);
+    if (const wchar_t* hint = ToolHint(view->CurrentTool()))
+        SetDlgItemTextW(owner->GetDialogWindow(), keCtlToolHint, hint);
 }
 
 void CNoiseFilterPanel::OnProcessingFailed() {
-    if (CFilterDialog* owner = Owner()) owner->EnableOK(true);
+    if (ISettingsPanelOwner* owner = Owner()) owner->EnableOK(true);
 }
 
 bool CNoiseFilterPanel::OnHelp() {
@@ -278,9 +278,9 @@ bool CNoiseFilterPanel::OnHelp() {
 }
 
 bool CNoiseFilterPanel::CanClose() {
-    CFilterDialog* owner = Owner();
+    ISettingsPanelOwner* owner = Owner();
     if (!owner || !logic_) return true;
-    const CImageBuffer& source = owner->SourceShare();
+    const CImageBuffer& source = owner->GetSourceShare();
     return logic_->CanClose(IntRect{0, 0, source.GetWidth(), source.GetHeight()});
 }
 
@@ -289,12 +289,13 @@ void CNoiseFilterPanel::ArmPanelTimer(unsigned delayMs) { SetTimer(Handle(), kPa
 void CNoiseFilterPanel::KillPanelTimer() { KillTimer(Handle(), kPanelTimerId); }
 
 void CNoiseFilterPanel::DeselectPreset() {
-    if (CFilterDialog* owner = Owner()) owner->DeselectPreset();
+    if (ISettingsPanelOwner* owner = Owner()) owner->DeselectPreset();
 }
 
 void CNoiseFilterPanel::RepaintView() {
-    CFilterDialog* owner = Owner();
-    if (owner && owner->View() && owner->View()->Handle()) InvalidateRect(owner->View()->Handle(), nullptr, FALSE);
+    ISettingsPanelOwner* owner = Owner();
+    const controls::CImageView* view = owner ? owner->GetView() : nullptr;
+    if (view && view->Handle()) InvalidateRect(view->Handle(), nullptr, FALSE);
 }
 
 void CNoiseFilterPanel::CommitPendingEdits() {
