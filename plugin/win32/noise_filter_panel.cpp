@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstring>
 #include <string>
 
 #include "controls/edit/skin_edit_logic.h"
@@ -19,13 +20,6 @@ namespace {
 
 constexpr int32_t kGroupTypes[] = {keCtrlTypeSlider, keCtrlTypeEdit};
 constexpr int32_t kEditIds[] = {IDC_PANEL_STRENGTH_EDIT, IDC_PANEL_BLENDING_EDIT, IDC_PANEL_SPECKLE_EDIT};
-
-// The hint the main dialog shows for the view's tool; null leaves the hint as it is.
-const wchar_t* ToolHint(int32_t tool) {
-    if (tool == kToolZoom) return L"Click to zoom in. Right-click to zoom out. Use mouse wheel to zoom.";
-    if (tool == kToolPan) return L"Click and drag to scroll image in desired direction. Click image to see original.";
-    return nullptr;
-}
 
 bool IsPanelControl(UINT id) {
     switch (id) {
@@ -261,8 +255,11 @@ void CNoiseFilterPanel::ShowToolHint() {
     if (!owner) return;
     const auto* view = dynamic_cast<CToolView*>(owner->GetView());
     if (!view) return;
-    if (const wchar_t* hint = ToolHint(view->CurrentTool()))
-        SetDlgItemTextW(owner->GetDialogWindow(), keCtlToolHint, hint);
+    const char* hint = ToolHintFor(view->CurrentTool());
+    if (!hint) return;
+    // The hints are ASCII.
+    const std::wstring wide(hint, hint + std::strlen(hint));
+    SetDlgItemTextW(owner->GetDialogWindow(), keCtlToolHint, wide.c_str());
 }
 
 void CNoiseFilterPanel::OnProcessingFailed() {
