@@ -95,6 +95,7 @@ public:
 
     // IToolViewOwner and ISettingsPanelOwner
     CGenericCommand* GetCommand() override { return Command(); }
+    // IToolViewOwner
     bool IsFinalRunPending() const override { return m_final_pass.IsPending(); }
     HWND GetPanelWindow() const override { return m_panel ? m_panel->Handle() : nullptr; }
     // ISettingsPanelOwner
