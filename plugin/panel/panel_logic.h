@@ -18,8 +18,8 @@
 inline constexpr unsigned kPanelTimerId = 1;
 inline constexpr unsigned kPanelDelayMs = 200;
 
-// The hint the main dialog's static 1002 shows for the view's current tool; null for a tool without
-// one (the text then stays as it is).
+// The hint the main dialog's static 1002 shows for the view's current tool, as the panel sets it
+// whenever the tool changes; null for a tool without one (the text then stays as it is).
 const char* ToolHintFor(int32_t tool);
 
 // What the decisions ask of the windows around them.

@@ -3,12 +3,12 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstring>
 #include <string>
 
 #include "controls/edit/skin_edit_logic.h"
 #include "framework/dialogs/dialog_layout.h"
 #include "framework/dialogs/tool_view_commands.h"
-#include "framework/dialogs/win32/filter_dialog.h"
 #include "framework/dialogs/win32/tool_view.h"
 #include "plugin/panel/panel_settings.h"
 #include "plugin/panel/pattern_sample.h"
@@ -20,13 +20,6 @@ namespace {
 
 constexpr int32_t kGroupTypes[] = {keCtrlTypeSlider, keCtrlTypeEdit};
 constexpr int32_t kEditIds[] = {IDC_PANEL_STRENGTH_EDIT, IDC_PANEL_BLENDING_EDIT, IDC_PANEL_SPECKLE_EDIT};
-
-// The hint the main dialog shows for the view's tool; null leaves the hint as it is.
-const wchar_t* ToolHint(int32_t tool) {
-    if (tool == kToolZoom) return L"Click to zoom in. Right-click to zoom out. Use mouse wheel to zoom.";
-    if (tool == kToolPan) return L"Click and drag to scroll image in desired direction. Click image to see original.";
-    return nullptr;
-}
 
 bool IsPanelControl(UINT id) {
     switch (id) {
@@ -54,9 +47,9 @@ CNoiseFilterPanel::~CNoiseFilterPanel() = default;
 UINT CNoiseFilterPanel::GetDialogId() const { return IDD_NOISE_PANEL; }
 
 bool CNoiseFilterPanel::OnInitDialog() {
-    CFilterDialog* owner = Owner();
+    ISettingsPanelOwner* owner = Owner();
     if (!owner) return false;
-    logic_ = std::make_unique<CNoisePanelLogic>(command_, owner->FinalPass(), static_cast<IPanelWindows&>(*this));
+    logic_ = std::make_unique<CNoisePanelLogic>(command_, owner->GetFinalPass(), static_cast<IPanelWindows&>(*this));
     logic_->SetRunWithoutDialog(runWithoutDialog_);
 
     controls::RegisterSkinnedControls();
@@ -97,9 +90,9 @@ bool CNoiseFilterPanel::OnInitDialog() {
 }
 
 IntRect CNoiseFilterPanel::DefaultPatternRect() {
-    CFilterDialog* owner = Owner();
+    ISettingsPanelOwner* owner = Owner();
     if (!owner) return {};
-    const CImageBuffer& source = owner->SourceShare();
+    const CImageBuffer& source = owner->GetSourceShare();
     return CNoiseFilterCommand::GetDefaultPatternRect(source, std::min(kDefaultPatternSide, source.GetWidth()),
                                                       std::min(kDefaultPatternSide, source.GetHeight()));
 }
@@ -147,9 +140,9 @@ void CNoiseFilterPanel::EnableGroups() {
 }
 
 void CNoiseFilterPanel::RebuildPattern(bool force) {
-    CFilterDialog* owner = Owner();
+    ISettingsPanelOwner* owner = Owner();
     if (!owner || !pattern_) return;
-    RebuildPatternProfile(command_, *pattern_, owner->SourceShare(), patternRect_, force);
+    RebuildPatternProfile(command_, *pattern_, owner->GetSourceShare(), patternRect_, force);
     patternButton_.Recentre();
     InvalidateRect(GetDlgItem(Handle(), IDC_PANEL_PATTERN), nullptr, FALSE);
 }
@@ -209,18 +202,18 @@ LRESULT CNoiseFilterPanel::WindowProc(UINT message, WPARAM wparam, LPARAM lparam
 }
 
 void CNoiseFilterPanel::OnPatternResized(int32_t w, int32_t h) {
-    CFilterDialog* owner = Owner();
+    ISettingsPanelOwner* owner = Owner();
     if (!owner || !logic_ || (w == patternRect_.Width() && h == patternRect_.Height())) return;
-    const CImageBuffer& source = owner->SourceShare();
+    const CImageBuffer& source = owner->GetSourceShare();
     patternRect_ = ResizePatternAboutCentre(patternRect_, w, h, IntRect{0, 0, source.GetWidth(), source.GetHeight()});
     RebuildPattern(true);
     logic_->OnPatternChanged();
 }
 
 void CNoiseFilterPanel::OnPatternClicked() {
-    CFilterDialog* owner = Owner();
+    ISettingsPanelOwner* owner = Owner();
     if (!owner || !logic_ || !pattern_) return;
-    CImageBuffer& source = owner->SourceShare();
+    CImageBuffer& source = owner->GetSourceShare();
     CPatternDialog dialog;
     dialog.SetImage(&source);
     dialog.SetRect(patternRect_);
@@ -258,15 +251,19 @@ bool CNoiseFilterPanel::OnToolTipRequest(LPARAM lparam, LRESULT& result) {
 }
 
 void CNoiseFilterPanel::ShowToolHint() {
-    CFilterDialog* owner = Owner();
+    ISettingsPanelOwner* owner = Owner();
     if (!owner) return;
-    const auto* view = dynamic_cast<CToolView*>(owner->View());
+    const auto* view = dynamic_cast<CToolView*>(owner->GetView());
     if (!view) return;
-    if (const wchar_t* hint = ToolHint(view->CurrentTool())) SetDlgItemTextW(owner->Handle(), keCtlToolHint, hint);
+    const char* hint = ToolHintFor(view->CurrentTool());
+    if (!hint) return;
+    // The hints are ASCII.
+    const std::wstring wide(hint, hint + std::strlen(hint));
+    SetDlgItemTextW(owner->GetDialogWindow(), keCtlToolHint, wide.c_str());
 }
 
 void CNoiseFilterPanel::OnProcessingFailed() {
-    if (CFilterDialog* owner = Owner()) owner->EnableOK(true);
+    if (ISettingsPanelOwner* owner = Owner()) owner->EnableOK(true);
 }
 
 bool CNoiseFilterPanel::OnHelp() {
@@ -278,9 +275,9 @@ bool CNoiseFilterPanel::OnHelp() {
 }
 
 bool CNoiseFilterPanel::CanClose() {
-    CFilterDialog* owner = Owner();
+    ISettingsPanelOwner* owner = Owner();
     if (!owner || !logic_) return true;
-    const CImageBuffer& source = owner->SourceShare();
+    const CImageBuffer& source = owner->GetSourceShare();
     return logic_->CanClose(IntRect{0, 0, source.GetWidth(), source.GetHeight()});
 }
 
@@ -289,12 +286,13 @@ void CNoiseFilterPanel::ArmPanelTimer(unsigned delayMs) { SetTimer(Handle(), kPa
 void CNoiseFilterPanel::KillPanelTimer() { KillTimer(Handle(), kPanelTimerId); }
 
 void CNoiseFilterPanel::DeselectPreset() {
-    if (CFilterDialog* owner = Owner()) owner->DeselectPreset();
+    if (ISettingsPanelOwner* owner = Owner()) owner->DeselectPreset();
 }
 
 void CNoiseFilterPanel::RepaintView() {
-    CFilterDialog* owner = Owner();
-    if (owner && owner->View() && owner->View()->Handle()) InvalidateRect(owner->View()->Handle(), nullptr, FALSE);
+    ISettingsPanelOwner* owner = Owner();
+    const controls::CImageView* view = owner ? owner->GetView() : nullptr;
+    if (view && view->Handle()) InvalidateRect(view->Handle(), nullptr, FALSE);
 }
 
 void CNoiseFilterPanel::CommitPendingEdits() {

@@ -64,22 +64,23 @@ protected:
 
 private:
     LRESULT Query(WPARAM what, LPARAM argument) {
-        CFilterDialog* owner = Owner();
+        ISettingsPanelOwner* owner = Owner();
         if (!owner) return -1;
         switch (what) {
             case keQueryLevel:
-                return owner->Command() ? owner->Command()->Parameters().GetParameter(kLevelParameter)->GetInteger()
-                                        : -1;
-            case keQueryFinalPending: return owner->FinalPass().IsPending() ? 1 : 0;
-            case keQueryDisplayMode: return owner->View() ? owner->View()->DisplayMode() : -1;
+                return owner->GetCommand()
+                           ? owner->GetCommand()->Parameters().GetParameter(kLevelParameter)->GetInteger()
+                           : -1;
+            case keQueryFinalPending: return owner->GetFinalPass().IsPending() ? 1 : 0;
+            case keQueryDisplayMode: return owner->GetView() ? owner->GetView()->DisplayMode() : -1;
             case keQueryImageToClient: {
-                if (!owner->View()) return -1;
-                const IntPoint p = owner->View()->ImageToClient(IntPoint{LOWORD(argument), HIWORD(argument)});
+                if (!owner->GetView()) return -1;
+                const IntPoint p = owner->GetView()->ImageToClient(IntPoint{LOWORD(argument), HIWORD(argument)});
                 return MAKELRESULT(p.x, p.y);
             }
             case keQueryClientToImage: {
-                if (!owner->View()) return -1;
-                const IntPoint p = owner->View()->ClientToImage(IntPoint{LOWORD(argument), HIWORD(argument)});
+                if (!owner->GetView()) return -1;
+                const IntPoint p = owner->GetView()->ClientToImage(IntPoint{LOWORD(argument), HIWORD(argument)});
                 return MAKELRESULT(p.x, p.y);
             }
             default: return -1;

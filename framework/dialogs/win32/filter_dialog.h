@@ -22,6 +22,7 @@
 #include "framework/dialogs/preference_pages.h"
 #include "framework/dialogs/win32/progress_dialog.h"
 #include "framework/dialogs/win32/settings_panel.h"
+#include "framework/dialogs/win32/settings_panel_owner.h"
 #include "framework/dialogs/win32/tool_view_owner.h"
 #include "framework/parameters/parameter_set.h"
 #include "framework/parameters/preset_store.h"
@@ -42,7 +43,10 @@ CPresetStore& ModulePresets();
 using PreferencesRunner =
     std::function<bool(HWND owner, CParameterSet& preferences, const std::vector<PreferencePage>& pages)>;
 
-class CFilterDialog : public CProgressDialog, public CSizeGrip, public IToolViewOwner {
+class CFilterDialog : public CProgressDialog,
+                      public CSizeGrip,
+                      public IToolViewOwner,
+                      public ISettingsPanelOwner {
 public:
     CFilterDialog(UINT template_id, UINT title_id, UINT toolbar_id, std::string view_class, bool presets_area = true);
     // Saves the preference set.
@@ -64,7 +68,7 @@ public:
     int Run(HWND owner);
 
     virtual void OnPreferencesChanged() {}
-    virtual void EnableOK(bool enable);
+    void EnableOK(bool enable) override;
     virtual bool WantsViewFocus() const { return false; }
     virtual void CreatePreferenceParameters();
     // The command's name.
@@ -81,7 +85,7 @@ public:
     void OnZoomChanged(double zoom, double old_zoom) override;
 
     // The settings are no longer the preset's: the combo shows no entry and no preset is current.
-    void DeselectPreset();
+    void DeselectPreset() override;
 
     CFinalPass& FinalPass() { return m_final_pass; }
     CImageBuffer& SourceShare() { return m_images.SourceShare(); }
@@ -89,10 +93,16 @@ public:
     CSettingsPanel* Panel() const { return m_panel; }
     IntSize MinimumSize() const { return m_minimum; }
 
-    // IToolViewOwner
+    // IToolViewOwner and ISettingsPanelOwner
     CGenericCommand* GetCommand() override { return Command(); }
+    // IToolViewOwner
     bool IsFinalRunPending() const override { return m_final_pass.IsPending(); }
     HWND GetPanelWindow() const override { return m_panel ? m_panel->Handle() : nullptr; }
+    // ISettingsPanelOwner
+    controls::CImageView* GetView() const override { return View(); }
+    HWND GetDialogWindow() const override { return Handle(); }
+    CImageBuffer& GetSourceShare() override { return SourceShare(); }
+    CFinalPass& GetFinalPass() override { return FinalPass(); }
     // CSizeGrip
     HWND GripOwner() const override { return Handle(); }
 

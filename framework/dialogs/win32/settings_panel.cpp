@@ -1,9 +1,12 @@
 #include "framework/dialogs/win32/settings_panel.h"
 
+#include "controls/win32/image_view.h"
+#include "framework/command/generic_command.h"
+#include "framework/dialogs/final_pass.h"
 #include "framework/dialogs/preview_request.h"
 #include "framework/dialogs/tool_view_commands.h"
 #include "framework/dialogs/win32/dialog_resource_ids.h"
-#include "framework/dialogs/win32/filter_dialog.h"
+#include "imagecore/image/image_buffer.h"
 #include "ui/module.h"
 
 std::wstring CSettingsPanel::GetToolTipText(int control_id) {
@@ -20,10 +23,11 @@ bool CEmptySettingsPanel::OnInitDialog() {
 void CEmptySettingsPanel::RestartTimer() {
     KillTimer(Handle(), kEmptyPanelTimerId);
     SetTimer(Handle(), kEmptyPanelTimerId, kEmptyPanelPreviewDelayMs, nullptr);
-    CFilterDialog* owner = Owner();
-    if (!owner || !owner->Command()) return;
-    owner->Command()->SetRequestedRect(IntRect{});
-    if (owner->View() && owner->View()->Handle()) InvalidateRect(owner->View()->Handle(), nullptr, FALSE);
+    ISettingsPanelOwner* owner = Owner();
+    if (!owner || !owner->GetCommand()) return;
+    owner->GetCommand()->SetRequestedRect(IntRect{});
+    const controls::CImageView* view = owner->GetView();
+    if (view && view->Handle()) InvalidateRect(view->Handle(), nullptr, FALSE);
 }
 
 namespace {
@@ -49,7 +53,7 @@ HWND CSettingsPanel::FirstSetting() const {
 }
 
 bool CSettingsPanel::StartPreview() {
-    CFilterDialog* owner = Owner();
+    ISettingsPanelOwner* owner = Owner();
     if (!owner) return false;
     const HWND focus = GetFocus();
     const bool started = owner->StartProcessing(false) == 0;
@@ -61,26 +65,26 @@ bool CSettingsPanel::StartPreview() {
 }
 
 void CSettingsPanel::ShowProcessedResult() {
-    CFilterDialog* owner = Owner();
+    ISettingsPanelOwner* owner = Owner();
     if (!owner) return;
-    if (owner->Command()) MarkRunProcessed(*owner->Command());
+    if (owner->GetCommand()) MarkRunProcessed(*owner->GetCommand());
     owner->EnableOK(true);
-    if (owner->View()) owner->View()->SetDisplayMode(controls::keDisplayWorking);
+    if (owner->GetView()) owner->GetView()->SetDisplayMode(controls::keDisplayWorking);
 }
 
 void CEmptySettingsPanel::OnProcessingDone() { ShowProcessedResult(); }
 
 void CEmptySettingsPanel::OnProcessingFailed() {
-    if (CFilterDialog* owner = Owner()) owner->EnableOK(true);
+    if (ISettingsPanelOwner* owner = Owner()) owner->EnableOK(true);
 }
 
 bool CEmptySettingsPanel::CanClose() {
-    CFilterDialog* owner = Owner();
-    if (!owner || !owner->Command()) return true;
-    CGenericCommand& command = *owner->Command();
-    const CImageBuffer& source = owner->SourceShare();
+    ISettingsPanelOwner* owner = Owner();
+    if (!owner || !owner->GetCommand()) return true;
+    CGenericCommand& command = *owner->GetCommand();
+    const CImageBuffer& source = owner->GetSourceShare();
     const IntRect whole{0, 0, source.GetWidth(), source.GetHeight()};
-    return owner->FinalPass().CanClose(command.NeedsProcessing(whole), [&] {
+    return owner->GetFinalPass().CanClose(command.NeedsProcessing(whole), [&] {
         command.SetRequestedRect(IntRect{});
         return StartPreview();
     });

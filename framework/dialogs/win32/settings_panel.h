@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "framework/dialogs/preference_pages.h"
+#include "framework/dialogs/win32/settings_panel_owner.h"
 #include "ui/dialog.h"
-
-class CFilterDialog;
 
 class CSettingsPanel : public ui::CDialog {
 public:
@@ -41,8 +40,8 @@ public:
     // Further pages with their titles; none by default.
     virtual std::vector<PreferencePage> GetExtraPreferencePages() const { return {}; }
 
-    void SetOwner(CFilterDialog* owner) { m_owner = owner; }
-    CFilterDialog* Owner() const { return m_owner; }
+    void SetOwner(ISettingsPanelOwner* owner) { m_owner = owner; }
+    ISettingsPanelOwner* Owner() const { return m_owner; }
 
     // The dialog's immediate start with OK disabled, the focus kept where it was (or given to the
     // first setting when it was nowhere, or on a control the start disabled); true when the run
@@ -60,7 +59,7 @@ protected:
     void ShowProcessedResult();
 
 private:
-    CFilterDialog* m_owner = nullptr;
+    ISettingsPanelOwner* m_owner = nullptr;
     int m_first_setting = 0;
 };
 
