@@ -6,7 +6,7 @@
 #include <string>
 
 #include "controls/win32/flat_button.h"
-#include "controls/win32/tooltip_wnd.h"
+#include "controls/win32/tooltip.h"
 #include "imagecore/image/image_buffer.h"
 
 namespace controls {

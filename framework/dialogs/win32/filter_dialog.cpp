@@ -10,7 +10,7 @@
 #include "framework/dialogs/dialog_text.h"
 #include "framework/dialogs/preset_row.h"
 #include "framework/dialogs/win32/dialog_resource_ids.h"
-#include "framework/dialogs/win32/preferences_dlg.h"
+#include "framework/dialogs/win32/preferences_dialog.h"
 #include "framework/dialogs/win32/save_preset_dialog.h"
 #include "framework/dialogs/win32/tool_view.h"
 #include "framework/parameters/win32/preset_message_boxes.h"

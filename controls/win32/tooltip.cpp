@@ -1,4 +1,4 @@
-#include "controls/win32/tooltip_wnd.h"
+#include "controls/win32/tooltip.h"
 
 #include "controls/tooltip/tooltip_placement.h"
 
