@@ -43,10 +43,12 @@ function(velmora_library name)
 endfunction()
 
 # velmora_room_sources(VAR): every source of the calling room; files under a win32/ folder only in
-# the Windows builds.
+# the Windows builds, files under a posix/ folder only in the others.
 function(velmora_room_sources var)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT WIN32)
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "/posix/")
+  else()
     list(FILTER sources EXCLUDE REGEX "/win32/")
   endif()
   set(${var} ${sources} PARENT_SCOPE)

@@ -98,7 +98,7 @@ void DrawDropButton(HDC dc, int state, const RECT& rect) {
 // ---- the control ----
 
 CEditNum::CEditNum()
-    : m_edit(std::make_unique<CEditNumEdit>(*this)), m_button(std::make_unique<CEditNumButton>(*this)) {
+    : edit_(std::make_unique<CEditNumEdit>(*this)), button_(std::make_unique<CEditNumButton>(*this)) {
     g_themed = true;
     if (!LoadUxTheme()) {
         g_themed = false;
@@ -111,73 +111,73 @@ CEditNum::CEditNum()
 // The windows go while all the objects that answer their last messages are still there.
 CEditNum::~CEditNum() { Destroy(); }
 
-bool CEditNum::CreateFromItemInt(int item_id, HWND parent, int minimum, int maximum, int value, int format,
-                                 int slider_mode, int popup_width, int commit_delay, bool with_button, bool notify) {
-    return CreateFromItem(item_id, parent, minimum, maximum, value, format, slider_mode, popup_width, commit_delay,
-                          with_button, notify);
+bool CEditNum::CreateFromItemInt(int itemId, HWND parent, int minimum, int maximum, int value, int format,
+                                 int sliderMode, int popupWidth, int commitDelay, bool withButton, bool notify) {
+    return CreateFromItem(itemId, parent, minimum, maximum, value, format, sliderMode, popupWidth, commitDelay,
+                          withButton, notify);
 }
 
-bool CEditNum::CreateFromItem(int item_id, HWND parent, double minimum, double maximum, double value, int format,
-                              int slider_mode, int popup_width, int commit_delay, bool with_button, bool notify) {
-    const HWND item = parent ? GetDlgItem(parent, item_id) : nullptr;
+bool CEditNum::CreateFromItem(int itemId, HWND parent, double minimum, double maximum, double value, int format,
+                              int sliderMode, int popupWidth, int commitDelay, bool withButton, bool notify) {
+    const HWND item = parent ? GetDlgItem(parent, itemId) : nullptr;
     if (!item) return false;
-    m_with_button = with_button;
-    m_commit_delay = commit_delay;
-    m_slider_mode = slider_mode;
+    withButton_ = withButton;
+    commitDelay_ = commitDelay;
+    sliderMode_ = sliderMode;
     SetFormat(format);
     RECT rect{};
     GetClientRect(item, &rect);
     MapWindowPoints(item, parent, reinterpret_cast<POINT*>(&rect), 2);
-    m_id = item_id;
+    id_ = itemId;
     const HWND before = GetWindow(item, GW_HWNDPREV);
     DestroyWindow(item);
 
     if (!RegisterWindowClass(kClassName)) return false;
     if (!Create(kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP, 0, rect, parent,
-                static_cast<UINT>(item_id)))
+                static_cast<UINT>(itemId)))
         return false;
     SetWindowPos(Handle(), before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     RECT c{};
     GetClientRect(Handle(), &c);
-    if (!m_edit->CreateControl(L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0,
+    if (!edit_->CreateControl(L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0,
                                RECT{c.left + 2, c.top + 2, c.right - 18, c.bottom - 2}, Handle(), kNumEditEditId))
         return false;
-    SendMessageW(m_edit->Handle(), WM_SETFONT, SendMessageW(parent, WM_GETFONT, 0, 0), TRUE);
+    SendMessageW(edit_->Handle(), WM_SETFONT, SendMessageW(parent, WM_GETFONT, 0, 0), TRUE);
     {
         ui::CClientDC dc(Handle());
         FillRect(dc.Get(), &c, GetSysColorBrush(COLOR_WINDOW));
     }
     InvalidateRect(Handle(), nullptr, TRUE);
-    if (with_button &&
-        !m_button->CreateControl(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_CENTER | BS_VCENTER | BS_OWNERDRAW, 0,
+    if (withButton &&
+        !button_->CreateControl(L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_CENTER | BS_VCENTER | BS_OWNERDRAW, 0,
                                  RECT{c.right - 17, c.top + 2, c.right - 2, c.bottom - 2}, Handle(), kNumEditButtonId))
         return false;
     SetRange(minimum, maximum);
     SetValue(value, true, notify);
     InvalidateRect(Handle(), nullptr, TRUE);
-    if (with_button) m_popup_width = popup_width == -1 ? kNumEditDefaultPopupWidth : popup_width;
-    if (m_tooltips.Create(Handle(), [this](int) { return AskParentForTip(); })) {
-        m_tooltips.AddControl(Handle());
-        for (const HWND child : {m_edit->Handle(), m_button->Handle()})
-            if (child) m_tooltips.AddControl(child);
+    if (withButton) popupWidth_ = popupWidth == -1 ? kNumEditDefaultPopupWidth : popupWidth;
+    if (tooltips_.Create(Handle(), [this](int) { return AskParentForTip(); })) {
+        tooltips_.AddControl(Handle());
+        for (const HWND child : {edit_->Handle(), button_->Handle()})
+            if (child) tooltips_.AddControl(child);
     }
-    m_edit->armed = true;
+    edit_->SetArmed(true);
     return true;
 }
 
 void CEditNum::SetValue(double value, bool force, bool notify) {
-    const HWND edit = m_edit->Handle();
+    const HWND edit = edit_->Handle();
     if (!edit) return;
-    m_value = ClampValue(value);
+    value_ = ClampValue(value);
     if (GetFocus() == edit && !force) return;  // the text being typed stays
-    const std::wstring formatted = FormatValue(m_value);
+    const std::wstring formatted = FormatValue(value_);
     const std::wstring current = WindowText(edit);
     if (formatted == current && !force) return;
-    m_edit->armed = notify;
+    edit_->SetArmed(notify);
     DWORD start = 0, end = 0;
     SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    if (ParseText(current) == m_value) m_edit->armed = false;  // a rewrite that keeps the number
+    if (ParseText(current) == value_) edit_->SetArmed(false);  // a rewrite that keeps the number
     SetWindowTextW(edit, formatted.c_str());
     if (formatted == current)
         SendMessageW(edit, EM_SETSEL, start, end);
@@ -187,20 +187,20 @@ void CEditNum::SetValue(double value, bool force, bool notify) {
 
 double CEditNum::GetValue() {
     // An emptied box is no value: the last one stays until a number is typed.
-    if (m_edit->Handle() && HoldsNumber()) m_value = ClampValue(ParseText());
-    return m_value;
+    if (edit_->Handle() && HoldsNumber()) value_ = ClampValue(ParseText());
+    return value_;
 }
 
-bool CEditNum::HoldsNumber() const { return m_format.HoldsNumber(WindowText(m_edit->Handle())); }
+bool CEditNum::HoldsNumber() const { return format_.HoldsNumber(WindowText(edit_->Handle())); }
 
 int CEditNum::CommitDelayForText() const {
-    if (m_commit_delay <= 0) return 0;
-    return TypedNumberCommitDelay(m_format.Classify(WindowText(m_edit->Handle()), m_minimum, m_maximum), m_commit_delay);
+    if (commitDelay_ <= 0) return 0;
+    return TypedNumberCommitDelay(format_.Classify(WindowText(edit_->Handle()), minimum_, maximum_), commitDelay_);
 }
 
 void CEditNum::SetRange(double minimum, double maximum) {
-    m_minimum = minimum;
-    m_maximum = maximum;
+    minimum_ = minimum;
+    maximum_ = maximum;
     const double number = ParseText();
     if (number < minimum)
         SetValue(minimum, true, true);
@@ -210,23 +210,23 @@ void CEditNum::SetRange(double minimum, double maximum) {
 }
 
 double CEditNum::ParseText(std::optional<std::wstring> text) const {
-    return m_format.ParseText(text ? *text : WindowText(m_edit->Handle()));
+    return format_.ParseText(text ? *text : WindowText(edit_->Handle()));
 }
 
-std::wstring CEditNum::FormatValue(double value) const { return WidenAscii(m_format.FormatValue(value)); }
+std::wstring CEditNum::FormatValue(double value) const { return WidenAscii(format_.FormatValue(value)); }
 
 bool CEditNum::IsForeignWindow(HWND window) const {
     if (!window) return true;
-    if (window == Handle() || window == m_edit->Handle() || window == m_button->Handle()) return false;
-    if (m_button->popup && window == m_button->popup->Handle()) return false;
-    return !(m_button->popup_handle && window == m_button->popup_handle);
+    if (window == Handle() || window == edit_->Handle() || window == button_->Handle()) return false;
+    if (button_->Popup() && window == button_->Popup()->Handle()) return false;
+    return !(button_->PopupHandle() && window == button_->PopupHandle());
 }
 
 void CEditNum::Notify(int code) {
-    SendMessageW(GetParent(Handle()), WM_COMMAND, MAKEWPARAM(m_id, code), reinterpret_cast<LPARAM>(Handle()));
+    SendMessageW(GetParent(Handle()), WM_COMMAND, MAKEWPARAM(id_, code), reinterpret_cast<LPARAM>(Handle()));
 }
 
-std::wstring CEditNum::AskParentForTip() { return ui::AskParentForToolTip(Handle(), m_tooltips.Handle(), m_id); }
+std::wstring CEditNum::AskParentForTip() { return ui::AskParentForToolTip(Handle(), tooltips_.Handle(), id_); }
 
 LRESULT CEditNum::ForwardNotify(LPARAM lparam) {
     auto* header = reinterpret_cast<NMHDR*>(lparam);
@@ -237,18 +237,18 @@ LRESULT CEditNum::ForwardNotify(LPARAM lparam) {
 void CEditNum::Layout() {
     RECT c{};
     GetClientRect(Handle(), &c);
-    if (m_edit->Handle())
-        SetWindowPos(m_edit->Handle(), nullptr, c.left + 3, c.top + 3, c.right - c.left - 38, c.bottom - c.top - 4,
+    if (edit_->Handle())
+        SetWindowPos(edit_->Handle(), nullptr, c.left + 3, c.top + 3, c.right - c.left - 38, c.bottom - c.top - 4,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-    if (m_button->Handle())
-        SetWindowPos(m_button->Handle(), nullptr, c.right - 17, c.top + 2, 15, c.bottom - c.top - 3,
+    if (button_->Handle())
+        SetWindowPos(button_->Handle(), nullptr, c.right - 17, c.top + 2, 15, c.bottom - c.top - 3,
                      SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CEditNum::Paint() {
     RECT update{};
     GetUpdateRect(Handle(), &update, FALSE);
-    for (const HWND child : {m_edit->Handle(), m_button->Handle()}) {
+    for (const HWND child : {edit_->Handle(), button_->Handle()}) {
         if (!child) continue;
         RECT area{}, overlap{};
         GetWindowRect(child, &area);
@@ -273,14 +273,14 @@ LRESULT CEditNum::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_SETTEXT:
         case WM_GETTEXT:
         case WM_GETTEXTLENGTH:
-            if (m_edit->Handle()) return SendMessageW(m_edit->Handle(), message, wparam, lparam);
+            if (edit_->Handle()) return SendMessageW(edit_->Handle(), message, wparam, lparam);
             return Default();
         case WM_PAINT:
             Paint();
             return 0;
         case WM_SETFOCUS: {
             Default();
-            const HWND edit = m_edit->Handle();
+            const HWND edit = edit_->Handle();
             SetFocus(edit);
             SendMessageW(edit, EM_SETSEL, 0, -1);
             SendMessageW(edit, EM_SCROLLCARET, 0, 0);
@@ -298,15 +298,15 @@ LRESULT CEditNum::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             Layout();
             return Default();
         case WM_ENABLE:
-            if (m_edit->Handle()) EnableWindow(m_edit->Handle(), static_cast<BOOL>(wparam));
-            if (m_button->Handle()) EnableWindow(m_button->Handle(), static_cast<BOOL>(wparam));
+            if (edit_->Handle()) EnableWindow(edit_->Handle(), static_cast<BOOL>(wparam));
+            if (button_->Handle()) EnableWindow(button_->Handle(), static_cast<BOOL>(wparam));
             return Default();
         case WM_LBUTTONDOWN:
-            if (m_with_button && IsWindowEnabled(Handle())) SetFocus(m_edit->Handle());
+            if (withButton_ && IsWindowEnabled(Handle())) SetFocus(edit_->Handle());
             return 0;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lparam);
-            if (header->hwndFrom == m_tooltips.Handle() && (header->code == TTN_SHOW || header->code == TTN_POP))
+            if (header->hwndFrom == tooltips_.Handle() && (header->code == TTN_SHOW || header->code == TTN_POP))
                 return ForwardNotify(lparam);
             return CWindow::WindowProc(message, wparam, lparam);
         }
@@ -317,9 +317,9 @@ LRESULT CEditNum::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 
 // ---- the child edit ----
 
-CEditNumEdit::CEditNumEdit(CEditNum& owner) : m_owner(owner) {
-    m_locale.decimalSeparator = LocaleString(LOCALE_SDECIMAL);
-    m_locale.negativeSign = LocaleString(LOCALE_SNEGATIVESIGN);
+CEditNumEdit::CEditNumEdit(CEditNum& owner) : owner_(owner) {
+    locale_.decimalSeparator = LocaleString(LOCALE_SDECIMAL);
+    locale_.negativeSign = LocaleString(LOCALE_SNEGATIVESIGN);
 }
 
 bool CEditNumEdit::OnReflected(UINT message, WPARAM wparam, LPARAM, LRESULT& result) {
@@ -330,35 +330,35 @@ bool CEditNumEdit::OnReflected(UINT message, WPARAM wparam, LPARAM, LRESULT& res
 }
 
 void CEditNumEdit::OnEditChange() {
-    if (m_suppress_next_change) {
-        m_suppress_next_change = false;
+    if (suppressNextChange_) {
+        suppressNextChange_ = false;
         return;
     }
-    if (armed) {
+    if (armed_) {
         KillTimer(Handle(), kCommitTimer);
-        m_owner.Notify(EN_CHANGE);
+        owner_.Notify(EN_CHANGE);
         // A partly typed number waits longer, an emptied box for the focus to leave.
-        if (const int delay = m_owner.CommitDelayForText(); delay > 0)
+        if (const int delay = owner_.CommitDelayForText(); delay > 0)
             SetTimer(Handle(), kCommitTimer, static_cast<UINT>(delay), nullptr);
-        InvalidateRect(m_owner.Handle(), nullptr, FALSE);
+        InvalidateRect(owner_.Handle(), nullptr, FALSE);
     } else {
-        armed = true;
-        InvalidateRect(m_owner.Handle(), nullptr, TRUE);
+        armed_ = true;
+        InvalidateRect(owner_.Handle(), nullptr, TRUE);
     }
 }
 
 void CEditNumEdit::OnTimer(UINT_PTR id) {
     KillTimer(Handle(), id);
     if (id != kCommitTimer) return;
-    const auto restart = [this] { SetTimer(Handle(), kCommitTimer, static_cast<UINT>(m_owner.CommitDelay()), nullptr); };
-    const CEditNumButton& button = m_owner.Button();
-    if (button.popup && IsWindow(button.popup->Handle()) && IsWindowVisible(button.popup->Handle())) {
+    const auto restart = [this] { SetTimer(Handle(), kCommitTimer, static_cast<UINT>(owner_.CommitDelay()), nullptr); };
+    const CEditNumButton& button = owner_.Button();
+    if (button.Popup() && IsWindow(button.Popup()->Handle()) && IsWindowVisible(button.Popup()->Handle())) {
         restart();
         return;
     }
     const HWND capture = GetCapture();
-    if (!capture || m_owner.IsForeignWindow(capture))
-        m_owner.Notify(EN_UPDATE);
+    if (!capture || owner_.IsForeignWindow(capture))
+        owner_.Notify(EN_UPDATE);
     else
         restart();
 }
@@ -367,21 +367,21 @@ bool CEditNumEdit::AcceptsChar(wchar_t character) const {
     DWORD start = 0, end = 0;
     SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     const EditSelection selection{static_cast<int32_t>(start), static_cast<int32_t>(end)};
-    return NumberEditAcceptsChar(WindowText(Handle()), selection, character, m_locale, m_owner.Format().Index());
+    return NumberEditAcceptsChar(WindowText(Handle()), selection, character, locale_, owner_.Format().Index());
 }
 
 LRESULT CEditNumEdit::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_SETFOCUS:
             Default();
-            if (m_owner.IsForeignWindow(reinterpret_cast<HWND>(wparam))) m_owner.Notify(EN_SETFOCUS);
+            if (owner_.IsForeignWindow(reinterpret_cast<HWND>(wparam))) owner_.Notify(EN_SETFOCUS);
             return 0;
         case WM_KILLFOCUS: {
             Default();
-            if (m_owner.IsForeignWindow(reinterpret_cast<HWND>(wparam))) m_owner.Notify(EN_KILLFOCUS);
-            const double typed = m_owner.ParseText();
-            m_owner.SetValue(m_owner.GetValue(), false, true);
-            if (typed != m_owner.GetValue()) SetWindowTextW(Handle(), m_owner.FormatValue(m_owner.GetValue()).c_str());
+            if (owner_.IsForeignWindow(reinterpret_cast<HWND>(wparam))) owner_.Notify(EN_KILLFOCUS);
+            const double typed = owner_.ParseText();
+            owner_.SetValue(owner_.GetValue(), false, true);
+            if (typed != owner_.GetValue()) SetWindowTextW(Handle(), owner_.FormatValue(owner_.GetValue()).c_str());
             return 0;
         }
         case WM_TIMER:
@@ -393,17 +393,17 @@ LRESULT CEditNumEdit::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             // As in every spin box: Up and Page Up raise, Down and Page Down lower.
             double change = 0;
             switch (wparam) {
-                case VK_UP: change = m_owner.Format().Step(); break;
-                case VK_DOWN: change = -m_owner.Format().Step(); break;
-                case VK_PRIOR: change = m_owner.Format().PageStep(); break;
-                case VK_NEXT: change = -m_owner.Format().PageStep(); break;
+                case VK_UP: change = owner_.Format().Step(); break;
+                case VK_DOWN: change = -owner_.Format().Step(); break;
+                case VK_PRIOR: change = owner_.Format().PageStep(); break;
+                case VK_NEXT: change = -owner_.Format().PageStep(); break;
                 default: return Default();
             }
-            m_owner.SetValue(m_owner.GetValue() + change, true, true);
+            owner_.SetValue(owner_.GetValue() + change, true, true);
             return 0;
         }
         case WM_MOUSEWHEEL:
-            m_owner.SetValue(m_owner.GetValue() + WheelChange(GET_WHEEL_DELTA_WPARAM(wparam), m_owner.Format().Step()),
+            owner_.SetValue(owner_.GetValue() + WheelChange(GET_WHEEL_DELTA_WPARAM(wparam), owner_.Format().Step()),
                              true, true);
             return 0;
         default:
@@ -418,7 +418,7 @@ CEditNumButton::~CEditNumButton() { Destroy(); }
 bool CEditNumButton::OnReflected(UINT message, WPARAM, LPARAM lparam, LRESULT& result) {
     if (message != WM_DRAWITEM) return false;
     const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-    const int state = m_hot ? 2 : pressed ? 3 : (item.itemState & ODS_DISABLED) ? 4 : 1;
+    const int state = hot_ ? 2 : pressed_ ? 3 : (item.itemState & ODS_DISABLED) ? 4 : 1;
     DrawDropButton(item.hDC, state, item.rcItem);
     result = TRUE;
     return true;
@@ -426,7 +426,7 @@ bool CEditNumButton::OnReflected(UINT message, WPARAM, LPARAM lparam, LRESULT& r
 
 void CEditNumButton::EndHotTracking() {
     if (GetCapture() == Handle()) ReleaseCapture();
-    m_hot = false;
+    hot_ = false;
 }
 
 void CEditNumButton::SetPushed(bool pushed) {
@@ -436,38 +436,38 @@ void CEditNumButton::SetPushed(bool pushed) {
     RepaintNow(Handle(), true);
 }
 
-void CEditNumButton::OpenPopup(int click_x) {
+void CEditNumButton::OpenPopup(int clickX) {
     EndHotTracking();
-    pressed = true;
+    pressed_ = true;
     SetPushed(true);
 
     POINT cursor{};
     GetCursorPos(&cursor);
     const IntRect work = WorkAreaAt(cursor);
-    const double value = m_owner.GetValue();
+    const double value = owner_.GetValue();
     RECT button{};
     GetWindowRect(Handle(), &button);
-    const double minimum = m_owner.Minimum(), maximum = m_owner.Maximum();
-    const double position = PopupPositionValue(value, minimum, maximum, m_owner.SliderMode());
-    const int outer = PopupOuterWidth(m_owner.PopupWidth(), work);
-    const int left = PopupLeftEdge(button.left, click_x, outer, position, minimum, maximum);
+    const double minimum = owner_.Minimum(), maximum = owner_.Maximum();
+    const double position = PopupPositionValue(value, minimum, maximum, owner_.SliderMode());
+    const int outer = PopupOuterWidth(owner_.PopupWidth(), work);
+    const int left = PopupLeftEdge(button.left, clickX, outer, position, minimum, maximum);
     IntRect rect = PopupRect(left, button.bottom, outer);
     const Offset moved = FitRectToWorkArea(rect, work);
     SetCursorPos(cursor.x + moved.dx, cursor.y + moved.dy);
 
-    auto opened = std::make_unique<CEditNumPopup>(m_owner, minimum, maximum, m_owner.GetValue(), m_owner.SliderMode());
+    auto opened = std::make_unique<CEditNumPopup>(owner_, minimum, maximum, owner_.GetValue(), owner_.SliderMode());
     if (opened->CreateControl(L"STATIC", L"", WS_POPUP, 0, RECT{rect.left, rect.top, rect.right, rect.bottom},
-                              m_owner.EditWindow())) {
-        popup = opened.get();
+                              owner_.EditWindow())) {
+        popup_ = opened.get();
         if (GetCapture()) ReleaseCapture();
-        ShowWindow(popup->Handle(), SW_SHOW);  // its focus handler runs the drag and returns when it ends
-        popup = nullptr;
+        ShowWindow(popup_->Handle(), SW_SHOW);  // its focus handler runs the drag and returns when it ends
+        popup_ = nullptr;
     }
     // Whether the popup opened or not, the button comes up again: a failed open would leave it stuck.
     opened.reset();
-    pressed = false;
+    pressed_ = false;
     SetPushed(false);
-    const HWND edit = m_owner.EditWindow();
+    const HWND edit = owner_.EditWindow();
     SendMessageW(edit, EM_SETSEL, 0, -1);
     SendMessageW(edit, EM_SCROLLCARET, 0, 0);
     SetFocus(edit);
@@ -485,23 +485,23 @@ LRESULT CEditNumButton::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
                 RECT client{};
                 GetClientRect(Handle(), &client);
                 const bool inside = PtInRect(&client, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}) != FALSE;
-                if (inside && !m_hot) {
-                    m_hot = true;
+                if (inside && !hot_) {
+                    hot_ = true;
                     if (GetCapture() != Handle()) SetCapture(Handle());
                     RepaintNow(Handle(), true);
-                } else if (!inside && m_hot) {
-                    m_hot = false;
+                } else if (!inside && hot_) {
+                    hot_ = false;
                     if (GetCapture() == Handle()) ReleaseCapture();
                     RepaintNow(Handle(), true);
                 }
             }
             return Default();
         case WM_SETFOCUS:
-            if (m_owner.IsForeignWindow(reinterpret_cast<HWND>(wparam))) m_owner.Notify(EN_SETFOCUS);
-            popup_handle = nullptr;
+            if (owner_.IsForeignWindow(reinterpret_cast<HWND>(wparam))) owner_.Notify(EN_SETFOCUS);
+            popupHandle_ = nullptr;
             return Default();
         case WM_KILLFOCUS:
-            if (m_owner.IsForeignWindow(reinterpret_cast<HWND>(wparam))) m_owner.Notify(EN_KILLFOCUS);
+            if (owner_.IsForeignWindow(reinterpret_cast<HWND>(wparam))) owner_.Notify(EN_KILLFOCUS);
             return Default();
         default:
             return CWindow::WindowProc(message, wparam, lparam);
@@ -512,7 +512,7 @@ LRESULT CEditNumButton::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void CEditNumPopup::Track() {
     const HWND self = Handle();
-    double last = m_value;
+    double last = value_;
     RECT client{};
     GetClientRect(self, &client);
     const IntRect track{client.left + kPopupInset, client.top + kPopupInset, client.right - kPopupInset,
@@ -528,12 +528,12 @@ void CEditNumPopup::Track() {
         const bool mine = msg.hwnd == self;
         if (mine && (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONDOWN)) {
             const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-            const double v = PopupValueAt(GET_X_LPARAM(msg.lParam), track, m_minimum, m_maximum, m_slider_mode, ctrl);
-            m_value = v;
+            const double v = PopupValueAt(GET_X_LPARAM(msg.lParam), track, minimum_, maximum_, sliderMode_, ctrl);
+            value_ = v;
             if (v != last) {
-                m_owner.SetValue(v, true, true);
+                owner_.SetValue(v, true, true);
                 RepaintNow(self, false);
-                RepaintNow(m_owner.EditWindow(), false);
+                RepaintNow(owner_.EditWindow(), false);
                 last = v;
             }
             continue;
@@ -558,10 +558,10 @@ void CEditNumPopup::Paint() {
     InflateRect(&r, -kPopupInset, -kPopupInset);
     const int l = r.left, t = r.top, rr = r.right, b = r.bottom;
     const int m = (t + b) / 2;
-    ui::CClientDC window_dc(Handle());
-    const HDC dc = window_dc.Get();
+    ui::CClientDC windowDc(Handle());
+    const HDC dc = windowDc.Get();
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    const int x = PopupThumbX(m_value, IntRect{l, t, rr, b}, m_minimum, m_maximum, m_slider_mode);
+    const int x = PopupThumbX(value_, IntRect{l, t, rr, b}, minimum_, maximum_, sliderMode_);
 
     Line(dc, l, m + 1, rr, m + 1, GetSysColor(COLOR_3DDKSHADOW));
     Line(dc, l, m + 2, rr, m + 2, GetSysColor(COLOR_BTNFACE));
@@ -591,14 +591,14 @@ LRESULT CEditNumPopup::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_SETFOCUS:
             Default();
-            m_owner.Button().popup_handle = Handle();
-            if (m_owner.IsForeignWindow(reinterpret_cast<HWND>(wparam))) m_owner.Notify(EN_SETFOCUS);
+            owner_.Button().SetPopupHandle(Handle());
+            if (owner_.IsForeignWindow(reinterpret_cast<HWND>(wparam))) owner_.Notify(EN_SETFOCUS);
             Track();
             return 0;
         case WM_KILLFOCUS:
             Default();
-            if (m_owner.IsForeignWindow(reinterpret_cast<HWND>(wparam))) m_owner.Notify(EN_KILLFOCUS);
-            m_owner.Button().pressed = false;
+            if (owner_.IsForeignWindow(reinterpret_cast<HWND>(wparam))) owner_.Notify(EN_KILLFOCUS);
+            owner_.Button().SetPressed(false);
             Destroy();
             return 0;
         case WM_PAINT:

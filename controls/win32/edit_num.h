@@ -29,7 +29,8 @@ class CEditNum;
 class CEditNumEdit : public ui::CWindow {
 public:
     explicit CEditNumEdit(CEditNum& owner);
-    bool armed = true;
+    // Whether the next change of text is told to the parent.
+    void SetArmed(bool armed) { armed_ = armed; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -40,39 +41,46 @@ private:
     void OnTimer(UINT_PTR id);
     bool AcceptsChar(wchar_t character) const;
 
-    CEditNum& m_owner;
-    bool m_suppress_next_change = true;
-    NumberEditLocale m_locale;
+    CEditNum& owner_;
+    bool armed_ = true;
+    bool suppressNextChange_ = true;
+    NumberEditLocale locale_;
 };
 
 class CEditNumPopup;
 
 class CEditNumButton : public ui::CWindow {
 public:
-    explicit CEditNumButton(CEditNum& owner) : m_owner(owner) {}
+    explicit CEditNumButton(CEditNum& owner) : owner_(owner) {}
     ~CEditNumButton() override;
-    bool pressed = false;
-    HWND popup_handle = nullptr;
-    CEditNumPopup* popup = nullptr;
+    bool Pressed() const { return pressed_; }
+    void SetPressed(bool pressed) { pressed_ = pressed; }
+    // The popup's window while it is open (set by the popup itself when it is made).
+    HWND PopupHandle() const { return popupHandle_; }
+    void SetPopupHandle(HWND handle) { popupHandle_ = handle; }
+    CEditNumPopup* Popup() const { return popup_; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
     bool OnReflected(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
 
 private:
-    void OpenPopup(int click_x);
+    void OpenPopup(int clickX);
     void SetPushed(bool pushed);
     void EndHotTracking();
 
-    CEditNum& m_owner;
-    bool m_hot = false;
+    CEditNum& owner_;
+    bool hot_ = false;
+    bool pressed_ = false;
+    HWND popupHandle_ = nullptr;
+    CEditNumPopup* popup_ = nullptr;
 };
 
 class CEditNumPopup : public ui::CWindow {
 public:
-    CEditNumPopup(CEditNum& owner, double minimum, double maximum, double value, int slider_mode)
-        : m_owner(owner), m_minimum(minimum), m_maximum(maximum), m_value(value), m_slider_mode(slider_mode) {}
-    double Value() const { return m_value; }
+    CEditNumPopup(CEditNum& owner, double minimum, double maximum, double value, int sliderMode)
+        : owner_(owner), minimum_(minimum), maximum_(maximum), value_(value), sliderMode_(sliderMode) {}
+    double Value() const { return value_; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -81,11 +89,11 @@ private:
     void Track();
     void Paint();
 
-    CEditNum& m_owner;
-    double m_minimum;
-    double m_maximum;
-    double m_value;
-    int m_slider_mode;
+    CEditNum& owner_;
+    double minimum_;
+    double maximum_;
+    double value_;
+    int sliderMode_;
 };
 
 class CEditNum : public ui::CWindow {
@@ -93,10 +101,10 @@ public:
     CEditNum();
     ~CEditNum() override;
 
-    bool CreateFromItem(int item_id, HWND parent, double minimum, double maximum, double value, int format,
-                        int slider_mode, int popup_width, int commit_delay, bool with_button, bool notify);
-    bool CreateFromItemInt(int item_id, HWND parent, int minimum, int maximum, int value, int format,
-                           int slider_mode, int popup_width, int commit_delay, bool with_button, bool notify);
+    bool CreateFromItem(int itemId, HWND parent, double minimum, double maximum, double value, int format,
+                        int sliderMode, int popupWidth, int commitDelay, bool withButton, bool notify);
+    bool CreateFromItemInt(int itemId, HWND parent, int minimum, int maximum, int value, int format,
+                           int sliderMode, int popupWidth, int commitDelay, bool withButton, bool notify);
 
     void SetValue(double value, bool force, bool notify);
     void SetIntValue(int value, bool force, bool notify) { SetValue(value, force, notify); }
@@ -105,11 +113,11 @@ public:
     int GetIntValue() { return static_cast<int>(GetValue()); }
     void SetRange(double minimum, double maximum);
     void SetIntRange(int minimum, int maximum) { SetRange(minimum, maximum); }
-    double ClampValue(double value) const { return ClampNumber(value, m_minimum, m_maximum); }
+    double ClampValue(double value) const { return ClampNumber(value, minimum_, maximum_); }
     double ParseText(std::optional<std::wstring> text = std::nullopt) const;
     std::wstring FormatValue(double value) const;
-    void SetFormat(int index) { m_format.SetFormat(index); }
-    const CNumberFormat& Format() const { return m_format; }
+    void SetFormat(int index) { format_.SetFormat(index); }
+    const CNumberFormat& Format() const { return format_; }
     // Whether the edit's text holds a number at all.
     bool HoldsNumber() const;
     // The commit timer's delay for the edit's text: the commit delay for a complete number, a
@@ -121,15 +129,15 @@ public:
     // WM_COMMAND with `code` to the parent.
     void Notify(int code);
 
-    HWND EditWindow() const { return m_edit->Handle(); }
-    HWND ButtonWindow() const { return m_button->Handle(); }
-    double Minimum() const { return m_minimum; }
-    double Maximum() const { return m_maximum; }
-    int SliderMode() const { return m_slider_mode; }
-    int PopupWidth() const { return m_popup_width; }
-    int CommitDelay() const { return m_commit_delay; }
-    CEditNumButton& Button() { return *m_button; }
-    HWND ToolTipWindow() const { return m_tooltips.Handle(); }
+    HWND EditWindow() const { return edit_->Handle(); }
+    HWND ButtonWindow() const { return button_->Handle(); }
+    double Minimum() const { return minimum_; }
+    double Maximum() const { return maximum_; }
+    int SliderMode() const { return sliderMode_; }
+    int PopupWidth() const { return popupWidth_; }
+    int CommitDelay() const { return commitDelay_; }
+    CEditNumButton& Button() { return *button_; }
+    HWND ToolTipWindow() const { return tooltips_.Handle(); }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -142,18 +150,18 @@ private:
     // TTN_SHOW and TTN_POP go on to the parent with the control's window as the sender's id.
     LRESULT ForwardNotify(LPARAM lparam);
 
-    CNumberFormat m_format;
-    double m_value = 0;
-    double m_minimum = 0;
-    double m_maximum = 0;
-    int m_popup_width = kNumEditDefaultPopupWidth;
-    int m_slider_mode = 0;
-    int m_id = 0;
-    int m_commit_delay = 0;
-    bool m_with_button = false;
-    std::unique_ptr<CEditNumEdit> m_edit;
-    std::unique_ptr<CEditNumButton> m_button;
-    ui::CToolTips m_tooltips;
+    CNumberFormat format_;
+    double value_ = 0;
+    double minimum_ = 0;
+    double maximum_ = 0;
+    int popupWidth_ = kNumEditDefaultPopupWidth;
+    int sliderMode_ = 0;
+    int id_ = 0;
+    int commitDelay_ = 0;
+    bool withButton_ = false;
+    std::unique_ptr<CEditNumEdit> edit_;
+    std::unique_ptr<CEditNumButton> button_;
+    ui::CToolTips tooltips_;
 };
 
 // The process-wide theme flag of the number edits: set by each construction once UxTheme is

@@ -13,7 +13,7 @@ bool CFlatButton::Attach(HWND dialog, int id) {
     const HWND item = GetDlgItem(dialog, id);
     if (!item) return false;
     const LONG_PTR style = GetWindowLongPtrW(item, GWL_STYLE);
-    m_toggle = ButtonStyleToggles(static_cast<uint32_t>(style));
+    toggle_ = ButtonStyleToggles(static_cast<uint32_t>(style));
     SetWindowLongPtrW(item, GWL_STYLE, style | BS_OWNERDRAW);
     return Subclass(item);
 }
@@ -25,19 +25,19 @@ void CFlatButton::Repaint() {
 
 void CFlatButton::ClearTracking() {
     if (HoldsCapture()) ReleaseCapture();
-    m_pressed = m_armed = m_hover = false;
+    pressed_ = armed_ = hover_ = false;
 }
 
 void CFlatButton::OnMouseMove(WPARAM keys, POINT point) {
     POINT screen = point;
     ClientToScreen(Handle(), &screen);
-    const bool left_down = (keys & MK_LBUTTON) != 0;
+    const bool leftDown = (keys & MK_LBUTTON) != 0;
     bool changed = false;
     if (WindowFromPoint(screen) == Handle()) {
-        changed |= !m_hover;
-        m_hover = true;
-        if (left_down && m_armed && !m_pressed) {
-            m_pressed = true;
+        changed |= !hover_;
+        hover_ = true;
+        if (leftDown && armed_ && !pressed_) {
+            pressed_ = true;
             changed = true;
         }
         if (!HoldsCapture()) {
@@ -45,12 +45,12 @@ void CFlatButton::OnMouseMove(WPARAM keys, POINT point) {
             changed = true;
         }
     } else {
-        if (left_down) {
-            changed |= m_pressed;
-            m_pressed = false;
+        if (leftDown) {
+            changed |= pressed_;
+            pressed_ = false;
         } else {
-            changed |= m_hover;
-            m_hover = false;
+            changed |= hover_;
+            hover_ = false;
         }
         constexpr WPARAM kAnyKey = MK_LBUTTON | MK_MBUTTON | MK_RBUTTON | MK_SHIFT | MK_CONTROL;
         if (HoldsCapture() && (keys & kAnyKey) == 0) {
@@ -62,11 +62,11 @@ void CFlatButton::OnMouseMove(WPARAM keys, POINT point) {
 }
 
 void CFlatButton::OnButtonUp(POINT point) {
-    m_pressed = m_armed = m_hover = false;
+    pressed_ = armed_ = hover_ = false;
     RECT client{};
     GetClientRect(Handle(), &client);
     const bool inside = PtInRect(&client, point) != FALSE;
-    if (m_toggle && inside) m_checked = !m_checked;
+    if (toggle_ && inside) checked_ = !checked_;
     Repaint();
     if (HoldsCapture()) ReleaseCapture();
     if (inside) {
@@ -83,7 +83,7 @@ LRESULT CFlatButton::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            m_pressed = m_armed = m_hover = true;
+            pressed_ = armed_ = hover_ = true;
             if (!HoldsCapture()) SetCapture(Handle());
             Repaint();
             return 0;
@@ -91,7 +91,7 @@ LRESULT CFlatButton::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             OnButtonUp(point);
             return 0;
         case BM_SETCHECK:
-            m_checked = wparam == BST_CHECKED;
+            checked_ = wparam == BST_CHECKED;
             Repaint();
             return Default();
         case WM_KILLFOCUS:
@@ -124,10 +124,10 @@ bool CFlatButton::OnReflected(UINT message, WPARAM, LPARAM lparam, LRESULT& resu
 ButtonFlags CFlatButton::Flags(const DRAWITEMSTRUCT& item) const {
     ButtonFlags flags;
     flags.enabled = (item.itemState & ODS_DISABLED) == 0;
-    flags.toggleMode = m_toggle;
-    flags.checked = m_checked;
-    flags.pressed = m_pressed;
-    flags.hover = m_hover;
+    flags.toggleMode = toggle_;
+    flags.checked = checked_;
+    flags.pressed = pressed_;
+    flags.hover = hover_;
     flags.focused = (item.itemState & ODS_FOCUS) != 0;
     return flags;
 }

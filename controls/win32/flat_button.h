@@ -15,10 +15,10 @@ class CFlatButton : public ui::CWindow {
 public:
     bool Attach(HWND dialog, int id);
 
-    bool IsToggle() const { return m_toggle; }
-    bool IsChecked() const { return m_checked; }
-    bool IsPressed() const { return m_pressed; }
-    bool IsHover() const { return m_hover; }
+    bool IsToggle() const { return toggle_; }
+    bool IsChecked() const { return checked_; }
+    bool IsPressed() const { return pressed_; }
+    bool IsHover() const { return hover_; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -34,11 +34,11 @@ protected:
     // (WM_UPDATEUISTATE: a dialog shows them from the first key that moves the focus).
     bool ShowsFocusCue(const DRAWITEMSTRUCT& item) const;
 
-    bool m_pressed = false;
-    bool m_armed = false;  // the press started on this button
-    bool m_hover = false;
-    bool m_toggle = false;
-    bool m_checked = false;
+    bool pressed_ = false;
+    bool armed_ = false;  // the press started on this button
+    bool hover_ = false;
+    bool toggle_ = false;
+    bool checked_ = false;
 
 private:
     bool HoldsCapture() const { return GetCapture() == Handle(); }

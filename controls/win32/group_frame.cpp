@@ -23,7 +23,7 @@ GroupFrameStyle DefaultGroupFrameStyle() {
 void PaintGroupFrame(HDC dc, const IntRect& client, const GroupFrameStyle& style, const std::wstring& caption) {
     const bool vertical = style.orientation == keCaptionLeftBottom || style.orientation == keCaptionLeftTop;
     const ui::CFont font = MakeCaptionFont(vertical ? kVerticalEscapement : 0);
-    ui::CSelection selected_font(dc, font.Get());
+    ui::CSelection selectedFont(dc, font.Get());
     SIZE extent{};
     GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
     const GroupFrameDrawing drawing =
@@ -31,7 +31,7 @@ void PaintGroupFrame(HDC dc, const IntRect& client, const GroupFrameStyle& style
 
     {
         ui::CPen pen(CreatePen(PS_SOLID, 1, style.line));
-        ui::CSelection selected_pen(dc, pen.Get());
+        ui::CSelection selectedPen(dc, pen.Get());
         for (const FrameLine& line : drawing.lines) {
             MoveToEx(dc, line.x0, line.y0, nullptr);
             LineTo(dc, line.x1, line.y1);
@@ -50,8 +50,8 @@ bool CGroupFrame::Attach(HWND dialog, int id) {
     const HWND item = GetDlgItem(dialog, id);
     if (!item) return false;
     const int length = GetWindowTextLengthW(item);
-    m_caption.assign(static_cast<std::size_t>(std::max(0, length)) + 1, L'\0');
-    m_caption.resize(static_cast<std::size_t>(GetWindowTextW(item, m_caption.data(), length + 1)));
+    caption_.assign(static_cast<std::size_t>(std::max(0, length)) + 1, L'\0');
+    caption_.resize(static_cast<std::size_t>(GetWindowTextW(item, caption_.data(), length + 1)));
     SetWindowTextW(item, L"");
     return Subclass(item);
 }
@@ -59,15 +59,15 @@ bool CGroupFrame::Attach(HWND dialog, int id) {
 LRESULT CGroupFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_SYSCOLORCHANGE:
-            m_style.fill = GetSysColor(COLOR_BTNFACE);
-            m_style.line = GetSysColor(COLOR_BTNSHADOW);
+            style_.fill = GetSysColor(COLOR_BTNFACE);
+            style_.line = GetSysColor(COLOR_BTNSHADOW);
             return Default();
         case WM_PAINT: {
             ui::CPaintDC paint(Handle());
             RECT client{};
             GetClientRect(Handle(), &client);
-            PaintGroupFrame(paint.Get(), IntRect{client.left, client.top, client.right, client.bottom}, m_style,
-                            m_caption);
+            PaintGroupFrame(paint.Get(), IntRect{client.left, client.top, client.right, client.bottom}, style_,
+                            caption_);
             return 0;
         }
         default:

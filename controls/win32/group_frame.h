@@ -26,15 +26,15 @@ void PaintGroupFrame(HDC dc, const IntRect& client, const GroupFrameStyle& style
 class CGroupFrame : public ui::CWindow {
 public:
     bool Attach(HWND dialog, int id);
-    GroupFrameStyle& Style() { return m_style; }
-    const std::wstring& Caption() const { return m_caption; }
+    GroupFrameStyle& Style() { return style_; }
+    const std::wstring& Caption() const { return caption_; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
 private:
-    GroupFrameStyle m_style = DefaultGroupFrameStyle();
-    std::wstring m_caption;
+    GroupFrameStyle style_ = DefaultGroupFrameStyle();
+    std::wstring caption_;
 };
 
 }  // namespace controls

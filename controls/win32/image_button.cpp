@@ -55,45 +55,45 @@ void Bevel(HDC dc, int state, const RECT& rect) {
 
 CImageButton::CImageButton() { SetButtonThemeUse(true); }
 
-int32_t CImageButton::LoadImage(uint32_t resource_id) { return LoadPngResource(resource_id, m_picture); }
+int32_t CImageButton::LoadImage(uint32_t resourceId) { return LoadPngResource(resourceId, picture_); }
 
 void CImageButton::SizeToImage() {
-    if (!Handle() || m_picture.GetWidth() <= 0 || m_picture.GetHeight() <= 0) return;
-    SetWindowPos(Handle(), nullptr, 0, 0, m_picture.GetWidth() + m_margin_x, m_picture.GetHeight() + m_margin_y,
+    if (!Handle() || picture_.GetWidth() <= 0 || picture_.GetHeight() <= 0) return;
+    SetWindowPos(Handle(), nullptr, 0, 0, picture_.GetWidth() + marginX_, picture_.GetHeight() + marginY_,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
 void CImageButton::SetTooltip(const std::wstring& text) {
-    m_tooltip_text = text;
-    m_tooltip_enabled = true;
-    if (!m_tooltip.Handle()) m_tooltip.Create(Handle());
+    tooltipText_ = text;
+    tooltipEnabled_ = true;
+    if (!tooltip_.Handle()) tooltip_.Create(Handle());
 }
 
 void CImageButton::OnToolTipTimer() {
-    if (!m_tooltip_enabled) {
+    if (!tooltipEnabled_) {
         KillTimer(Handle(), kToolTipTimer);
-        m_timer_running = false;
+        timerRunning_ = false;
         return;
     }
     POINT cursor{};
     GetCursorPos(&cursor);
     RECT window{};
     GetWindowRect(Handle(), &window);
-    POINT client_point = cursor;
-    ScreenToClient(Handle(), &client_point);
+    POINT clientPoint = cursor;
+    ScreenToClient(Handle(), &clientPoint);
     RECT client{};
     GetClientRect(Handle(), &client);
-    const bool visible = m_tooltip.Handle() && IsWindowVisible(m_tooltip.Handle());
-    if (visible && !PtInRect(&client, client_point)) {
-        m_tooltip.Hide();
+    const bool visible = tooltip_.Handle() && IsWindowVisible(tooltip_.Handle());
+    if (visible && !PtInRect(&client, clientPoint)) {
+        tooltip_.Hide();
         KillTimer(Handle(), kToolTipTimer);
-        m_timer_running = false;
+        timerRunning_ = false;
     } else if (!visible && PtInRect(&window, cursor)) {
-        m_tooltip.SetText(cursor.x, cursor.y, m_tooltip_text);
-        m_tooltip.Show();
+        tooltip_.SetText(cursor.x, cursor.y, tooltipText_);
+        tooltip_.Show();
     } else if (!visible) {
         KillTimer(Handle(), kToolTipTimer);
-        m_timer_running = false;
+        timerRunning_ = false;
     }
     UpdateWindow(Handle());
 }
@@ -101,9 +101,9 @@ void CImageButton::OnToolTipTimer() {
 LRESULT CImageButton::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_MOUSEMOVE:
-            if (!m_timer_running) {
+            if (!timerRunning_) {
                 SetTimer(Handle(), kToolTipTimer, kToolTipDelay, nullptr);
-                m_timer_running = true;
+                timerRunning_ = true;
             }
             break;
         case WM_TIMER:
@@ -113,9 +113,9 @@ LRESULT CImageButton::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             }
             break;
         case WM_KILLFOCUS:
-            if (m_tooltip.Handle() && IsWindowVisible(m_tooltip.Handle())) m_tooltip.Hide();
+            if (tooltip_.Handle() && IsWindowVisible(tooltip_.Handle())) tooltip_.Hide();
             KillTimer(Handle(), kToolTipTimer);
-            m_timer_running = false;
+            timerRunning_ = false;
             break;
         default:
             break;
@@ -124,7 +124,7 @@ LRESULT CImageButton::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 void CImageButton::DrawItem(const DRAWITEMSTRUCT& item) {
-    if (m_picture.GetWidth() <= 0 || m_picture.GetHeight() <= 0) {
+    if (picture_.GetWidth() <= 0 || picture_.GetHeight() <= 0) {
         CFlatButton::DrawItem(item);
         return;
     }
@@ -147,18 +147,18 @@ void CImageButton::DrawItem(const DRAWITEMSTRUCT& item) {
         SendMessageW(GetParent(Handle()), WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory.Get()), 0);
         SetViewportOrgEx(memory.Get(), previous.x, previous.y, nullptr);
 
-        if (m_frame_style == keFramePushButton || m_frame_style == keFramePushAlternate)
+        if (frameStyle_ == keFramePushButton || frameStyle_ == keFramePushAlternate)
             DrawButtonBackground(memory.Get(), state, item.rcItem, false);
-        else if (m_frame_style == keFrameFlat && state != keButtonHot)
+        else if (frameStyle_ == keFrameFlat && state != keButtonHot)
             FlatOutline(memory.Get(), state, item.rcItem, flags.focused);
-        else if (m_frame_style == keFrameBevel)
+        else if (frameStyle_ == keFrameBevel)
             Bevel(memory.Get(), state, item.rcItem);
     }
     // The bitmap is read while no context holds it, and then drawn over.
     DrawPicture(memory.Get(), bitmap.Get(), IntRect{0, 0, width, height}, state);
     ui::CSelection selected(memory.Get(), bitmap.Get());
     // Over the picture, which covers most of a button sized to it.
-    const bool pushFace = m_frame_style == keFramePushButton || m_frame_style == keFramePushAlternate;
+    const bool pushFace = frameStyle_ == keFramePushButton || frameStyle_ == keFramePushAlternate;
     if (pushFace && ShowsFocusCue(item)) DrawButtonFocus(memory.Get(), item.rcItem);
     BitBlt(item.hDC, 0, 0, width, height, memory.Get(), 0, 0, SRCCOPY);
 }
@@ -172,10 +172,10 @@ void CImageButton::DrawPicture(HDC memory, HBITMAP bitmap, const IntRect& client
     if (surface.Create(client.Width(), client.Height(), keFormatBGR).GetCode() != 0) return;
     if (!CopyImage(surface, captured)) return;
 
-    const ImageBlend blend = ChooseImageBlend(state, m_frame_style);
-    CImageBuffer& picture = blend.useAlternate ? m_alternate : m_picture;
+    const ImageBlend blend = ChooseImageBlend(state, frameStyle_);
+    CImageBuffer& picture = blend.useAlternate ? alternate_ : picture_;
     if (picture.GetWidth() > 0 && picture.GetHeight() > 0) {
-        IntRect place = ImagePlace(client, picture.GetWidth(), picture.GetHeight(), state, m_frame_style);
+        IntRect place = ImagePlace(client, picture.GetWidth(), picture.GetHeight(), state, frameStyle_);
         IntRect source{0, 0, picture.GetWidth(), picture.GetHeight()};
         // Only the part of the picture that lies on the button.
         if (place.left < 0) source.left -= place.left, place.left = 0;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "controls/win32/flat_button.h"
-#include "controls/win32/tooltip_wnd.h"
+#include "controls/win32/tooltip.h"
 #include "imagecore/image/image_buffer.h"
 
 namespace controls {
@@ -19,13 +19,13 @@ public:
     CImageButton();
 
     // 0, or 201 when the module has no such PNG (the picture is then empty), or the decoder's error.
-    int32_t LoadImage(uint32_t resource_id);
+    int32_t LoadImage(uint32_t resourceId);
     // Sizes the button to the picture plus the margins, keeping its top-left corner.
     void SizeToImage();
     void SetTooltip(const std::wstring& text);
-    void SetFrameStyle(int32_t style) { m_frame_style = style; }
-    const CImageBuffer& Picture() const { return m_picture; }
-    const CToolTipWnd& ToolTip() const { return m_tooltip; }
+    void SetFrameStyle(int32_t style) { frameStyle_ = style; }
+    const CImageBuffer& Picture() const { return picture_; }
+    const CToolTipWnd& ToolTip() const { return tooltip_; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -35,15 +35,15 @@ private:
     void OnToolTipTimer();
     void DrawPicture(HDC dc, HBITMAP bitmap, const IntRect& client, EButtonState state);
 
-    CImageBuffer m_picture;
-    CImageBuffer m_alternate;
-    int m_margin_x = 4;
-    int m_margin_y = 4;
-    std::wstring m_tooltip_text;
-    bool m_tooltip_enabled = false;
-    bool m_timer_running = false;
-    CToolTipWnd m_tooltip;
-    int32_t m_frame_style = keFramePushButton;
+    CImageBuffer picture_;
+    CImageBuffer alternate_;
+    int marginX_ = 4;
+    int marginY_ = 4;
+    std::wstring tooltipText_;
+    bool tooltipEnabled_ = false;
+    bool timerRunning_ = false;
+    CToolTipWnd tooltip_;
+    int32_t frameStyle_ = keFramePushButton;
 };
 
 }  // namespace controls

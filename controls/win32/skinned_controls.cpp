@@ -1,9 +1,9 @@
 #include <memory>
 
-#include "controls/win32/check_box_ctrl.h"
-#include "controls/win32/edit_ctrl.h"
-#include "controls/win32/graph_ctrl.h"
-#include "controls/win32/slider_ctrl.h"
+#include "controls/win32/check_box.h"
+#include "controls/win32/skin_edit.h"
+#include "controls/win32/graph.h"
+#include "controls/win32/slider.h"
 #include "platform/factory.h"
 
 namespace controls {

@@ -50,29 +50,29 @@ void SetButtonThemeUse(bool use) { g_use_button_themes = use && LoadUxTheme(); }
 
 bool ButtonThemeUse() { return g_use_button_themes; }
 
-CThemeData::CThemeData(HWND window, const wchar_t* class_list) {
-    if (LoadUxTheme()) m_theme = Library().open(window, class_list);
+CThemeData::CThemeData(HWND window, const wchar_t* classList) {
+    if (LoadUxTheme()) theme_ = Library().open(window, classList);
 }
 
 CThemeData::~CThemeData() {
-    if (m_theme) Library().close(m_theme);
+    if (theme_) Library().close(theme_);
 }
 
 bool CThemeData::DrawBackground(HDC dc, int part, int state, const RECT& rect) const {
-    return m_theme && SUCCEEDED(Library().draw(m_theme, dc, part, state, &rect, nullptr));
+    return theme_ && SUCCEEDED(Library().draw(theme_, dc, part, state, &rect, nullptr));
 }
 
 void DrawClassicButtonFrame(HDC dc, const RECT& rect, bool sunken) {
-    COLORREF outer_light = GetSysColor(COLOR_3DHILIGHT), outer_dark = GetSysColor(COLOR_3DDKSHADOW);
-    COLORREF inner_light = GetSysColor(COLOR_3DLIGHT), inner_dark = GetSysColor(COLOR_BTNSHADOW);
+    COLORREF outerLight = GetSysColor(COLOR_3DHILIGHT), outerDark = GetSysColor(COLOR_3DDKSHADOW);
+    COLORREF innerLight = GetSysColor(COLOR_3DLIGHT), innerDark = GetSysColor(COLOR_BTNSHADOW);
     if (sunken) {
-        std::swap(outer_light, outer_dark);
-        std::swap(inner_light, inner_dark);
+        std::swap(outerLight, outerDark);
+        std::swap(innerLight, innerDark);
     }
-    ui::Draw3dRect(dc, rect, outer_light, outer_dark);
+    ui::Draw3dRect(dc, rect, outerLight, outerDark);
     RECT inner = rect;
     InflateRect(&inner, -1, -1);
-    ui::Draw3dRect(dc, inner, inner_light, inner_dark);
+    ui::Draw3dRect(dc, inner, innerLight, innerDark);
 }
 
 void DrawButtonBackground(HDC dc, int state, const RECT& rect, bool focused) {

@@ -17,16 +17,16 @@ bool ButtonThemeUse();
 // when the class has no theme.
 class CThemeData {
 public:
-    CThemeData(HWND window, const wchar_t* class_list);
+    CThemeData(HWND window, const wchar_t* classList);
     CThemeData(const CThemeData&) = delete;
     CThemeData& operator=(const CThemeData&) = delete;
     ~CThemeData();
-    explicit operator bool() const { return m_theme != nullptr; }
+    explicit operator bool() const { return theme_ != nullptr; }
     // Draws `part` in `state` over `rect`; false when there is no theme.
     bool DrawBackground(HDC dc, int part, int state, const RECT& rect) const;
 
 private:
-    void* m_theme = nullptr;
+    void* theme_ = nullptr;
 };
 
 // Draws the classic raised (or, `sunken`, pressed) button frame of two 3-D rectangles on `rect`.

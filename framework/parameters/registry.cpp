@@ -23,14 +23,6 @@ private:
     bool writable_;
 };
 
-#if !defined(_WIN32)
-// Systems without a registry keep nothing: every set loads as on first use.
-class CNoRegistry final : public IRegistryStore {
-public:
-    std::unique_ptr<IRegistryKey> Open(std::string_view, bool) override { return nullptr; }
-};
-#endif
-
 }  // namespace
 
 std::unique_ptr<IRegistryKey> CMemoryRegistry::Open(std::string_view setName, bool forWriting) {
@@ -44,10 +36,3 @@ CMemoryRegistry::Values& CMemoryRegistry::KeyValues(std::string_view setName) {
     if (found == keys_.end()) found = keys_.emplace(std::string(setName), Values{}).first;
     return found->second;
 }
-
-#if !defined(_WIN32)
-IRegistryStore& UserRegistry() {
-    static CNoRegistry registry;
-    return registry;
-}
-#endif

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "controls/value/control_group.h"
-#include "controls/win32/check_box_ctrl.h"
+#include "controls/win32/check_box.h"
 #include "controls/win32/group_frame.h"
-#include "controls/win32/skin_ctrl.h"
+#include "controls/win32/skin_window.h"
 #include "framework/dialogs/win32/settings_panel.h"
 #include "plugin/noise_filter_command.h"
 #include "plugin/panel/panel_logic.h"

@@ -6,11 +6,11 @@
 #include <map>
 
 #include "controls/value/control_group.h"
-#include "controls/win32/check_box_ctrl.h"
+#include "controls/win32/check_box.h"
 #include "controls/win32/edit_num.h"
 #include "controls/win32/group_frame.h"
 #include "controls/win32/image_button.h"
-#include "controls/win32/skin_ctrl.h"
+#include "controls/win32/skin_window.h"
 #include "imagecore/startup/core_startup.h"
 #include "testhost/gallery/gallery_ids.h"
 #include "ui/dialog.h"

@@ -10,7 +10,7 @@
 #include "framework/dialogs/dialog_text.h"
 #include "framework/dialogs/preset_row.h"
 #include "framework/dialogs/win32/dialog_resource_ids.h"
-#include "framework/dialogs/win32/preferences_dlg.h"
+#include "framework/dialogs/win32/preferences_dialog.h"
 #include "framework/dialogs/win32/save_preset_dialog.h"
 #include "framework/dialogs/win32/tool_view.h"
 #include "framework/parameters/win32/preset_message_boxes.h"
@@ -100,12 +100,12 @@ bool RunPreferences(HWND owner, CParameterSet& preferences, const std::vector<Pr
 
 }  // namespace
 
-CFilterDialog::CFilterDialog(UINT template_id, UINT title_id, UINT toolbar_id, std::string view_class,
-                             bool presets_area)
-    : CProgressDialog(template_id, keCtlProgress, IDR_FILTER_ACCELERATORS, title_id),
-      m_toolbar_id(toolbar_id),
-      m_view_class(std::move(view_class)),
-      m_presets_area(presets_area) {}
+CFilterDialog::CFilterDialog(UINT templateId, UINT titleId, UINT toolbarId, std::string viewClass,
+                             bool presetsArea)
+    : CProgressDialog(templateId, keCtlProgress, IDR_FILTER_ACCELERATORS, titleId),
+      toolbarId_(toolbarId),
+      viewClass_(std::move(viewClass)),
+      presetsArea_(presetsArea) {}
 
 CPresetStore& ModulePresets() {
     static CPresetStore presets(ui::CModule::PresetsFolder(), {});
@@ -114,8 +114,8 @@ CPresetStore& ModulePresets() {
 
 CFilterDialog::~CFilterDialog() {
     if (Command()) Command()->CancelAndWait();
-    if (m_initialised) m_preferences.SaveChangesToRegistry(m_registry ? *m_registry : UserRegistry());
-    if (m_lent_preset_messages) Presets().SetMessageSink({});
+    if (initialised_) preferences_.SaveChangesToRegistry(registry_ ? *registry_ : UserRegistry());
+    if (lentPresetMessages_) Presets().SetMessageSink({});
 }
 
 int CFilterDialog::Run(HWND owner) {
@@ -125,12 +125,12 @@ int CFilterDialog::Run(HWND owner) {
     return result;
 }
 
-CPresetStore& CFilterDialog::Presets() { return m_presets ? *m_presets : ModulePresets(); }
+CPresetStore& CFilterDialog::Presets() { return presets_ ? *presets_ : ModulePresets(); }
 
 std::string CFilterDialog::GetPreferencesKey() const { return Command() ? Command()->GetName() : std::string(); }
 
 void CFilterDialog::CreatePreferenceParameters() {
-    ::CreatePreferenceParameters(m_preferences, PrimaryWorkArea(), m_default_size);
+    ::CreatePreferenceParameters(preferences_, PrimaryWorkArea(), defaultSize_);
 }
 
 bool CFilterDialog::OnInitDialog() {
@@ -140,11 +140,11 @@ bool CFilterDialog::OnInitDialog() {
         return false;
     }
     // Where the dialog settled is no choice of the user's: only later changes are saved.
-    m_preferences.NoteValuesAsStored();
+    preferences_.NoteValuesAsStored();
     // Not the dialog manager's first tab stop: the panel names the setting the focus opens on. The
     // dialog is not shown yet, and its activation gives the focus to what the dialog manager has
     // noted: the posted request makes it note the setting, before any key of the user's arrives.
-    const HWND first = m_panel ? m_panel->FirstSetting() : nullptr;
+    const HWND first = panel_ ? panel_->FirstSetting() : nullptr;
     if (!first) return true;
     SetFocus(first);
     PostMessageW(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
@@ -164,94 +164,94 @@ void CFilterDialog::ArrangeTabOrder() {
 
 bool CFilterDialog::Initialise() {
     if (!CProgressDialog::OnInitDialog()) return false;
-    m_preferences.SetName(GetPreferencesKey());
+    preferences_.SetName(GetPreferencesKey());
     CreatePreferenceParameters();
-    m_preferences.LoadFromRegistry(m_registry ? *m_registry : UserRegistry());
-    m_initialised = true;
+    preferences_.LoadFromRegistry(registry_ ? *registry_ : UserRegistry());
+    initialised_ = true;
     if (!Presets().HasMessageSink()) {
         Presets().SetMessageSink(PresetMessageBoxes(Handle(), Title()));
-        m_lent_preset_messages = true;
+        lentPresetMessages_ = true;
     }
 
-    if (!CreateView(keCtlView, m_view_class)) return false;
-    if (auto* tool_view = dynamic_cast<CToolView*>(View())) tool_view->SetOwner(this);
-    if (m_toolbar_on && !CreateToolBar(keCtlToolbar, m_toolbar_id)) return false;
-    if (!m_toolbar_on) {
+    if (!CreateView(keCtlView, viewClass_)) return false;
+    if (auto* toolView = dynamic_cast<CToolView*>(View())) toolView->SetOwner(this);
+    if (toolbarOn_ && !CreateToolBar(keCtlToolbar, toolbarId_)) return false;
+    if (!toolbarOn_) {
         if (const HWND placeholder = GetDlgItem(Handle(), keCtlToolbar)) DestroyWindow(placeholder);
     }
     if (!CreateGrip()) return false;
 
-    if (CHostImageSet* images = ImageSet()) m_images.Attach(*images, Command());
+    if (CHostImageSet* images = ImageSet()) images_.Attach(*images, Command());
     if (Command()) Command()->Request().listener = Listener();
 
-    std::optional<int32_t> presets_top;
-    if (!SetUpPanel(presets_top)) return false;
+    std::optional<int32_t> presetsTop;
+    if (!SetUpPanel(presetsTop)) return false;
 
     const HWND placeholder = GetDlgItem(Handle(), keCtlPanel);
     if (!placeholder) return false;
     const IntRect place = ChildRect(Handle(), placeholder);
-    std::optional<IntSize> panel_client;
-    if (m_panel && m_panel->Handle()) panel_client = ClientSize(m_panel->Handle());
+    std::optional<IntSize> panelClient;
+    if (panel_ && panel_->Handle()) panelClient = ClientSize(panel_->Handle());
     const FrameMetrics frame = SystemFrame();
     const PanelLayout layout =
-        PlacePanel(place, ClientSize(Handle()), panel_client, presets_top, m_default_size, frame);
-    if (m_panel && m_panel->Handle()) {
+        PlacePanel(place, ClientSize(Handle()), panelClient, presetsTop, defaultSize_, frame);
+    if (panel_ && panel_->Handle()) {
         DestroyWindow(placeholder);
-        SetWindowLongPtrW(m_panel->Handle(), GWLP_ID, keCtlPanel);
-        SetWindowPos(m_panel->Handle(), nullptr, layout.panel.left, layout.panel.top, layout.panel.Width(),
+        SetWindowLongPtrW(panel_->Handle(), GWLP_ID, keCtlPanel);
+        SetWindowPos(panel_->Handle(), nullptr, layout.panel.left, layout.panel.top, layout.panel.Width(),
                      layout.panel.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    m_base = layout.base;
-    m_minimum = layout.minimumWindow;
+    base_ = layout.base;
+    minimum_ = layout.minimumWindow;
     RememberControlRects();
     FitPresetList();
 
     // Read first: placing the window stores its state.
-    const bool maximised = InitiallyMaximised(m_preferences);
-    const IntRect window = PlaceOnWorkArea(InitialWindowRect(m_preferences, m_minimum), MonitorWorkAreas());
+    const bool maximised = InitiallyMaximised(preferences_);
+    const IntRect window = PlaceOnWorkArea(InitialWindowRect(preferences_, minimum_), MonitorWorkAreas());
     SetWindowPos(Handle(), nullptr, window.left, window.top, window.Width(), window.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
     if (maximised) ShowWindow(Handle(), SW_SHOWMAXIMIZED);
 
-    if (m_tooltips.Create(Handle(), [this](int id) { return ToolTipText(id); })) m_tooltips.AddChildren();
+    if (tooltips_.Create(Handle(), [this](int id) { return ToolTipText(id); })) tooltips_.AddChildren();
     ArrangeTabOrder();
 
     ApplyPreferencesToView();
-    if (m_panel && m_panel->Handle()) {
-        ShowWindow(m_panel->Handle(), SW_SHOW);
-        m_panel->OnShow();
+    if (panel_ && panel_->Handle()) {
+        ShowWindow(panel_->Handle(), SW_SHOW);
+        panel_->OnShow();
     }
     double zoom = View()->GetFitZoom();
-    if (m_fit_at_least_one && zoom < 1.0) zoom = 1.0;
+    if (fitAtLeastOne_ && zoom < 1.0) zoom = 1.0;
     View()->SetZoom(zoom, kNoZoomAnchor);
     return true;
 }
 
-bool CFilterDialog::SetUpPanel(std::optional<int32_t>& presets_top) {
-    if (m_panel) {
-        m_panel->SetOwner(this);
+bool CFilterDialog::SetUpPanel(std::optional<int32_t>& presetsTop) {
+    if (panel_) {
+        panel_->SetOwner(this);
         // A panel that cannot be made leaves a dialog that could never preview.
-        if (!m_panel->Handle() && !m_panel->CreateChild(Handle(), m_panel->GetDialogId())) return false;
+        if (!panel_->Handle() && !panel_->CreateChild(Handle(), panel_->GetDialogId())) return false;
     }
-    if (m_presets_area) {
-        if (m_save_button.Attach(Handle(), keCtlSavePreset)) {
-            m_save_button.LoadImage(kSavePresetPicture);
-            m_save_button.SizeToImage();
+    if (presetsArea_) {
+        if (saveButton_.Attach(Handle(), keCtlSavePreset)) {
+            saveButton_.LoadImage(kSavePresetPicture);
+            saveButton_.SizeToImage();
         }
-        if (m_delete_button.Attach(Handle(), keCtlDeletePreset)) {
-            m_delete_button.LoadImage(kDeletePresetPicture);
-            m_delete_button.SizeToImage();
+        if (deleteButton_.Attach(Handle(), keCtlDeletePreset)) {
+            deleteButton_.LoadImage(kDeletePresetPicture);
+            deleteButton_.SizeToImage();
         }
-        m_defaults_shown = Command() && Presets().GetCurrentName().empty() && HoldsDefaultSettings(Command()->Parameters());
+        defaultsShown_ = Command() && Presets().GetCurrentName().empty() && HoldsDefaultSettings(Command()->Parameters());
         FillPresetCombo();
     } else {
-        presets_top = GetPresetsAreaTop();
+        presetsTop = GetPresetsAreaTop();
         for (const int id : {keCtlPresetLabel, keCtlPresetCombo, keCtlSavePreset, keCtlDeletePreset})
             if (const HWND item = GetDlgItem(Handle(), id)) DestroyWindow(item);
     }
-    if (m_preferences_button.Attach(Handle(), keCtlPreferences)) {
-        m_preferences_button.LoadImage(kPreferencesPicture);
-        if (!m_toolbar_on) m_preferences_button.SetTooltip(kPreferencesTip);
+    if (preferencesButton_.Attach(Handle(), keCtlPreferences)) {
+        preferencesButton_.LoadImage(kPreferencesPicture);
+        if (!toolbarOn_) preferencesButton_.SetTooltip(kPreferencesTip);
     }
     return true;
 }
@@ -262,14 +262,14 @@ int CFilterDialog::GetPresetsAreaTop() const {
 }
 
 void CFilterDialog::RememberControlRects() {
-    m_layout.clear();
+    layout_.clear();
     for (const int32_t id : kRememberedControls)
-        if (const HWND item = GetDlgItem(Handle(), id)) m_layout[id] = ChildRect(Handle(), item);
+        if (const HWND item = GetDlgItem(Handle(), id)) layout_[id] = ChildRect(Handle(), item);
 }
 
-void CFilterDialog::OnSize(int client_width, int client_height) {
-    if (m_layout.empty()) return;
-    const ControlRects moved = LayoutControls(m_layout, client_width - m_base.width, client_height - m_base.height);
+void CFilterDialog::OnSize(int clientWidth, int clientHeight) {
+    if (layout_.empty()) return;
+    const ControlRects moved = LayoutControls(layout_, clientWidth - base_.width, clientHeight - base_.height);
     for (const auto& [id, rect] : moved) {
         const HWND item = GetDlgItem(Handle(), id);
         if (!item) continue;
@@ -277,19 +277,19 @@ void CFilterDialog::OnSize(int client_width, int client_height) {
         InvalidateRect(item, nullptr, TRUE);
     }
     UpdateGripPosition();
-    StoreSize(m_preferences, IntSize{client_width, client_height}, SystemFrame(), WindowState(Handle()));
+    StoreSize(preferences_, IntSize{clientWidth, clientHeight}, SystemFrame(), WindowState(Handle()));
     InvalidateRect(Handle(), nullptr, TRUE);
 }
 
-IntSize CFilterDialog::MinimumTrackingSize() const { return ::MinimumTrackingSize(InitialSize(), m_minimum); }
+IntSize CFilterDialog::MinimumTrackingSize() const { return ::MinimumTrackingSize(InitialSize(), minimum_); }
 
 std::wstring CFilterDialog::ToolTipText(int id) {
     if (id == 0) return {};
-    return m_panel ? m_panel->GetToolTipText(id) : CProgressDialog::ToolTipText(id);
+    return panel_ ? panel_->GetToolTipText(id) : CProgressDialog::ToolTipText(id);
 }
 
-void CFilterDialog::OnZoomChanged(double zoom, double old_zoom) {
-    CProgressDialog::OnZoomChanged(zoom, old_zoom);
+void CFilterDialog::OnZoomChanged(double zoom, double oldZoom) {
+    CProgressDialog::OnZoomChanged(zoom, oldZoom);
     if (Handle()) SetDlgItemTextW(Handle(), keCtlZoomText, ZoomPercentText(zoom).c_str());
 }
 
@@ -304,21 +304,21 @@ void CFilterDialog::EnableOK(bool enable) {
 int CFilterDialog::StartProcessing(bool delayed) {
     if (!MayStart()) return -1;
     CGenericCommand* command = Command();
-    if (command && ImageSet()) m_images.PrepareStart(*ImageSet(), *command);
-    if (m_previous_command && m_previous_command != command) m_previous_command->OnDeactivate();
+    if (command && ImageSet()) images_.PrepareStart(*ImageSet(), *command);
+    if (previousCommand_ && previousCommand_ != command) previousCommand_->OnDeactivate();
     return CProgressDialog::StartProcessing(delayed);
 }
 
 void CFilterDialog::OnProcessingDone() {
     CGenericCommand* command = Command();
-    const ERunEndAction action = m_final_pass.OnRunDone();
+    const ERunEndAction action = finalPass_.OnRunDone();
     const bool close = action == ERunEndAction::Close;
     if (!close) {
-        m_images.KeepLastGood();
-        if (m_panel) m_panel->OnProcessingDone();
+        images_.KeepLastGood();
+        if (panel_) panel_->OnProcessingDone();
     }
-    if (m_previous_command && m_previous_command != command) m_previous_command->OnDeactivated();
-    m_previous_command = command;
+    if (previousCommand_ && previousCommand_ != command) previousCommand_->OnDeactivated();
+    previousCommand_ = command;
     if (close || action == ERunEndAction::AskOk) {
         if (command) command->WaitForWorker();
     }
@@ -328,45 +328,45 @@ void CFilterDialog::OnProcessingDone() {
 }
 
 void CFilterDialog::OnProcessingFailed() {
-    const bool final_pass = m_final_pass.IsPending();
-    m_images.RestoreLastGood();
-    if (m_panel) m_panel->OnProcessingFailed();
-    m_final_pass.OnRunFailed();
-    if (Command()) OnFailure(Command()->LastFailure(), final_pass);
+    const bool finalPass = finalPass_.IsPending();
+    images_.RestoreLastGood();
+    if (panel_) panel_->OnProcessingFailed();
+    finalPass_.OnRunFailed();
+    if (Command()) OnFailure(Command()->LastFailure(), finalPass);
 }
 
-void CFilterDialog::OnStartFailed(int32_t code) { OnFailure(code, m_final_pass.IsStarting()); }
+void CFilterDialog::OnStartFailed(int32_t code) { OnFailure(code, finalPass_.IsStarting()); }
 
-void CFilterDialog::OnFailure(int32_t code, bool final_pass) {
-    const EFailureAction action = FailureAction(code, final_pass);
+void CFilterDialog::OnFailure(int32_t code, bool finalPass) {
+    const EFailureAction action = FailureAction(code, finalPass);
     if (action == EFailureAction::Nothing) return;
     // One message at a time: a failure while it shows is the same news.
-    if (!m_telling_failure) {
-        m_telling_failure = true;
+    if (!tellingFailure_) {
+        tellingFailure_ = true;
         MessageBoxW(Handle(), kOutOfMemoryText, Title().c_str(), MB_OK | MB_ICONWARNING);
-        m_telling_failure = false;
+        tellingFailure_ = false;
     }
     if (action == EFailureAction::TellAndClose) EndDialog(kFilterDialogOutOfMemory);
 }
 
 void CFilterDialog::OnOK() {
     CGenericCommand* command = Command();
-    if (m_final_pass.OnOk(command && command->IsWorkerRunning()) != EOkAction::AskPanel) return;
-    if (m_panel && !m_panel->CanClose()) return;
+    if (finalPass_.OnOk(command && command->IsWorkerRunning()) != EOkAction::AskPanel) return;
+    if (panel_ && !panel_->CanClose()) return;
     if (command) command->WaitForWorker();
     EndDialog(IDOK);
 }
 
 void CFilterDialog::ApplyPreferencesToView() {
-    if (View()) View()->SetAlphaStyle(ViewStyleFromPreferences(m_preferences));
+    if (View()) View()->SetAlphaStyle(ViewStyleFromPreferences(preferences_));
 }
 
 void CFilterDialog::ShowPreferences() {
-    std::vector<PreferencePage> pages = PreferencePagesToShow(m_panel ? m_panel->GetPreferencePageIds() : nullptr);
-    if (m_panel)
-        for (const PreferencePage& page : m_panel->GetExtraPreferencePages()) pages.push_back(page);
-    const bool accepted = m_preferences_runner ? m_preferences_runner(Handle(), m_preferences, pages)
-                                               : RunPreferences(Handle(), m_preferences, pages);
+    std::vector<PreferencePage> pages = PreferencePagesToShow(panel_ ? panel_->GetPreferencePageIds() : nullptr);
+    if (panel_)
+        for (const PreferencePage& page : panel_->GetExtraPreferencePages()) pages.push_back(page);
+    const bool accepted = preferencesRunner_ ? preferencesRunner_(Handle(), preferences_, pages)
+                                               : RunPreferences(Handle(), preferences_, pages);
     if (!accepted) return;
     ApplyPreferencesToView();
     OnPreferencesChanged();
@@ -377,12 +377,12 @@ void CFilterDialog::FillPresetCombo() {
     const HWND combo = GetDlgItem(Handle(), keCtlPresetCombo);
     if (!combo) return;
     const CPresetStore::ComboEntries entries = Presets().GetComboEntries();
-    m_preset_entries = entries.names;
+    presetEntries_ = entries.names;
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    for (const std::wstring& name : m_preset_entries)
+    for (const std::wstring& name : presetEntries_)
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     int selected = entries.selected;
-    if (selected < 0 && m_defaults_shown && Presets().GetCurrentName().empty()) selected = 0;
+    if (selected < 0 && defaultsShown_ && Presets().GetCurrentName().empty()) selected = 0;
     if (selected >= 0) SendMessageW(combo, CB_SETCURSEL, selected, 0);
 }
 
@@ -390,11 +390,11 @@ void CFilterDialog::FitPresetList() {
     const HWND combo = GetDlgItem(Handle(), keCtlPresetCombo);
     if (!combo) return;
     const IntRect box = ChildRect(Handle(), combo);
-    int32_t row_right = box.right;
+    int32_t rowRight = box.right;
     for (const int id : {keCtlDeletePreset, keCtlSavePreset, keCtlPanel})
-        if (const HWND item = GetDlgItem(Handle(), id)) row_right = std::max(row_right, ChildRect(Handle(), item).right);
-    const auto item_height = static_cast<int32_t>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
-    const PresetListSize size = PresetListGeometry(box.Height(), item_height, box.left, box.right, row_right);
+        if (const HWND item = GetDlgItem(Handle(), id)) rowRight = std::max(rowRight, ChildRect(Handle(), item).right);
+    const auto itemHeight = static_cast<int32_t>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    const PresetListSize size = PresetListGeometry(box.Height(), itemHeight, box.left, box.right, rowRight);
     // A drop-down box's window height sets its list's height; its field keeps its own.
     SetWindowPos(combo, nullptr, 0, 0, box.Width(), size.windowHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(size.droppedWidth), 0);
@@ -403,7 +403,7 @@ void CFilterDialog::FitPresetList() {
 void CFilterDialog::DeselectPreset() {
     SendDlgItemMessageW(Handle(), keCtlPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     Presets().ForgetCurrent();
-    m_defaults_shown = false;
+    defaultsShown_ = false;
 }
 
 int CFilterDialog::SelectedPreset() const {
@@ -414,23 +414,23 @@ int CFilterDialog::SelectedPreset() const {
 void CFilterDialog::OnSavePreset() {
     if (!Command()) return;
     CSavePresetDlg dialog(Presets(), Command()->Parameters());
-    if (dialog.Run(Handle()) == IDOK) m_defaults_shown = false;
+    if (dialog.Run(Handle()) == IDOK) defaultsShown_ = false;
     FillPresetCombo();
 }
 
 void CFilterDialog::OnDeletePreset() {
-    if (DeleteSelectedPreset(Presets(), m_preset_entries, SelectedPreset(), [this](std::wstring_view question) {
+    if (DeleteSelectedPreset(Presets(), presetEntries_, SelectedPreset(), [this](std::wstring_view question) {
         return MessageBoxW(Handle(), std::wstring(question).c_str(), Title().c_str(), MB_YESNO | MB_ICONQUESTION) ==
                IDYES;
         }))
-        m_defaults_shown = false;
+        defaultsShown_ = false;
     FillPresetCombo();
 }
 
 void CFilterDialog::OnPresetSelected() {
     if (!Command()) return;
     const EPresetChoice choice =
-        ChoosePresetEntry(Presets(), *Command(), m_preset_entries, SelectedPreset(), m_final_pass.IsPending());
+        ChoosePresetEntry(Presets(), *Command(), presetEntries_, SelectedPreset(), finalPass_.IsPending());
     switch (choice) {
         case EPresetChoice::Nothing:
             break;
@@ -440,10 +440,10 @@ void CFilterDialog::OnPresetSelected() {
             break;
         case EPresetChoice::Defaults:
         case EPresetChoice::Loaded:
-            m_defaults_shown = choice == EPresetChoice::Defaults;
-            if (m_panel) {
-                if (choice == EPresetChoice::Defaults) m_panel->OnDefaultsChosen();
-                m_panel->UpdateControls();
+            defaultsShown_ = choice == EPresetChoice::Defaults;
+            if (panel_) {
+                if (choice == EPresetChoice::Defaults) panel_->OnDefaultsChosen();
+                panel_->UpdateControls();
             }
             // The choice's preview leaves OK as it is.
             StartProcessing(false);
@@ -457,7 +457,7 @@ bool CFilterDialog::OnDialogCommand(UINT id, UINT code, HWND control) {
             OnOK();
             return true;
         case keCtlHelp:
-            if (m_panel) m_panel->OnHelp();
+            if (panel_) panel_->OnHelp();
             return true;
         case keCtlSavePreset:
             OnSavePreset();
@@ -477,12 +477,12 @@ bool CFilterDialog::OnDialogCommand(UINT id, UINT code, HWND control) {
 }
 
 LRESULT CFilterDialog::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_MOVE && m_initialised) {
-        StorePlacement(m_preferences, IntPoint{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}, SystemFrame(),
+    if (message == WM_MOVE && initialised_) {
+        StorePlacement(preferences_, IntPoint{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}, SystemFrame(),
                        WindowState(Handle()));
     }
-    if (message == WM_DESTROY && m_initialised && IsZoomed(Handle())) {
-        if (const std::optional<IntRect> restored = RestoredRect(Handle())) StoreRestoredRect(m_preferences, *restored);
+    if (message == WM_DESTROY && initialised_ && IsZoomed(Handle())) {
+        if (const std::optional<IntRect> restored = RestoredRect(Handle())) StoreRestoredRect(preferences_, *restored);
     }
     return CProgressDialog::WindowProc(message, wparam, lparam);
 }

@@ -48,21 +48,21 @@ class CFilterDialog : public CProgressDialog,
                       public IToolViewOwner,
                       public ISettingsPanelOwner {
 public:
-    CFilterDialog(UINT template_id, UINT title_id, UINT toolbar_id, std::string view_class, bool presets_area = true);
+    CFilterDialog(UINT templateId, UINT titleId, UINT toolbarId, std::string viewClass, bool presetsArea = true);
     // Saves the preference set.
     ~CFilterDialog() override;
 
-    void SetDefaultSize(IntSize size) { m_default_size = size; }
-    void SetPanel(CSettingsPanel* panel) { m_panel = panel; }
-    void SetFitZoomAtLeastOne(bool on) { m_fit_at_least_one = on; }
-    void SetToolbarOn(bool on) { m_toolbar_on = on; }
+    void SetDefaultSize(IntSize size) { defaultSize_ = size; }
+    void SetPanel(CSettingsPanel* panel) { panel_ = panel; }
+    void SetFitZoomAtLeastOne(bool on) { fitAtLeastOne_ = on; }
+    void SetToolbarOn(bool on) { toolbarOn_ = on; }
     // Where the preference set is loaded from and saved to (the user's registry by default).
-    void SetRegistry(IRegistryStore* store) { m_registry = store; }
+    void SetRegistry(IRegistryStore* store) { registry_ = store; }
     // The presets row's store (ModulePresets when none is given). A store without a message sink
     // shows its messages in this dialog's message boxes while the dialog lives.
-    void SetPresetStore(CPresetStore* store) { m_presets = store; }
+    void SetPresetStore(CPresetStore* store) { presets_ = store; }
     // The preferences dialog of the framework unless another runner is given.
-    void SetPreferencesRunner(PreferencesRunner runner) { m_preferences_runner = std::move(runner); }
+    void SetPreferencesRunner(PreferencesRunner runner) { preferencesRunner_ = std::move(runner); }
 
     // DoModal; the command's worker has ended when it returns, whatever ended the dialog.
     int Run(HWND owner);
@@ -82,22 +82,22 @@ public:
     void OnProcessingFailed() override;
     void OnStartFailed(int32_t code) override;
     int StartProcessing(bool delayed) override;
-    void OnZoomChanged(double zoom, double old_zoom) override;
+    void OnZoomChanged(double zoom, double oldZoom) override;
 
     // The settings are no longer the preset's: the combo shows no entry and no preset is current.
     void DeselectPreset() override;
 
-    CFinalPass& FinalPass() { return m_final_pass; }
-    CImageBuffer& SourceShare() { return m_images.SourceShare(); }
-    CParameterSet& Preferences() { return m_preferences; }
-    CSettingsPanel* Panel() const { return m_panel; }
-    IntSize MinimumSize() const { return m_minimum; }
+    CFinalPass& FinalPass() { return finalPass_; }
+    CImageBuffer& SourceShare() { return images_.SourceShare(); }
+    CParameterSet& Preferences() { return preferences_; }
+    CSettingsPanel* Panel() const { return panel_; }
+    IntSize MinimumSize() const { return minimum_; }
 
     // IToolViewOwner and ISettingsPanelOwner
     CGenericCommand* GetCommand() override { return Command(); }
     // IToolViewOwner
-    bool IsFinalRunPending() const override { return m_final_pass.IsPending(); }
-    HWND GetPanelWindow() const override { return m_panel ? m_panel->Handle() : nullptr; }
+    bool IsFinalRunPending() const override { return finalPass_.IsPending(); }
+    HWND GetPanelWindow() const override { return panel_ ? panel_->Handle() : nullptr; }
     // ISettingsPanelOwner
     controls::CImageView* GetView() const override { return View(); }
     HWND GetDialogWindow() const override { return Handle(); }
@@ -110,17 +110,17 @@ protected:
     bool OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
     bool OnDialogCommand(UINT id, UINT code, HWND control) override;
-    void OnSize(int client_width, int client_height) override;
+    void OnSize(int clientWidth, int clientHeight) override;
     IntSize MinimumTrackingSize() const override;
     std::wstring ToolTipText(int id) override;
     // Nothing starts while the final pass is pending, nor while the out-of-memory message shows
     // (its own message loop would let the timers start runs that fail again).
-    bool MayStart() const override { return !m_final_pass.IsPending() && !m_telling_failure; }
+    bool MayStart() const override { return !finalPass_.IsPending() && !tellingFailure_; }
     virtual void OnOK();
 
 private:
     bool Initialise();
-    bool SetUpPanel(std::optional<int32_t>& presets_top);
+    bool SetUpPanel(std::optional<int32_t>& presetsTop);
     void FillPresetCombo();
     // The presets box's dropped list: PresetListGeometry's rows and width.
     void FitPresetList();
@@ -132,35 +132,35 @@ private:
     void RememberControlRects();
     // A start or run that failed with `code`: the message for memory, and the end for memory when
     // it was the final pass.
-    void OnFailure(int32_t code, bool final_pass);
+    void OnFailure(int32_t code, bool finalPass);
     void ArrangeTabOrder();
 
-    CDialogImages m_images;
-    CSettingsPanel* m_panel = nullptr;
-    UINT m_toolbar_id;
-    std::string m_view_class;
-    IntSize m_default_size{800, 600};
-    IntSize m_minimum;
-    IntSize m_base;
-    bool m_presets_area;
-    bool m_fit_at_least_one = false;
-    CFinalPass m_final_pass;
-    controls::CImageButton m_save_button;
-    controls::CImageButton m_delete_button;
-    controls::CImageButton m_preferences_button;
-    CGenericCommand* m_previous_command = nullptr;
-    bool m_toolbar_on = true;
-    ControlRects m_layout;
-    CParameterSet m_preferences;
-    IRegistryStore* m_registry = nullptr;
-    CPresetStore* m_presets = nullptr;
-    bool m_lent_preset_messages = false;
-    std::vector<std::wstring> m_preset_entries;
+    CDialogImages images_;
+    CSettingsPanel* panel_ = nullptr;
+    UINT toolbarId_;
+    std::string viewClass_;
+    IntSize defaultSize_{800, 600};
+    IntSize minimum_;
+    IntSize base_;
+    bool presetsArea_;
+    bool fitAtLeastOne_ = false;
+    CFinalPass finalPass_;
+    controls::CImageButton saveButton_;
+    controls::CImageButton deleteButton_;
+    controls::CImageButton preferencesButton_;
+    CGenericCommand* previousCommand_ = nullptr;
+    bool toolbarOn_ = true;
+    ControlRects layout_;
+    CParameterSet preferences_;
+    IRegistryStore* registry_ = nullptr;
+    CPresetStore* presets_ = nullptr;
+    bool lentPresetMessages_ = false;
+    std::vector<std::wstring> presetEntries_;
     // The box shows "Default" while no preset is current: the dialog opened on the default
     // settings, or the user chose "Default", and nothing changed since.
-    bool m_defaults_shown = false;
-    PreferencesRunner m_preferences_runner;
-    ui::CToolTips m_tooltips;
-    bool m_initialised = false;
-    bool m_telling_failure = false;
+    bool defaultsShown_ = false;
+    PreferencesRunner preferencesRunner_;
+    ui::CToolTips tooltips_;
+    bool initialised_ = false;
+    bool tellingFailure_ = false;
 };

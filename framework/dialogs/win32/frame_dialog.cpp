@@ -32,11 +32,11 @@ RECT ClientRectIn(HWND window, HWND parent) {
 
 }  // namespace
 
-void CDialogToolBar::UpdateButtons(const std::function<std::optional<CommandUiState>(int command)>& state_of) {
-    if (!Handle() || !IsWindowVisible(Handle()) || !state_of) return;
-    for (const int command : m_commands) {
+void CDialogToolBar::UpdateButtons(const std::function<std::optional<CommandUiState>(int command)>& stateOf) {
+    if (!Handle() || !IsWindowVisible(Handle()) || !stateOf) return;
+    for (const int command : commands_) {
         if (command == kSeparator) continue;
-        const std::optional<CommandUiState> state = state_of(command);
+        const std::optional<CommandUiState> state = stateOf(command);
         if (!state) continue;
         // Only changes are sent, so the idle turn does not repaint the bar again and again.
         if (IsButtonEnabled(command) != state->enabled) EnableButton(command, state->enabled);
@@ -46,20 +46,20 @@ void CDialogToolBar::UpdateButtons(const std::function<std::optional<CommandUiSt
 
 bool CIconHandle::Load(UINT id, int width, int height) {
     Reset();
-    m_icon = static_cast<HICON>(
+    icon_ = static_cast<HICON>(
         LoadImageW(ui::CModule::Instance(), MAKEINTRESOURCEW(id), IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
-    return m_icon != nullptr;
+    return icon_ != nullptr;
 }
 
 void CIconHandle::Reset() {
-    if (m_icon) DestroyIcon(m_icon);
-    m_icon = nullptr;
+    if (icon_) DestroyIcon(icon_);
+    icon_ = nullptr;
 }
 
-CFrameDialog::CFrameDialog(UINT template_id, UINT accelerator_id, UINT title_id)
-    : m_template_id(template_id), m_accelerator_id(accelerator_id) {
-    if (title_id != 0) m_title = ui::CModule::String(title_id);
-    m_small_icon.Load(IDR_FILTER_ICON, 16, 16);
+CFrameDialog::CFrameDialog(UINT templateId, UINT acceleratorId, UINT titleId)
+    : templateId_(templateId), acceleratorId_(acceleratorId) {
+    if (titleId != 0) title_ = ui::CModule::String(titleId);
+    smallIcon_.Load(IDR_FILTER_ICON, 16, 16);
 }
 
 CFrameDialog::~CFrameDialog() {
@@ -68,86 +68,86 @@ CFrameDialog::~CFrameDialog() {
 }
 
 int CFrameDialog::Run(HWND owner) {
-    if (m_accelerator_id != 0) LoadAccelerators(m_accelerator_id);
-    return DoModal(owner, m_template_id);
+    if (acceleratorId_ != 0) LoadAccelerators(acceleratorId_);
+    return DoModal(owner, templateId_);
 }
 
 bool CFrameDialog::OnInitDialog() {
-    if (!m_title.empty()) SetWindowTextW(Handle(), m_title.c_str());
-    m_big_icon.Load(IDR_FILTER_ICON, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
-    if (m_small_icon.Get()) SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_small_icon.Get()));
-    if (m_big_icon.Get()) SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_big_icon.Get()));
+    if (!title_.empty()) SetWindowTextW(Handle(), title_.c_str());
+    bigIcon_.Load(IDR_FILTER_ICON, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    if (smallIcon_.Get()) SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
+    if (bigIcon_.Get()) SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.Get()));
     return true;
 }
 
-bool CFrameDialog::CreateView(int placeholder_id, const std::string& view_class) {
-    const HWND placeholder = GetDlgItem(Handle(), placeholder_id);
+bool CFrameDialog::CreateView(int placeholderId, const std::string& viewClass) {
+    const HWND placeholder = GetDlgItem(Handle(), placeholderId);
     if (!placeholder) return false;
     const RECT dialog = WindowRectOf(Handle());
-    m_margins = MeasureViewMargins(ToIntRect(dialog), ToIntRect(WindowRectOf(placeholder)));
-    m_initial_size = IntSize{dialog.right - dialog.left, dialog.bottom - dialog.top};
+    margins_ = MeasureViewMargins(ToIntRect(dialog), ToIntRect(WindowRectOf(placeholder)));
+    initialSize_ = IntSize{dialog.right - dialog.left, dialog.bottom - dialog.top};
     const RECT rect = ClientRectIn(placeholder, Handle());
     DestroyWindow(placeholder);
 
-    m_view = platform::CFactory<controls::CImageView>::Create(view_class);
-    if (!m_view) return false;
+    view_ = platform::CFactory<controls::CImageView>::Create(viewClass);
+    if (!view_) return false;
     // The source first: the window paints as soon as it shows.
-    m_view->SetImageSource(m_images);
-    m_view->SetZoomListener(this);
-    if (!m_view->Create(Handle(), rect, static_cast<UINT>(placeholder_id), WS_CHILD | WS_VISIBLE | WS_BORDER)) {
-        m_view.reset();
+    view_->SetImageSource(images_);
+    view_->SetZoomListener(this);
+    if (!view_->Create(Handle(), rect, static_cast<UINT>(placeholderId), WS_CHILD | WS_VISIBLE | WS_BORDER)) {
+        view_.reset();
         return false;
     }
-    ShowWindow(m_view->Handle(), SW_SHOW);
-    m_view->OnInitialUpdate();
+    ShowWindow(view_->Handle(), SW_SHOW);
+    view_->OnInitialUpdate();
     return true;
 }
 
-bool CFrameDialog::CreateToolBar(int placeholder_id, UINT toolbar_id) {
-    const HWND placeholder = GetDlgItem(Handle(), placeholder_id);
+bool CFrameDialog::CreateToolBar(int placeholderId, UINT toolbarId) {
+    const HWND placeholder = GetDlgItem(Handle(), placeholderId);
     if (!placeholder) return false;
     const std::optional<ToolbarResource> resource =
-        ParseToolbarResource(ui::CModule::Resource(MAKEINTRESOURCEW(kToolbarResourceType), toolbar_id));
+        ParseToolbarResource(ui::CModule::Resource(MAKEINTRESOURCEW(kToolbarResourceType), toolbarId));
     if (!resource) return false;
     constexpr DWORD style = WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_WRAPABLE | TBSTYLE_TOOLTIPS | CCS_TOP |
                             CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER;
-    if (!m_toolbar.Create(Handle(), kToolbarChildId, toolbar_id,
+    if (!toolbar_.Create(Handle(), kToolbarChildId, toolbarId,
                           SIZE{resource->imageWidth, resource->imageHeight}, resource->commands, style))
         return false;
-    m_toolbar.SetCommands(resource->commands);
+    toolbar_.SetCommands(resource->commands);
     // One button a row: the placeholder is a narrow column.
     for (const int command : resource->commands) {
         if (command == ui::CToolBar::kSeparator) continue;
-        const LRESULT state = SendMessageW(m_toolbar.Handle(), TB_GETSTATE, command, 0);
-        if (state >= 0) SendMessageW(m_toolbar.Handle(), TB_SETSTATE, command, MAKELPARAM(state | TBSTATE_WRAP, 0));
+        const LRESULT state = SendMessageW(toolbar_.Handle(), TB_GETSTATE, command, 0);
+        if (state >= 0) SendMessageW(toolbar_.Handle(), TB_SETSTATE, command, MAKELPARAM(state | TBSTATE_WRAP, 0));
     }
     const RECT place = ClientRectIn(placeholder, Handle());
     DestroyWindow(placeholder);
     SIZE size{};
-    const int count = m_toolbar.ButtonCount();
+    const int count = toolbar_.ButtonCount();
     RECT last{};
-    if (count > 0 && SendMessageW(m_toolbar.Handle(), TB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last))) {
+    if (count > 0 && SendMessageW(toolbar_.Handle(), TB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last))) {
         size = SIZE{last.right, last.bottom};
     }
-    SetWindowPos(m_toolbar.Handle(), nullptr, place.left, place.top, size.cx, size.cy,
+    SetWindowPos(toolbar_.Handle(), nullptr, place.left, place.top, size.cx, size.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
 }
 
 bool CFrameDialog::OnCommand(UINT id, UINT code, HWND control) {
-    if (m_view && m_view->Handle() && OnViewCommand(static_cast<int>(id))) return true;
+    if (view_ && view_->Handle() && OnViewCommand(static_cast<int>(id))) return true;
     return OnDialogCommand(id, code, control);
 }
 
 bool CFrameDialog::OnViewCommand(int command) {
-    auto* tool_view = dynamic_cast<CToolView*>(m_view.get());
-    return tool_view && tool_view->HandleCommand(command);
+    auto* toolView = dynamic_cast<CToolView*>(view_.get());
+    return toolView && toolView->HandleCommand(command);
 }
 
 std::optional<CommandUiState> CFrameDialog::ViewCommandState(int command) {
-    const auto* tool_view = dynamic_cast<const CToolView*>(m_view.get());
-    if (!tool_view || !IsToolCommand(command)) return std::nullopt;
-    return CommandUiState{true, tool_view->IsToolChecked(command)};
+    const auto* toolView = dynamic_cast<const CToolView*>(view_.get());
+    if (!toolView || !IsToolCommand(command)) return std::nullopt;
+    return CommandUiState{true, toolView->IsToolChecked(command)};
 }
 
 bool CFrameDialog::OnIdle(long count) {
@@ -157,35 +157,35 @@ bool CFrameDialog::OnIdle(long count) {
 }
 
 void CFrameDialog::UpdateToolBar() {
-    if (!m_view) return;
-    m_toolbar.UpdateButtons([this](int command) { return ViewCommandState(command); });
+    if (!view_) return;
+    toolbar_.UpdateButtons([this](int command) { return ViewCommandState(command); });
 }
 
 bool CFrameDialog::IsOverView(POINT screen) const {
-    if (!m_view || !m_view->Handle()) return false;
-    const HWND view = m_view->Handle();
+    if (!view_ || !view_->Handle()) return false;
+    const HWND view = view_->Handle();
     for (HWND window = WindowFromPoint(screen); window; window = GetParent(window))
         if (window == view) return true;
     return false;
 }
 
 bool CFrameDialog::PreTranslateMessage(MSG& msg) {
-    const bool over_view = IsOverView(msg.pt);
-    if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && msg.wParam == VK_CONTROL && over_view) {
-        SendMessageW(m_view->Handle(), msg.message, msg.wParam, msg.lParam);
+    const bool overView = IsOverView(msg.pt);
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && msg.wParam == VK_CONTROL && overView) {
+        SendMessageW(view_->Handle(), msg.message, msg.wParam, msg.lParam);
         return true;
     }
-    if (msg.message == WM_MOUSEWHEEL && over_view) {
-        SendMessageW(m_view->Handle(), msg.message, msg.wParam, msg.lParam);
+    if (msg.message == WM_MOUSEWHEEL && overView) {
+        SendMessageW(view_->Handle(), msg.message, msg.wParam, msg.lParam);
         return true;
     }
     return ui::CDialog::PreTranslateMessage(msg);
 }
 
 void CFrameDialog::OnSize(int, int) {
-    if (!m_view || !m_view->Handle()) return;
-    const HWND view = m_view->Handle();
-    const IntRect kept = KeepViewMargins(ToIntRect(WindowRectOf(view)), ToIntRect(WindowRectOf(Handle())), m_margins);
+    if (!view_ || !view_->Handle()) return;
+    const HWND view = view_->Handle();
+    const IntRect kept = KeepViewMargins(ToIntRect(WindowRectOf(view)), ToIntRect(WindowRectOf(Handle())), margins_);
     POINT corner{kept.left, kept.top};
     ScreenToClient(Handle(), &corner);
     MoveWindow(view, corner.x, corner.y, kept.right - kept.left, kept.bottom - kept.top, TRUE);
@@ -217,7 +217,7 @@ bool CFrameDialog::OnToolTipText(NMHDR& header) {
 }
 
 void CFrameDialog::OnZoomChanged(double zoom, double) {
-    if (Handle()) SetWindowTextW(Handle(), ZoomTitleText(m_title, zoom).c_str());
+    if (Handle()) SetWindowTextW(Handle(), ZoomTitleText(title_, zoom).c_str());
 }
 
 void CFrameDialog::PaintMinimised() {
@@ -226,7 +226,7 @@ void CFrameDialog::PaintMinimised() {
     RECT client{};
     GetClientRect(Handle(), &client);
     const int x = (client.right - 16 + 1) / 2, y = (client.bottom - 16 + 1) / 2;
-    if (m_small_icon.Get()) DrawIconEx(dc, x, y, m_small_icon.Get(), 16, 16, 0, nullptr, DI_NORMAL);
+    if (smallIcon_.Get()) DrawIconEx(dc, x, y, smallIcon_.Get(), 16, 16, 0, nullptr, DI_NORMAL);
     EndPaint(Handle(), &paint);
 }
 
@@ -251,7 +251,7 @@ LRESULT CFrameDialog::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             break;
         }
         case WM_QUERYDRAGICON:
-            return reinterpret_cast<LRESULT>(m_small_icon.Get());
+            return reinterpret_cast<LRESULT>(smallIcon_.Get());
         case WM_PAINT:
             if (IsIconic(Handle())) {
                 PaintMinimised();
@@ -264,41 +264,41 @@ LRESULT CFrameDialog::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     return ui::CDialog::WindowProc(message, wparam, lparam);
 }
 
-CSizeGrip::CSizeGrip() : m_width(GetSystemMetrics(SM_CXVSCROLL)), m_height(GetSystemMetrics(SM_CYHSCROLL)) {}
+CSizeGrip::CSizeGrip() : width_(GetSystemMetrics(SM_CXVSCROLL)), height_(GetSystemMetrics(SM_CYHSCROLL)) {}
 
 CSizeGrip::~CSizeGrip() {
-    if (m_grip && IsWindow(m_grip)) DestroyWindow(m_grip);
+    if (grip_ && IsWindow(grip_)) DestroyWindow(grip_);
 }
 
 bool CSizeGrip::CreateGrip() {
     const HWND owner = GripOwner();
-    if (!owner || m_grip) return false;
-    m_grip = CreateWindowExW(0, L"SCROLLBAR", L"", WS_CHILD | WS_CLIPSIBLINGS | SBS_SIZEBOX, 0, 0, m_width,
-                             m_height, owner, nullptr, ui::CModule::Instance(), nullptr);
-    if (!m_grip) return false;
+    if (!owner || grip_) return false;
+    grip_ = CreateWindowExW(0, L"SCROLLBAR", L"", WS_CHILD | WS_CLIPSIBLINGS | SBS_SIZEBOX, 0, 0, width_,
+                             height_, owner, nullptr, ui::CModule::Instance(), nullptr);
+    if (!grip_) return false;
     // The lower-right triangle, one rectangle a row.
     ui::CRegion region(CreateRectRgn(0, 0, 0, 0));
-    for (const IntRect& row : SizeGripRegionRows(IntSize{m_width, m_height})) {
+    for (const IntRect& row : SizeGripRegionRows(IntSize{width_, height_})) {
         ui::CRegion part(CreateRectRgn(row.left, row.top, row.right, row.bottom));
         CombineRgn(region.Get(), region.Get(), part.Get(), RGN_OR);
     }
-    if (SetWindowRgn(m_grip, region.Get(), TRUE)) region.Release();
-    const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_grip, GWLP_WNDPROC));
-    SetPropW(m_grip, kGripProcProperty, reinterpret_cast<HANDLE>(previous));
-    SetWindowLongPtrW(m_grip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GripProc));
+    if (SetWindowRgn(grip_, region.Get(), TRUE)) region.Release();
+    const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(grip_, GWLP_WNDPROC));
+    SetPropW(grip_, kGripProcProperty, reinterpret_cast<HANDLE>(previous));
+    SetWindowLongPtrW(grip_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GripProc));
     UpdateGripPosition();
-    ShowWindow(m_grip, SW_SHOW);
+    ShowWindow(grip_, SW_SHOW);
     return true;
 }
 
 void CSizeGrip::UpdateGripPosition() {
     const HWND owner = GripOwner();
-    if (!m_grip || !owner) return;
+    if (!grip_ || !owner) return;
     RECT client{};
     GetClientRect(owner, &client);
-    SetWindowPos(m_grip, HWND_BOTTOM, client.right - m_width, client.bottom - m_height, m_width, m_height,
+    SetWindowPos(grip_, HWND_BOTTOM, client.right - width_, client.bottom - height_, width_, height_,
                  SWP_NOACTIVATE);
-    EnableWindow(m_grip, !IsZoomed(owner));
+    EnableWindow(grip_, !IsZoomed(owner));
 }
 
 LRESULT CALLBACK CSizeGrip::GripProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

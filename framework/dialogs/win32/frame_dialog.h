@@ -32,13 +32,13 @@ struct CommandUiState {
 // A toolbar inside a dialog: on the dialog's idle turn it asks for each button's state.
 class CDialogToolBar : public ui::CToolBar {
 public:
-    // `state_of` answers a command's state, or nothing to leave the button as it is.
-    void UpdateButtons(const std::function<std::optional<CommandUiState>(int command)>& state_of);
-    const std::vector<int>& Commands() const { return m_commands; }
-    void SetCommands(std::vector<int> commands) { m_commands = std::move(commands); }
+    // `stateOf` answers a command's state, or nothing to leave the button as it is.
+    void UpdateButtons(const std::function<std::optional<CommandUiState>(int command)>& stateOf);
+    const std::vector<int>& Commands() const { return commands_; }
+    void SetCommands(std::vector<int> commands) { commands_ = std::move(commands); }
 
 private:
-    std::vector<int> m_commands;
+    std::vector<int> commands_;
 };
 
 // An icon loaded from the module at a given size; destroyed with its owner.
@@ -49,35 +49,35 @@ public:
     CIconHandle& operator=(const CIconHandle&) = delete;
     ~CIconHandle() { Reset(); }
     bool Load(UINT id, int width, int height);
-    HICON Get() const { return m_icon; }
+    HICON Get() const { return icon_; }
     void Reset();
 
 private:
-    HICON m_icon = nullptr;
+    HICON icon_ = nullptr;
 };
 
 class CFrameDialog : public ui::CDialog, public IZoomListener {
 public:
     // Loads the accelerators and the title when their ids are not 0, and the small icon.
-    CFrameDialog(UINT template_id, UINT accelerator_id, UINT title_id);
+    CFrameDialog(UINT templateId, UINT acceleratorId, UINT titleId);
     ~CFrameDialog() override;
 
     // Runs the dialog modally over `owner` (which may be null).
     int Run(HWND owner);
 
-    void SetImageSet(CHostImageSet* images) { m_images = images; }
-    CHostImageSet* ImageSet() const { return m_images; }
-    controls::CImageView* View() const { return m_view.get(); }
-    CDialogToolBar& ToolBar() { return m_toolbar; }
-    const std::wstring& Title() const { return m_title; }
+    void SetImageSet(CHostImageSet* images) { images_ = images; }
+    CHostImageSet* ImageSet() const { return images_; }
+    controls::CImageView* View() const { return view_.get(); }
+    CDialogToolBar& ToolBar() { return toolbar_; }
+    const std::wstring& Title() const { return title_; }
 
-    // Replaces the placeholder by a view of the class registered as `view_class` with
+    // Replaces the placeholder by a view of the class registered as `viewClass` with
     // platform::CFactory<controls::CImageView>.
-    bool CreateView(int placeholder_id, const std::string& view_class);
-    // Replaces the placeholder by the toolbar of resource `toolbar_id` (and bitmap of that id).
-    bool CreateToolBar(int placeholder_id, UINT toolbar_id);
+    bool CreateView(int placeholderId, const std::string& viewClass);
+    // Replaces the placeholder by the toolbar of resource `toolbarId` (and bitmap of that id).
+    bool CreateToolBar(int placeholderId, UINT toolbarId);
 
-    void OnZoomChanged(double zoom, double old_zoom) override;
+    void OnZoomChanged(double zoom, double oldZoom) override;
     bool PreTranslateMessage(MSG& msg) override;
 
 protected:
@@ -94,34 +94,34 @@ protected:
     // enabled and checked when current.
     virtual std::optional<CommandUiState> ViewCommandState(int command);
     // WM_SIZE (not while minimised): the view keeps its margins.
-    virtual void OnSize(int client_width, int client_height);
+    virtual void OnSize(int clientWidth, int clientHeight);
     // WM_GETMINMAXINFO: the smallest window size.
-    virtual IntSize MinimumTrackingSize() const { return m_initial_size; }
+    virtual IntSize MinimumTrackingSize() const { return initialSize_; }
     // A tooltip's text for a toolbar button or control `id`; the string resource by default.
     virtual std::wstring ToolTipText(int id);
     // The view's state for every toolbar button.
     void UpdateToolBar();
 
-    IntSize InitialSize() const { return m_initial_size; }
-    UINT TemplateId() const { return m_template_id; }
+    IntSize InitialSize() const { return initialSize_; }
+    UINT TemplateId() const { return templateId_; }
 
 private:
     bool OnToolTipText(NMHDR& header);
     void PaintMinimised();
     bool IsOverView(POINT screen) const;
 
-    UINT m_template_id;
-    std::unique_ptr<controls::CImageView> m_view;
-    CDialogToolBar m_toolbar;
-    std::wstring m_title;
-    CHostImageSet* m_images = nullptr;
-    IntSize m_initial_size;
-    ViewMargins m_margins;
-    UINT m_accelerator_id;
-    CIconHandle m_small_icon;
-    CIconHandle m_big_icon;
-    std::string m_tip_narrow;
-    std::wstring m_tip_wide;
+    UINT templateId_;
+    std::unique_ptr<controls::CImageView> view_;
+    CDialogToolBar toolbar_;
+    std::wstring title_;
+    CHostImageSet* images_ = nullptr;
+    IntSize initialSize_;
+    ViewMargins margins_;
+    UINT acceleratorId_;
+    CIconHandle smallIcon_;
+    CIconHandle bigIcon_;
+    std::string tipNarrow_;
+    std::wstring tipWide_;
 };
 
 // The resize grip in the owner's bottom-right corner: a size-box scroll bar cut to a triangle that
@@ -134,12 +134,12 @@ public:
     virtual HWND GripOwner() const = 0;
     bool CreateGrip();
     void UpdateGripPosition();
-    HWND GripWindow() const { return m_grip; }
+    HWND GripWindow() const { return grip_; }
 
 private:
     static LRESULT CALLBACK GripProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-    HWND m_grip = nullptr;
-    int m_width;
-    int m_height;
+    HWND grip_ = nullptr;
+    int width_;
+    int height_;
 };

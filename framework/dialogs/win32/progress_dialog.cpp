@@ -5,23 +5,23 @@
 #include "framework/dialogs/dialog_images.h"
 #include "framework/dialogs/run_messages.h"
 
-CProgressDialog::CProgressDialog(UINT template_id, int progress_placeholder_id, UINT accelerator_id, UINT title_id)
-    : CFrameDialog(template_id, accelerator_id, title_id), m_progress_id(progress_placeholder_id) {}
+CProgressDialog::CProgressDialog(UINT templateId, int progressPlaceholderId, UINT acceleratorId, UINT titleId)
+    : CFrameDialog(templateId, acceleratorId, titleId), progressId_(progressPlaceholderId) {}
 
 CProgressDialog::~CProgressDialog() {
     // No worker may post to a window that is gone, nor read images that go with the owner; the
     // command lives on with the module, and holds nothing of this dialog's image: neither the
     // shares of the source, original and mask it was given nor its results.
-    if (m_command) {
-        m_command->CancelAndWait();
-        m_command->ReleaseImages();
+    if (command_) {
+        command_->CancelAndWait();
+        command_->ReleaseImages();
     }
 }
 
 bool CProgressDialog::OnInitDialog() {
     if (!CFrameDialog::OnInitDialog()) return false;
-    m_listener = std::make_unique<CWindowListener>(Handle());
-    const HWND placeholder = GetDlgItem(Handle(), m_progress_id);
+    listener_ = std::make_unique<CWindowListener>(Handle());
+    const HWND placeholder = GetDlgItem(Handle(), progressId_);
     if (!placeholder) return false;
     RECT rect{};
     GetWindowRect(placeholder, &rect);
@@ -29,29 +29,29 @@ bool CProgressDialog::OnInitDialog() {
     DestroyWindow(placeholder);
     INITCOMMONCONTROLSEX init{sizeof(init), ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&init);
-    if (!m_progress.CreateControl(PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, rect, Handle(),
-                                  static_cast<UINT>(m_progress_id)))
+    if (!progress_.CreateControl(PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, rect, Handle(),
+                                  static_cast<UINT>(progressId_)))
         return false;
-    SendMessageW(m_progress.Handle(), PBM_SETRANGE32, 0, 100);
+    SendMessageW(progress_.Handle(), PBM_SETRANGE32, 0, 100);
     return true;
 }
 
 int CProgressDialog::StartProcessing(bool delayed) {
     if (!delayed) return OnStartTimer() ? 0 : -1;
-    if (m_start_timer) KillTimer(Handle(), m_start_timer);
-    m_start_timer = SetTimer(Handle(), kStartTimerId, kStartDelayMs, nullptr);
-    return m_start_timer ? 0 : -1;
+    if (startTimer_) KillTimer(Handle(), startTimer_);
+    startTimer_ = SetTimer(Handle(), kStartTimerId, kStartDelayMs, nullptr);
+    return startTimer_ ? 0 : -1;
 }
 
 bool CProgressDialog::OnStartTimer() {
-    if (m_start_timer) {
-        KillTimer(Handle(), m_start_timer);
-        m_start_timer = 0;
+    if (startTimer_) {
+        KillTimer(Handle(), startTimer_);
+        startTimer_ = 0;
     }
-    if (!m_command || !MayStart()) return false;
-    m_command->CancelAndWait();
-    m_command->Request().listener = m_listener.get();
-    const int32_t code = m_command->StartProcessing().GetCode();
+    if (!command_ || !MayStart()) return false;
+    command_->CancelAndWait();
+    command_->Request().listener = listener_.get();
+    const int32_t code = command_->StartProcessing().GetCode();
     if (code == 0) return true;
     if (code != kCommandBusy) OnStartFailed(code);
     return false;
@@ -61,7 +61,7 @@ void CProgressDialog::ClearProgress() {
     MSG msg{};
     while (PeekMessageW(&msg, Handle(), WM_PROCESS_PROGRESS, WM_PROCESS_PROGRESS, PM_REMOVE)) {
     }
-    if (m_progress.Handle()) SendMessageW(m_progress.Handle(), PBM_SETPOS, 0, 0);
+    if (progress_.Handle()) SendMessageW(progress_.Handle(), PBM_SETPOS, 0, 0);
 }
 
 void CProgressDialog::OnProgressMessage(LPARAM percent) {
@@ -70,30 +70,30 @@ void CProgressDialog::OnProgressMessage(LPARAM percent) {
         if (!PeekMessageW(&msg, Handle(), WM_PROCESS_PROGRESS, WM_PROCESS_PROGRESS, PM_REMOVE)) return std::nullopt;
         return static_cast<int32_t>(msg.lParam);
     });
-    if (m_progress.Handle()) SendMessageW(m_progress.Handle(), PBM_SETPOS, value, 0);
+    if (progress_.Handle()) SendMessageW(progress_.Handle(), PBM_SETPOS, value, 0);
 }
 
 void CProgressDialog::OnEndMessage(bool done, uint32_t run) {
-    if (!m_command) return;
-    if (ClassifyEndMessage(run, m_command->CurrentRun(), m_command->IsBusy()) == EEndMessage::Drop) return;
+    if (!command_) return;
+    if (ClassifyEndMessage(run, command_->CurrentRun(), command_->IsBusy()) == EEndMessage::Drop) return;
     if (!done) {
         ClearProgress();
         OnProcessingFailed();
         return;
     }
-    if (CHostImageSet* images = ImageSet()) CDialogImages::TakeResult(*images, *m_command);
+    if (CHostImageSet* images = ImageSet()) CDialogImages::TakeResult(*images, *command_);
     if (View() && View()->Handle()) InvalidateRect(View()->Handle(), nullptr, FALSE);
     ClearProgress();
     OnProcessingDone();
 }
 
 void CProgressDialog::OnCancel() {
-    if (m_command && DecideCancel(m_command->IsWorkerRunning()) == ECancelAction::StopRun) {
-        m_command->CancelAndWait();
+    if (command_ && DecideCancel(command_->IsWorkerRunning()) == ECancelAction::StopRun) {
+        command_->CancelAndWait();
         ClearProgress();
         return;
     }
-    if (m_command) m_command->CancelAndWait();
+    if (command_) command_->CancelAndWait();
     ClearProgress();
     EndDialog(IDCANCEL);
 }

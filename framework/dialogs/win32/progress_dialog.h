@@ -18,12 +18,12 @@ inline constexpr UINT kStartDelayMs = 50;
 
 class CProgressDialog : public CFrameDialog {
 public:
-    CProgressDialog(UINT template_id, int progress_placeholder_id, UINT accelerator_id, UINT title_id);
+    CProgressDialog(UINT templateId, int progressPlaceholderId, UINT acceleratorId, UINT titleId);
     ~CProgressDialog() override;
 
-    void SetCommand(CGenericCommand* command) { m_command = command; }
-    CGenericCommand* Command() const { return m_command; }
-    HWND ProgressBar() const { return m_progress.Handle(); }
+    void SetCommand(CGenericCommand* command) { command_ = command; }
+    CGenericCommand* Command() const { return command_; }
+    HWND ProgressBar() const { return progress_.Handle(); }
 
     virtual void OnProcessingDone() {}
     virtual void OnProcessingFailed() {}
@@ -37,7 +37,7 @@ public:
     // Every queued progress message is dropped and the bar goes to 0.
     void ClearProgress();
     // The listener the command's worker reports to: posts to this dialog.
-    IProcessListener* Listener() { return m_listener.get(); }
+    IProcessListener* Listener() { return listener_.get(); }
 
 protected:
     bool OnInitDialog() override;
@@ -53,9 +53,9 @@ private:
     void OnProgressMessage(LPARAM percent);
     void OnEndMessage(bool done, uint32_t run);
 
-    int m_progress_id;
-    UINT_PTR m_start_timer = 0;
-    ui::CWindow m_progress;
-    CGenericCommand* m_command = nullptr;
-    std::unique_ptr<CWindowListener> m_listener;
+    int progressId_;
+    UINT_PTR startTimer_ = 0;
+    ui::CWindow progress_;
+    CGenericCommand* command_ = nullptr;
+    std::unique_ptr<CWindowListener> listener_;
 };

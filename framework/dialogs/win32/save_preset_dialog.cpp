@@ -51,7 +51,7 @@ bool CSavePresetDlg::OnCommand(UINT id, UINT code, HWND control) {
     wchar_t caption[128] = {};
     GetWindowTextW(Handle(), caption, 128);
     std::wstring reason;
-    switch (CheckSavePresetName(m_store, entered, &reason)) {
+    switch (CheckSavePresetName(store_, entered, &reason)) {
         case ESavePresetName::Bad:
             MessageBoxW(Handle(), reason.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
             return true;
@@ -64,11 +64,11 @@ bool CSavePresetDlg::OnCommand(UINT id, UINT code, HWND control) {
         case ESavePresetName::Accept:
             break;
     }
-    if (std::wstring failure; m_store.WritePreset(entered, m_set, failure) != kPresetOk) {
+    if (std::wstring failure; store_.WritePreset(entered, set_, failure) != kPresetOk) {
         MessageBoxW(Handle(), failure.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
         return true;
     }
-    m_name = entered;
+    name_ = entered;
     EndDialog(IDOK);
     return true;
 }

@@ -11,17 +11,17 @@
 
 class CSavePresetDlg : public ui::CDialog {
 public:
-    CSavePresetDlg(CPresetStore& store, const CParameterSet& set) : m_store(store), m_set(set) {}
+    CSavePresetDlg(CPresetStore& store, const CParameterSet& set) : store_(store), set_(set) {}
     // IDOK once the preset is written (it is then the store's current one), or IDCANCEL.
     int Run(HWND owner);
-    const std::wstring& EnteredName() const { return m_name; }
+    const std::wstring& EnteredName() const { return name_; }
 
 protected:
     bool OnInitDialog() override;
     bool OnCommand(UINT id, UINT code, HWND control) override;
 
 private:
-    CPresetStore& m_store;
-    const CParameterSet& m_set;
-    std::wstring m_name;
+    CPresetStore& store_;
+    const CParameterSet& set_;
+    std::wstring name_;
 };

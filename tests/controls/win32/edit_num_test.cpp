@@ -284,7 +284,7 @@ TEST(EditNumPopup, DraggingSetsTheValueAndTheButtonUpEndsIt) {
     EXPECT_EQ(made.edit->GetValue(), 100);
     EXPECT_EQ(TextOf(made.edit->EditWindow()), L"100");
     EXPECT_EQ(FindPopup(GetCurrentThreadId()), nullptr) << "the popup goes with the gesture";
-    EXPECT_FALSE(made.edit->Button().pressed);
+    EXPECT_FALSE(made.edit->Button().Pressed());
     ui_test::DrainQueue();
 }
 

@@ -11,7 +11,7 @@
 #include "controls/win32/flat_button.h"
 #include "controls/win32/caption_font.h"
 #include "controls/win32/group_frame.h"
-#include "controls/win32/tooltip_wnd.h"
+#include "controls/win32/tooltip.h"
 #include "controls/win32/visual_styles.h"
 #include "tests/ui/test_windows.h"
 #include "ui/gdi.h"

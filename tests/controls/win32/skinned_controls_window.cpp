@@ -16,10 +16,10 @@
 
 #include "controls/edit/edit_text.h"
 #include "controls/slider/slider_geometry.h"
-#include "controls/win32/check_box_ctrl.h"
+#include "controls/win32/check_box.h"
 #include "controls/win32/dib32_draw.h"
-#include "controls/win32/skin_ctrl.h"
-#include "controls/win32/slider_ctrl.h"
+#include "controls/win32/skin_window.h"
+#include "controls/win32/slider.h"
 #include "tests/controls/win32/skinned_controls_ids.h"
 #include "tests/ui/test_windows.h"
 #include "ui/dialog.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/dialogs/about_box.h"
-#include "framework/dialogs/win32/about_dlg.h"
+#include "framework/dialogs/win32/about_dialog.h"
 #include "testhost/drive/window_probe.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/dialogs/win32/tool_palette_dlg.h"
+#include "framework/dialogs/win32/tool_palette_dialog.h"
 #include "imagecore/startup/core_startup.h"
 #include "tests/ui/test_windows.h"
 

@@ -1,5 +1,4 @@
 #include "framework/dialogs/about_box.h"
 
-#if !defined(_WIN32)
+// Without Windows there is no box to show.
 void ShowAboutBox() {}
-#endif

@@ -1,4 +1,4 @@
-#include "framework/dialogs/win32/preferences_dlg.h"
+#include "framework/dialogs/win32/preferences_dialog.h"
 
 #include <commdlg.h>
 

@@ -1,4 +1,4 @@
-#include "controls/win32/slider_ctrl.h"
+#include "controls/win32/slider.h"
 
 #include <windowsx.h>
 

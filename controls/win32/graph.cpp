@@ -1,4 +1,4 @@
-#include "controls/win32/graph_ctrl.h"
+#include "controls/win32/graph.h"
 
 #include <algorithm>
 #include <cmath>

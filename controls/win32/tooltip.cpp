@@ -1,4 +1,4 @@
-#include "controls/win32/tooltip_wnd.h"
+#include "controls/win32/tooltip.h"
 
 #include "controls/tooltip/tooltip_placement.h"
 
@@ -26,36 +26,36 @@ bool CToolTipWnd::Create(HWND owner) {
     if (!RegisterWindowClass(kClassName, CS_SAVEBITS)) return false;
     if (!CWindow::Create(kClassName, L"CToolTipWnd", WS_POPUP | WS_BORDER, WS_EX_TOOLWINDOW, RECT{}, owner))
         return false;
-    m_owner = owner;
+    owner_ = owner;
     return true;
 }
 
 HFONT CToolTipWnd::Font() {
-    if (!m_font)
-        m_font.Reset(CreateFontW(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial"));
-    return m_font.Get();
+    if (!font_)
+        font_.Reset(CreateFontW(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial"));
+    return font_.Get();
 }
 
 void CToolTipWnd::SetText(int x, int y, const std::wstring& text) {
-    m_text = text;
+    text_ = text;
     RECT measured{};
     {
         ui::CClientDC dc(Handle());
         ui::CSelection font(dc.Get(), Font());
-        DrawTextW(dc.Get(), m_text.c_str(), static_cast<int>(m_text.size()), &measured, kTextFormat | DT_CALCRECT);
+        DrawTextW(dc.Get(), text_.c_str(), static_cast<int>(text_.size()), &measured, kTextFormat | DT_CALCRECT);
     }
     const ToolTipPlacement placement =
         PlaceToolTip(x, y, measured.right - measured.left, measured.bottom - measured.top,
                      GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER), ToolTipWorkArea());
-    m_window_rect = placement.window;
-    m_text_rect = placement.text;
+    windowRect_ = placement.window;
+    textRect_ = placement.text;
 }
 
 void CToolTipWnd::Show() {
     if (!Handle()) return;
     // Placing it above the top-most windows makes it one of them (WS_EX_TOPMOST).
-    SetWindowPos(Handle(), HWND_TOPMOST, m_window_rect.left, m_window_rect.top, m_window_rect.Width(),
-                 m_window_rect.Height(), SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(Handle(), HWND_TOPMOST, windowRect_.left, windowRect_.top, windowRect_.Width(),
+                 windowRect_.Height(), SWP_NOACTIVATE | SWP_SHOWWINDOW);
     InvalidateRect(Handle(), nullptr, TRUE);
 }
 
@@ -63,10 +63,10 @@ void CToolTipWnd::Hide() {
     if (!Handle()) return;
     // The top-most flag belongs to the Z order: taking it off is a move behind the top-most windows.
     SetWindowPos(Handle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_HIDEWINDOW);
-    if (m_owner) SetWindowPos(Handle(), m_owner, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    m_text.clear();
-    m_window_rect = IntRect{};
-    m_text_rect = IntRect{};
+    if (owner_) SetWindowPos(Handle(), owner_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    text_.clear();
+    windowRect_ = IntRect{};
+    textRect_ = IntRect{};
 }
 
 LRESULT CToolTipWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -83,8 +83,8 @@ LRESULT CToolTipWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             ui::CSelection font(paint.Get(), Font());
             SetBkMode(paint.Get(), TRANSPARENT);
             SetTextColor(paint.Get(), GetSysColor(COLOR_INFOTEXT));
-            RECT text = ToRect(m_text_rect);
-            DrawTextW(paint.Get(), m_text.c_str(), static_cast<int>(m_text.size()), &text, kTextFormat);
+            RECT text = ToRect(textRect_);
+            DrawTextW(paint.Get(), text_.c_str(), static_cast<int>(text_.size()), &text, kTextFormat);
             return 0;
         }
         default:

@@ -1,4 +1,4 @@
-#include "framework/dialogs/win32/tool_palette_dlg.h"
+#include "framework/dialogs/win32/tool_palette_dialog.h"
 
 bool CToolPalette::Create(HWND parent) {
     if (!owner_ || !CreateChild(parent, kToolPaletteTemplate)) return false;

@@ -7,7 +7,7 @@
 
 #include "controls/skin/skin_components.h"
 #include "controls/slider/slider_geometry.h"
-#include "controls/win32/skin_ctrl.h"
+#include "controls/win32/skin_window.h"
 
 namespace controls {
 

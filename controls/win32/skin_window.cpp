@@ -1,4 +1,4 @@
-#include "controls/win32/skin_ctrl.h"
+#include "controls/win32/skin_window.h"
 
 #include <memory>
 

@@ -20,8 +20,8 @@ public:
     void SetText(int x, int y, const std::wstring& text);
     void Show();
     void Hide();
-    const std::wstring& Text() const { return m_text; }
-    const IntRect& WindowRect() const { return m_window_rect; }
+    const std::wstring& Text() const { return text_; }
+    const IntRect& WindowRect() const { return windowRect_; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -31,11 +31,11 @@ private:
     // no main window of its own, so it is Arial.
     HFONT Font();
 
-    HWND m_owner = nullptr;
-    std::wstring m_text;
-    IntRect m_window_rect;
-    IntRect m_text_rect;
-    ui::CFont m_font;
+    HWND owner_ = nullptr;
+    std::wstring text_;
+    IntRect windowRect_;
+    IntRect textRect_;
+    ui::CFont font_;
 };
 
 }  // namespace controls

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "framework/dialogs/dialog_layout.h"
-#include "framework/dialogs/win32/preferences_dlg.h"
+#include "framework/dialogs/win32/preferences_dialog.h"
 #include "testhost/drive/window_probe.h"
 
 namespace {

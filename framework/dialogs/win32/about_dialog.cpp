@@ -1,4 +1,4 @@
-#include "framework/dialogs/win32/about_dlg.h"
+#include "framework/dialogs/win32/about_dialog.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "controls/edit/skin_edit_logic.h"
-#include "controls/win32/skin_ctrl.h"
+#include "controls/win32/skin_window.h"
 
 namespace controls {
 

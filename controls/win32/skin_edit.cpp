@@ -1,4 +1,4 @@
-#include "controls/win32/edit_ctrl.h"
+#include "controls/win32/skin_edit.h"
 
 #include <windowsx.h>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "controls/skin/skin_components.h"
-#include "controls/win32/skin_ctrl.h"
+#include "controls/win32/skin_window.h"
 
 namespace controls {
 

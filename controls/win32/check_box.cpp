@@ -1,4 +1,4 @@
-#include "controls/win32/check_box_ctrl.h"
+#include "controls/win32/check_box.h"
 
 #include "controls/checkbox/check_box_layout.h"
 #include "controls/skin/skin_manager.h"
