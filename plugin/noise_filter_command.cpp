@@ -4,7 +4,6 @@
 #include "framework/parameters/typed_parameters.h"
 #include "imagecore/copy/copy_pixels.h"
 #include "plugin/engine_front.h"
-#include "plugin/panel/panel_settings.h"
 #include "plugin/parameters/noise_profile_parameter.h"
 #include "plugin/parameters/row_iterator_parameter.h"
 #include "plugin/run_threads.h"
@@ -12,11 +11,6 @@
 namespace {
 
 constexpr int32_t kLevels = 3;
-
-int32_t IntegerOf(const CParameterSet& set, int32_t id) {
-    const CGenericParameter* parameter = set.GetParameter(id);
-    return parameter ? parameter->GetInteger() : 0;
-}
 
 }  // namespace
 
