@@ -12,25 +12,22 @@
 #include "framework/host/host_memory.h"
 #include "framework/host/plugin_app.h"
 #include "framework/parameters/registry.h"
+#include "plugin/filter_settings.h"
 #include "plugin/noise_filter_command.h"
 
 // The six user settings as they travel through the descriptor.
-struct ScriptParams {
+struct ScriptParams : FilterSettings {
     bool present = false;  // the host has given at least one key since the module was loaded
-    int32_t strength = 0;
-    int32_t blending = 0;
-    bool adjustFineDetails = false;
-    int32_t fineDetailsMode = 0;
-    bool removeImpulseNoise = false;
-    int32_t speckleSize = 0;
 };
 
-inline constexpr DescriptorKey kKeyStrength = FourCharCode("keyS");
-inline constexpr DescriptorKey kKeyBlending = FourCharCode("keyB");
-inline constexpr DescriptorKey kKeyAdjustFineDetails = FourCharCode("keyA");
-inline constexpr DescriptorKey kKeyFineDetailsMode = FourCharCode("keyM");
-inline constexpr DescriptorKey kKeyRemoveImpulseNoise = FourCharCode("keyR");
-inline constexpr DescriptorKey kKeySpeckleSize = FourCharCode("keyC");
+constexpr DescriptorKey DescriptorKeyOf(ENoiseParameter id) { return FourCharCode(FilterSettingOf(id).key); }
+
+inline constexpr DescriptorKey kKeyStrength = DescriptorKeyOf(keParamStrength);
+inline constexpr DescriptorKey kKeyBlending = DescriptorKeyOf(keParamBlending);
+inline constexpr DescriptorKey kKeyAdjustFineDetails = DescriptorKeyOf(keParamAdjustFineDetails);
+inline constexpr DescriptorKey kKeyFineDetailsMode = DescriptorKeyOf(keParamFineDetailsMode);
+inline constexpr DescriptorKey kKeyRemoveImpulseNoise = DescriptorKeyOf(keParamRemoveImpulseNoise);
+inline constexpr DescriptorKey kKeySpeckleSize = DescriptorKeyOf(keParamSpeckleSize);
 
 inline constexpr std::string_view kBadModeText =
     "Image has a non-supported format.\nProgram requires RGB and GreyScale image with or without "

@@ -23,13 +23,7 @@ CNoiseFilterCommand::CNoiseFilterCommand(IRegistryStore& registry) : registry_(r
 void CNoiseFilterCommand::InitParameters() {
     parameters_.Add<CNoiseProfileParameter>(keParamNoiseProfile, "NoiseProfile");
     parameters_.Add<CRowIteratorParameter>(keParamNoiseSample, "NoiseSampleIterator");
-    parameters_.Add<CIntegerParameter>(keParamStrength, "Strength", 50, 0, 100);
-    parameters_.Add<CIntegerParameter>(keParamBlending, "Blending", 50, 0, 100);
-    parameters_.Add<CBooleanParameter>(keParamAdjustFineDetails, "AdjustFineDetails", false);
-    parameters_.Add<CIntegerParameter>(keParamFineDetailsMode, "FineDetailsMode", keFineDetailsSharpen,
-                                       keFineDetailsSharpen, keFineDetailsSoften);
-    parameters_.Add<CBooleanParameter>(keParamRemoveImpulseNoise, "RemoveImpulseNoise", false);
-    parameters_.Add<CIntegerParameter>(keParamSpeckleSize, "SpeckleSize", 3, 1, 21);
+    AddFilterSettings(parameters_);
 }
 
 void CNoiseFilterCommand::SaveIfChanged() {
