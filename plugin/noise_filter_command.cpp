@@ -76,13 +76,8 @@ int32_t CNoiseFilterCommand::Denoise(CEngineFront& front, bool lastStage) {
 
     nr_params params{};
     params.levels = kLevels;
-    params.strength = IntegerOf(parameters_, keParamStrength);
-    params.blending = IntegerOf(parameters_, keParamBlending);
-    params.detail_mode = DetailModeFor(IntegerOf(parameters_, keParamAdjustFineDetails),
-                                       IntegerOf(parameters_, keParamFineDetailsMode));
+    SetEngineSettings(ReadFilterSettings(parameters_), params);
     params.profile = &profile;
-    params.impulse = IntegerOf(parameters_, keParamRemoveImpulseNoise);
-    params.speckle_size = IntegerOf(parameters_, keParamSpeckleSize);
     // Threads that are done with the graph end while the others finish it.
     if (lastStage || threads.OwnsThreads()) threads.EndWithNextStage();
     return front.RunDenoise(&params);
