@@ -41,7 +41,7 @@ bool ReadScriptParams(ParameterBlock& block, ScriptParams& staged) {
             staged.present = true;
             for (const FilterSetting& setting : kFilterSettings) {
                 if (DescriptorKeyOf(setting.id) != key) continue;
-                int32_t& into = staged.*setting.field;
+                int32_t& into = staged.settings.*setting.field;
                 if (setting.kind == keSettingBoolean) {
                     uint8_t value = into ? 1 : 0;
                     if (procs.getBooleanProc(token, &value) == keHostNoError) into = value != 0 ? 1 : 0;
@@ -61,7 +61,7 @@ void WriteScriptParams(ParameterBlock& block, const ScriptParams& staged) {
     if (!HostDescriptorSuitesAvailable(descriptors)) return;
     WriteDescriptor(descriptors, record.Handles(), [&](WriteDescriptorProcs& procs, DescriptorToken token) {
         for (const FilterSetting& setting : kFilterSettings) {
-            const int32_t value = staged.*setting.field;
+            const int32_t value = staged.settings.*setting.field;
             if (setting.kind == keSettingBoolean)
                 procs.putBooleanProc(token, DescriptorKeyOf(setting.id), value ? 1 : 0);
             else
@@ -87,10 +87,10 @@ std::unique_ptr<CNoiseFilterCommand> CNoiseFilterApp::CreateCommand(IRegistrySto
 }
 
 void CNoiseFilterApp::StageFromParameters() {
-    static_cast<FilterSettings&>(staged_) = ReadFilterSettings(command_->Parameters());
+    staged_.settings = ReadFilterSettings(command_->Parameters());
 }
 
-void CNoiseFilterApp::ApplyStaged() { WriteFilterSettings(command_->Parameters(), staged_); }
+void CNoiseFilterApp::ApplyStaged() { WriteFilterSettings(command_->Parameters(), staged_.settings); }
 
 int16_t CNoiseFilterApp::Prepare(void* record, intptr_t* data) {
     ParameterBlock* block =

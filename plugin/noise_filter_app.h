@@ -4,6 +4,7 @@
 // the constructor, so that tests give their own. Host thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,10 +16,13 @@
 #include "plugin/filter_settings.h"
 #include "plugin/noise_filter_command.h"
 
-// The six user settings as they travel through the descriptor.
-struct ScriptParams : FilterSettings {
+// The six user settings as they travel through the descriptor: seven 32-bit slots, the present
+// flag first, then the settings record.
+struct ScriptParams {
     bool present = false;  // the host has given at least one key since the module was loaded
+    FilterSettings settings;
 };
+static_assert(offsetof(ScriptParams, settings) == 4 && sizeof(ScriptParams) == 7 * 4);
 
 constexpr DescriptorKey DescriptorKeyOf(ENoiseParameter id) { return FourCharCode(FilterSettingOf(id).key); }
 
