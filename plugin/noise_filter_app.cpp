@@ -33,28 +33,22 @@ bool ReadScriptParams(ParameterBlock& block, ScriptParams& staged) {
     const CFilterRecord record = RecordOf(block);
     PIDescriptorParameters* descriptors = record.Descriptors();
     if (!HostDescriptorSuitesAvailable(descriptors)) return true;
-    auto readInteger = [](ReadDescriptorProcs& procs, DescriptorToken token, int32_t& into) {
-        int32_t value = into;
-        if (procs.getIntegerProc(token, &value) == keHostNoError) into = value;
-    };
-    auto readBoolean = [](ReadDescriptorProcs& procs, DescriptorToken token, bool& into) {
-        uint8_t value = into ? 1 : 0;
-        if (procs.getBooleanProc(token, &value) == keHostNoError) into = value != 0;
-    };
+    std::vector<DescriptorKey> keys;
+    for (const FilterSetting& setting : kFilterSettings) keys.push_back(DescriptorKeyOf(setting.id));
     const int16_t error = ReadDescriptor(
-        descriptors, record.Handles(),
-        {kKeyStrength, kKeyBlending, kKeyAdjustFineDetails, kKeyFineDetailsMode, kKeyRemoveImpulseNoise,
-         kKeySpeckleSize},
+        descriptors, record.Handles(), keys,
         [&](DescriptorKey key, ReadDescriptorProcs& procs, DescriptorToken token) {
             staged.present = true;
-            switch (key) {
-            case kKeyStrength: readInteger(procs, token, staged.strength); break;
-            case kKeyBlending: readInteger(procs, token, staged.blending); break;
-            case kKeyFineDetailsMode: readInteger(procs, token, staged.fineDetailsMode); break;
-            case kKeySpeckleSize: readInteger(procs, token, staged.speckleSize); break;
-            case kKeyAdjustFineDetails: readBoolean(procs, token, staged.adjustFineDetails); break;
-            case kKeyRemoveImpulseNoise: readBoolean(procs, token, staged.removeImpulseNoise); break;
-            default: break;
+            for (const FilterSetting& setting : kFilterSettings) {
+                if (DescriptorKeyOf(setting.id) != key) continue;
+                int32_t& into = staged.settings.*setting.field;
+                if (setting.kind == keSettingBoolean) {
+                    uint8_t value = into ? 1 : 0;
+                    if (procs.getBooleanProc(token, &value) == keHostNoError) into = value != 0 ? 1 : 0;
+                } else {
+                    int32_t value = into;
+                    if (procs.getIntegerProc(token, &value) == keHostNoError) into = value;
+                }
             }
         });
     if (error != keHostNoError && block.result) *block.result = error;
@@ -66,12 +60,13 @@ void WriteScriptParams(ParameterBlock& block, const ScriptParams& staged) {
     PIDescriptorParameters* descriptors = record.Descriptors();
     if (!HostDescriptorSuitesAvailable(descriptors)) return;
     WriteDescriptor(descriptors, record.Handles(), [&](WriteDescriptorProcs& procs, DescriptorToken token) {
-        procs.putIntegerProc(token, kKeyStrength, staged.strength);
-        procs.putIntegerProc(token, kKeyBlending, staged.blending);
-        procs.putBooleanProc(token, kKeyAdjustFineDetails, staged.adjustFineDetails ? 1 : 0);
-        procs.putIntegerProc(token, kKeyFineDetailsMode, staged.fineDetailsMode);
-        procs.putBooleanProc(token, kKeyRemoveImpulseNoise, staged.removeImpulseNoise ? 1 : 0);
-        procs.putIntegerProc(token, kKeySpeckleSize, staged.speckleSize);
+        for (const FilterSetting& setting : kFilterSettings) {
+            const int32_t value = staged.settings.*setting.field;
+            if (setting.kind == keSettingBoolean)
+                procs.putBooleanProc(token, DescriptorKeyOf(setting.id), value ? 1 : 0);
+            else
+                procs.putIntegerProc(token, DescriptorKeyOf(setting.id), value);
+        }
     });
 }
 
@@ -92,26 +87,10 @@ std::unique_ptr<CNoiseFilterCommand> CNoiseFilterApp::CreateCommand(IRegistrySto
 }
 
 void CNoiseFilterApp::StageFromParameters() {
-    const CParameterSet& set = command_->Parameters();
-    auto integer = [&](int32_t id) { return set.GetParameter(id)->GetInteger(); };
-    auto boolean = [&](int32_t id) { return set.GetParameter(id)->GetBoolean(); };
-    staged_.strength = integer(keParamStrength);
-    staged_.blending = integer(keParamBlending);
-    staged_.adjustFineDetails = boolean(keParamAdjustFineDetails);
-    staged_.fineDetailsMode = integer(keParamFineDetailsMode);
-    staged_.removeImpulseNoise = boolean(keParamRemoveImpulseNoise);
-    staged_.speckleSize = integer(keParamSpeckleSize);
+    staged_.settings = ReadFilterSettings(command_->Parameters());
 }
 
-void CNoiseFilterApp::ApplyStaged() {
-    CParameterSet& set = command_->Parameters();
-    set.GetParameter(keParamStrength)->SetInteger(staged_.strength);
-    set.GetParameter(keParamBlending)->SetInteger(staged_.blending);
-    set.GetParameter(keParamAdjustFineDetails)->SetBoolean(staged_.adjustFineDetails);
-    set.GetParameter(keParamFineDetailsMode)->SetInteger(staged_.fineDetailsMode);
-    set.GetParameter(keParamRemoveImpulseNoise)->SetBoolean(staged_.removeImpulseNoise);
-    set.GetParameter(keParamSpeckleSize)->SetInteger(staged_.speckleSize);
-}
+void CNoiseFilterApp::ApplyStaged() { WriteFilterSettings(command_->Parameters(), staged_.settings); }
 
 int16_t CNoiseFilterApp::Prepare(void* record, intptr_t* data) {
     ParameterBlock* block =

@@ -4,6 +4,7 @@
 // the constructor, so that tests give their own. Host thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,25 +13,25 @@
 #include "framework/host/host_memory.h"
 #include "framework/host/plugin_app.h"
 #include "framework/parameters/registry.h"
+#include "plugin/filter_settings.h"
 #include "plugin/noise_filter_command.h"
 
-// The six user settings as they travel through the descriptor.
+// The six user settings as they travel through the descriptor: seven 32-bit slots, the present
+// flag first, then the settings record.
 struct ScriptParams {
     bool present = false;  // the host has given at least one key since the module was loaded
-    int32_t strength = 0;
-    int32_t blending = 0;
-    bool adjustFineDetails = false;
-    int32_t fineDetailsMode = 0;
-    bool removeImpulseNoise = false;
-    int32_t speckleSize = 0;
+    FilterSettings settings;
 };
+static_assert(offsetof(ScriptParams, settings) == 4 && sizeof(ScriptParams) == 7 * 4);
 
-inline constexpr DescriptorKey kKeyStrength = FourCharCode("keyS");
-inline constexpr DescriptorKey kKeyBlending = FourCharCode("keyB");
-inline constexpr DescriptorKey kKeyAdjustFineDetails = FourCharCode("keyA");
-inline constexpr DescriptorKey kKeyFineDetailsMode = FourCharCode("keyM");
-inline constexpr DescriptorKey kKeyRemoveImpulseNoise = FourCharCode("keyR");
-inline constexpr DescriptorKey kKeySpeckleSize = FourCharCode("keyC");
+constexpr DescriptorKey DescriptorKeyOf(ENoiseParameter id) { return FourCharCode(FilterSettingOf(id).key); }
+
+inline constexpr DescriptorKey kKeyStrength = DescriptorKeyOf(keParamStrength);
+inline constexpr DescriptorKey kKeyBlending = DescriptorKeyOf(keParamBlending);
+inline constexpr DescriptorKey kKeyAdjustFineDetails = DescriptorKeyOf(keParamAdjustFineDetails);
+inline constexpr DescriptorKey kKeyFineDetailsMode = DescriptorKeyOf(keParamFineDetailsMode);
+inline constexpr DescriptorKey kKeyRemoveImpulseNoise = DescriptorKeyOf(keParamRemoveImpulseNoise);
+inline constexpr DescriptorKey kKeySpeckleSize = DescriptorKeyOf(keParamSpeckleSize);
 
 inline constexpr std::string_view kBadModeText =
     "Image has a non-supported format.\nProgram requires RGB and GreyScale image with or without "

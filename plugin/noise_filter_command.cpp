@@ -4,7 +4,6 @@
 #include "framework/parameters/typed_parameters.h"
 #include "imagecore/copy/copy_pixels.h"
 #include "plugin/engine_front.h"
-#include "plugin/panel/panel_settings.h"
 #include "plugin/parameters/noise_profile_parameter.h"
 #include "plugin/parameters/row_iterator_parameter.h"
 #include "plugin/run_threads.h"
@@ -12,11 +11,6 @@
 namespace {
 
 constexpr int32_t kLevels = 3;
-
-int32_t IntegerOf(const CParameterSet& set, int32_t id) {
-    const CGenericParameter* parameter = set.GetParameter(id);
-    return parameter ? parameter->GetInteger() : 0;
-}
 
 }  // namespace
 
@@ -29,13 +23,7 @@ CNoiseFilterCommand::CNoiseFilterCommand(IRegistryStore& registry) : registry_(r
 void CNoiseFilterCommand::InitParameters() {
     parameters_.Add<CNoiseProfileParameter>(keParamNoiseProfile, "NoiseProfile");
     parameters_.Add<CRowIteratorParameter>(keParamNoiseSample, "NoiseSampleIterator");
-    parameters_.Add<CIntegerParameter>(keParamStrength, "Strength", 50, 0, 100);
-    parameters_.Add<CIntegerParameter>(keParamBlending, "Blending", 50, 0, 100);
-    parameters_.Add<CBooleanParameter>(keParamAdjustFineDetails, "AdjustFineDetails", false);
-    parameters_.Add<CIntegerParameter>(keParamFineDetailsMode, "FineDetailsMode", keFineDetailsSharpen,
-                                       keFineDetailsSharpen, keFineDetailsSoften);
-    parameters_.Add<CBooleanParameter>(keParamRemoveImpulseNoise, "RemoveImpulseNoise", false);
-    parameters_.Add<CIntegerParameter>(keParamSpeckleSize, "SpeckleSize", 3, 1, 21);
+    AddFilterSettings(parameters_);
 }
 
 void CNoiseFilterCommand::SaveIfChanged() {
@@ -88,13 +76,8 @@ int32_t CNoiseFilterCommand::Denoise(CEngineFront& front, bool lastStage) {
 
     nr_params params{};
     params.levels = kLevels;
-    params.strength = IntegerOf(parameters_, keParamStrength);
-    params.blending = IntegerOf(parameters_, keParamBlending);
-    params.detail_mode = DetailModeFor(IntegerOf(parameters_, keParamAdjustFineDetails),
-                                       IntegerOf(parameters_, keParamFineDetailsMode));
+    SetEngineSettings(ReadFilterSettings(parameters_), params);
     params.profile = &profile;
-    params.impulse = IntegerOf(parameters_, keParamRemoveImpulseNoise);
-    params.speckle_size = IntegerOf(parameters_, keParamSpeckleSize);
     // Threads that are done with the graph end while the others finish it.
     if (lastStage || threads.OwnsThreads()) threads.EndWithNextStage();
     return front.RunDenoise(&params);

@@ -16,20 +16,7 @@
 #include "framework/command/generic_command.h"
 #include "framework/parameters/registry.h"
 #include "plugin/engine_front.h"
-
-// Parameter ids, in the order the set walks them.
-enum ENoiseParameter : int32_t {
-    keParamNoiseProfile = 0,
-    keParamNoiseSample = 1,
-    keParamStrength = 2,
-    keParamBlending = 3,
-    keParamAdjustFineDetails = 4,
-    keParamFineDetailsMode = 5,
-    keParamRemoveImpulseNoise = 6,
-    keParamSpeckleSize = 7,
-};
-
-enum EFineDetailsMode : int32_t { keFineDetailsSharpen = 0, keFineDetailsSoften = 1 };
+#include "plugin/filter_settings.h"
 
 inline constexpr int32_t kDefaultPatternSide = 80;
 inline constexpr const char* kProductName = "Velmora";

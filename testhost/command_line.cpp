@@ -7,12 +7,18 @@
 #include <cwctype>
 #include <iterator>
 
+#include "plugin/filter_settings.h"
+
 namespace {
 
 constexpr uint32_t Key(const char (&code)[5]) {
     return uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 | uint32_t(uint8_t(code[2])) << 8 |
            uint32_t(uint8_t(code[3]));
 }
+
+constexpr uint32_t KeyOf(ENoiseParameter id) { return Key(FilterSettingOf(id).key); }
+constexpr int MinimumOf(ENoiseParameter id) { return FilterSettingOf(id).minimum; }
+constexpr int MaximumOf(ENoiseParameter id) { return FilterSettingOf(id).maximum; }
 
 enum class Takes { kNothing, kNumber, kPath, kText };
 
@@ -41,20 +47,21 @@ constexpr int kCountLimit = 1000000;
 
 // One line per option; a new option is one more line.
 const Option kOptions[] = {
-    {L"--strength", Takes::kNumber, 0, 100, "N  noise suppression, 0 to 100 (default 50)",
-     [](Arguments& a, Seen&, const OptionValue& v) { a.settings[Key("keyS")].value = v.number; }},
-    {L"--blending", Takes::kNumber, 0, 100,
+    {L"--strength", Takes::kNumber, MinimumOf(keParamStrength), MaximumOf(keParamStrength),
+     "N  noise suppression, 0 to 100 (default 50)",
+     [](Arguments& a, Seen&, const OptionValue& v) { a.settings[KeyOf(keParamStrength)].value = v.number; }},
+    {L"--blending", Takes::kNumber, MinimumOf(keParamBlending), MaximumOf(keParamBlending),
      "N  share of the computed change that reaches the result, 0 to 100 (default 50)",
-     [](Arguments& a, Seen&, const OptionValue& v) { a.settings[Key("keyB")].value = v.number; }},
+     [](Arguments& a, Seen&, const OptionValue& v) { a.settings[KeyOf(keParamBlending)].value = v.number; }},
     {L"--sharpen", Takes::kNothing, 0, 0, "   sharpen fine detail (default: fine detail left alone)",
      [](Arguments&, Seen& seen, const OptionValue&) { seen.sharpen = true; }},
     {L"--soften", Takes::kNothing, 0, 0, "   soften fine detail; not with --sharpen",
      [](Arguments&, Seen& seen, const OptionValue&) { seen.soften = true; }},
-    {L"--speckles", Takes::kNumber, 1, 21,
+    {L"--speckles", Takes::kNumber, MinimumOf(keParamSpeckleSize), MaximumOf(keParamSpeckleSize),
      "N  remove impulse noise (speckles) of size N, 1 to 21 (default: not removed)",
      [](Arguments& a, Seen&, const OptionValue& v) {
-         a.settings[Key("keyR")].value = 1;
-         a.settings[Key("keyC")].value = v.number;
+         a.settings[KeyOf(keParamRemoveImpulseNoise)].value = 1;
+         a.settings[KeyOf(keParamSpeckleSize)].value = v.number;
      }},
     {L"--mask", Takes::kPath, 0, 0, "FILE  a grey image of the same size: the selection (default: all)",
      [](Arguments& a, Seen&, const OptionValue& v) { a.mask = v.text; }},
@@ -174,8 +181,9 @@ std::string Usage() {
 }
 
 bool ParseCommandLine(const std::vector<std::wstring>& arguments, Arguments& a, std::string& error) {
-    a.settings = {{Key("keyS"), {false, 50}}, {Key("keyB"), {false, 50}}, {Key("keyA"), {true, 0}},
-                  {Key("keyM"), {false, 0}},  {Key("keyR"), {true, 0}},   {Key("keyC"), {false, 3}}};
+    a.settings.clear();
+    for (const FilterSetting& setting : kFilterSettings)
+        a.settings[Key(setting.key)] = {setting.kind == keSettingBoolean, setting.defaultValue};
     Seen seen;
     std::vector<std::wstring> positional;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -254,8 +262,8 @@ bool ParseCommandLine(const std::vector<std::wstring>& arguments, Arguments& a, 
         return false;
     }
     if (seen.sharpen || seen.soften) {
-        a.settings[Key("keyA")].value = 1;
-        a.settings[Key("keyM")].value = seen.soften ? 1 : 0;
+        a.settings[KeyOf(keParamAdjustFineDetails)].value = 1;
+        a.settings[KeyOf(keParamFineDetailsMode)].value = seen.soften ? keFineDetailsSoften : keFineDetailsSharpen;
     }
     if (positional.size() != 2) {
         error = (positional.size() < 2 ? "an input and an output file are needed\n" : "more than two files given\n") +

@@ -52,7 +52,7 @@ int16_t CloseWriteDescriptor(PIDescriptorParameters* parameters, const HandlePro
 }
 
 int16_t ReadDescriptor(PIDescriptorParameters* parameters, const HandleProcs* procs,
-                       std::initializer_list<DescriptorKey> wanted, const DescriptorKeyReader& onKey) {
+                       const std::vector<DescriptorKey>& wanted, const DescriptorKeyReader& onKey) {
     ReadDescriptorProcs& read = *parameters->readDescriptorProcs;
     std::vector<DescriptorKey> keys(wanted);
     keys.push_back(0);

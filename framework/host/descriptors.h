@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <vector>
 
 #include "framework/host/host_records.h"
@@ -27,7 +26,7 @@ int16_t CloseWriteDescriptor(PIDescriptorParameters* parameters, const HandlePro
 // gives no token.
 using DescriptorKeyReader = std::function<void(DescriptorKey key, ReadDescriptorProcs& procs, DescriptorToken token)>;
 int16_t ReadDescriptor(PIDescriptorParameters* parameters, const HandleProcs* procs,
-                       std::initializer_list<DescriptorKey> wanted, const DescriptorKeyReader& onKey);
+                       const std::vector<DescriptorKey>& wanted, const DescriptorKeyReader& onKey);
 
 // Opens a write descriptor, lets `write` put values through the suite, and closes it into the
 // parameters' descriptor. False, with nothing written, when the host gives no token.

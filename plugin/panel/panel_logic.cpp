@@ -16,7 +16,7 @@ CNoisePanelLogic::CNoisePanelLogic(CNoiseFilterCommand& command, CFinalPass& fin
 void CNoisePanelLogic::OnOpened() { RestartTimer(true); }
 
 void CNoisePanelLogic::LoadFromParameters(bool parametersChanged) {
-    settings_ = ReadPanelSettings(command_.Parameters());
+    settings_ = ReadFilterSettings(command_.Parameters());
     const int32_t odd = OddSpeckleSize(settings_.speckleSize);
     // What the panel shows is what runs: an even stored size (an old preset, a host's descriptor)
     // becomes the odd one shown before any run reads the parameters.
@@ -53,9 +53,9 @@ void CNoisePanelLogic::RestartTimer(bool startPreview) {
 }
 
 bool CNoisePanelLogic::WriteChangedSettings() {
-    if (!force_ && settings_ == ReadPanelSettings(command_.Parameters())) return false;
+    if (!force_ && settings_ == ReadFilterSettings(command_.Parameters())) return false;
     force_ = false;
-    WritePanelSettings(command_.Parameters(), settings_);
+    WriteFilterSettings(command_.Parameters(), settings_);
     command_.SetProcessedRect({});
     windows_.DeselectPreset();
     return true;

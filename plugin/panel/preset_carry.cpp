@@ -7,7 +7,7 @@ namespace {
 
 // The six settings as the panel shows them (the speckle size odd).
 PanelSettings ShownSettings(const CParameterSet& parameters) {
-    PanelSettings settings = ReadPanelSettings(parameters);
+    PanelSettings settings = ReadFilterSettings(parameters);
     settings.speckleSize = OddSpeckleSize(settings.speckleSize);
     return settings;
 }

@@ -34,6 +34,12 @@ bool IsPanelControl(UINT id) {
     }
 }
 
+// A group's value model: the setting's range, at `value`, in whole steps.
+ValueDesc GroupValue(ENoiseParameter id, int32_t value) {
+    const FilterSetting& setting = FilterSettingOf(id);
+    return {double(setting.minimum), double(setting.maximum), double(value), kPrecisionWhole};
+}
+
 }  // namespace
 
 CNoiseFilterPanel::CNoiseFilterPanel(CNoiseFilterCommand& command) : command_(command) {
@@ -118,9 +124,9 @@ void CNoiseFilterPanel::LoadControls() {
     // Disabled members do not take a loaded value: the speckle group takes it enabled, and its box
     // then decides, so that a box switched on by a preset never shows the size from before.
     speckleSize_.EnableAll(true);
-    strength_.Load({0, 100, static_cast<double>(settings.strength), kPrecisionWhole});
-    blending_.Load({0, 100, static_cast<double>(settings.blending), kPrecisionWhole});
-    speckleSize_.Load({kMinSpeckleSize, kMaxSpeckleSize, static_cast<double>(settings.speckleSize), kPrecisionWhole});
+    strength_.Load(GroupValue(keParamStrength, settings.strength));
+    blending_.Load(GroupValue(keParamBlending, settings.blending));
+    speckleSize_.Load(GroupValue(keParamSpeckleSize, settings.speckleSize));
     fineDetails_.SetChecked(settings.adjustFineDetails != 0);
     impulseNoise_.SetChecked(settings.removeImpulseNoise != 0);
     fineDetails_.Invalidate(true);

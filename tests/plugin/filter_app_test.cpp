@@ -259,6 +259,30 @@ TEST_F(FilterRun, SecondRunKeepsTheDefaults) {
     EXPECT_EQ(first.out, second.out);
 }
 
+// Each setting of the table travels under its own descriptor key into its own parameter and
+// registry value and back out to the host, at both ends of its range, in a second run of one load too.
+TEST_F(FilterRun, EverySettingTravelsUnderItsKeyAtBothEndsOfItsRange) {
+    auto input = test::read_pnm("tiny.ppm");
+    ASSERT_TRUE(input);
+    test::FakeHost host = HostOf(*input, 3);
+    for (const bool top : {true, false}) {
+        Script::values.clear();
+        for (const FilterSetting& setting : kFilterSettings)
+            Script::values[FourCharCode(setting.key)] = top ? setting.maximum : setting.minimum;
+        ASSERT_EQ(Run(host), 0);
+        for (const FilterSetting& setting : kFilterSettings) {
+            SCOPED_TRACE(setting.name);
+            const int32_t value = top ? setting.maximum : setting.minimum;
+            EXPECT_EQ(Parameter(setting.id), value);
+            EXPECT_EQ(Script::written[FourCharCode(setting.key)], value);
+            const RegistryValue& stored = registry.KeyValues("Velmora")[setting.name];
+            ASSERT_EQ(stored.bytes.size(), 4u);
+            EXPECT_EQ(stored.bytes[0], uint8_t(value));
+        }
+        EXPECT_EQ(Script::written.size(), std::size(kFilterSettings));
+    }
+}
+
 // Every mode but the four accepted ones is refused with the mode message, before any image is read.
 TEST_F(FilterRun, EveryOtherModeIsRefusedWithTheModeMessage) {
     constexpr int16_t kLastMode = 15;
