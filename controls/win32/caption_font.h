@@ -8,8 +8,6 @@
 
 #include "ui/gdi.h"
 
-namespace controls {
-
 // "Verdana", 11 pixels high, normal weight: the captions of the skinned controls.
 ui::CFont MakeCaptionFont(int escapement = 0);
 
@@ -17,5 +15,3 @@ ui::CFont MakeCaptionFont(int escapement = 0);
 inline uint32_t BufferColour(COLORREF colour) {
     return (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
 }
-
-}  // namespace controls

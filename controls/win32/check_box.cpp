@@ -4,8 +4,6 @@
 #include "controls/skin/skin_manager.h"
 #include "controls/win32/dib32_draw.h"
 
-namespace controls {
-
 namespace {
 
 constexpr char kCheckBoxSkin[] = "CSCheckBoxCtrlSkin";
@@ -112,5 +110,3 @@ LRESULT CSCheckBoxCtrl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             return CSSkinCtrl::WindowProc(message, wparam, lparam);
     }
 }
-
-}  // namespace controls

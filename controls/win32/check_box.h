@@ -7,8 +7,6 @@
 #include "controls/skin/skin_components.h"
 #include "controls/win32/skin_window.h"
 
-namespace controls {
-
 class CSCheckBoxCtrl : public CSSkinCtrl {
 public:
     CSCheckBoxCtrl();
@@ -31,5 +29,3 @@ private:
     bool pressed_ = false;
     IntRect imageRect_;
 };
-
-}  // namespace controls

@@ -2,8 +2,6 @@
 
 #include "controls/win32/caption_font.h"
 
-namespace controls {
-
 void DrawDib32(const CDib32& dib, HDC dc) {
     if (dib.IsEmpty()) return;
     RECT clip{};
@@ -25,5 +23,3 @@ void DrawDib32(const CDib32& dib, HDC dc) {
     SetDIBitsToDevice(dc, part.left, part.top, part.Width(), part.Height(), part.left - dib.X(), 0, 0,
                       part.Height(), rows, &info, DIB_RGB_COLORS);
 }
-
-}  // namespace controls

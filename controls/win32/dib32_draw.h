@@ -6,8 +6,4 @@
 
 #include "controls/draw/dib32.h"
 
-namespace controls {
-
 void DrawDib32(const CDib32& dib, HDC dc);
-
-}  // namespace controls

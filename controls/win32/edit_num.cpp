@@ -7,8 +7,6 @@
 #include "controls/win32/visual_styles.h"
 #include "ui/gdi.h"
 
-namespace controls {
-
 namespace {
 
 constexpr wchar_t kClassName[] = L"VelmoraEditNum";
@@ -608,5 +606,3 @@ LRESULT CEditNumPopup::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             return CWindow::WindowProc(message, wparam, lparam);
     }
 }
-
-}  // namespace controls

@@ -18,8 +18,6 @@
 #include "ui/tooltips.h"
 #include "ui/window.h"
 
-namespace controls {
-
 inline constexpr int kNumEditEditId = 1029;
 inline constexpr int kNumEditButtonId = 1031;
 inline constexpr UINT_PTR kCommitTimer = 25;  // ID_TIMER_COMMIT
@@ -170,5 +168,3 @@ private:
 bool NumberEditThemed();
 // The drop button's face (2 hot, 3 pressed, 4 disabled, 1 normal).
 void DrawDropButton(HDC dc, int state, const RECT& rect);
-
-}  // namespace controls

@@ -7,8 +7,6 @@
 #include "controls/win32/visual_styles.h"
 #include "ui/gdi.h"
 
-namespace controls {
-
 bool CFlatButton::Attach(HWND dialog, int id) {
     const HWND item = GetDlgItem(dialog, id);
     if (!item) return false;
@@ -160,5 +158,3 @@ void CFlatButton::DrawItem(const DRAWITEMSTRUCT& item) {
     const int y = client.top + (client.bottom - client.top - extent.cy) / 2;
     TextOutW(item.hDC, x, y, text.c_str(), static_cast<int>(text.size()));
 }
-
-}  // namespace controls

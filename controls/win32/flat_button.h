@@ -9,8 +9,6 @@
 #include "controls/buttons/button_logic.h"
 #include "ui/window.h"
 
-namespace controls {
-
 class CFlatButton : public ui::CWindow {
 public:
     bool Attach(HWND dialog, int id);
@@ -44,5 +42,3 @@ private:
     bool HoldsCapture() const { return GetCapture() == Handle(); }
     void OnButtonUp(POINT point);
 };
-
-}  // namespace controls

@@ -6,8 +6,6 @@
 #include "controls/skin/skin_manager.h"
 #include "controls/win32/dib32_draw.h"
 
-namespace controls {
-
 namespace {
 
 constexpr char kGraphSkin[] = "CSGraphCtrlSkin";
@@ -72,5 +70,3 @@ void CSGraphCtrl::Draw(HDC dc) {
     DrawCurve(buffer_);
     DrawDib32(buffer_, dc);
 }
-
-}  // namespace controls

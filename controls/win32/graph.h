@@ -7,8 +7,6 @@
 #include "controls/skin/skin_components.h"
 #include "controls/win32/skin_window.h"
 
-namespace controls {
-
 enum ECurveKind : int32_t {
     keCurveLogistic = 0,
     keCurveGaussian = 1,
@@ -34,5 +32,3 @@ private:
     uint32_t line_ = 0x3C3C3C;
     CDib32 buffer_;
 };
-
-}  // namespace controls

@@ -5,8 +5,6 @@
 #include "controls/win32/caption_font.h"
 #include "ui/gdi.h"
 
-namespace controls {
-
 namespace {
 
 constexpr int kVerticalEscapement = 900;
@@ -74,5 +72,3 @@ LRESULT CGroupFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             return CWindow::WindowProc(message, wparam, lparam);
     }
 }
-
-}  // namespace controls

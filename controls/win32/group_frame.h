@@ -10,8 +10,6 @@
 #include "imagecore/geometry/rect.h"
 #include "ui/window.h"
 
-namespace controls {
-
 struct GroupFrameStyle {
     int32_t orientation = keCaptionTopLeft;
     COLORREF fill = 0;
@@ -36,5 +34,3 @@ private:
     GroupFrameStyle style_ = DefaultGroupFrameStyle();
     std::wstring caption_;
 };
-
-}  // namespace controls

@@ -9,8 +9,6 @@
 #include "imagecore/imageop/image_op.h"
 #include "ui/gdi.h"
 
-namespace controls {
-
 namespace {
 
 constexpr COLORREF kOutlineDark = RGB(0x3C, 0x3C, 0x3C);
@@ -191,5 +189,3 @@ void CImageButton::DrawPicture(HDC memory, HBITMAP bitmap, const IntRect& client
     ui::CSelection selected(memory, bitmap);
     Draw(surface, memory, 0, 0, 0, 0, 0, 0, 0, 0);
 }
-
-}  // namespace controls

@@ -9,8 +9,6 @@
 #include "controls/win32/tooltip.h"
 #include "imagecore/image/image_buffer.h"
 
-namespace controls {
-
 inline constexpr UINT_PTR kToolTipTimer = 1;  // ID_TIMER_TOOLTIP
 inline constexpr UINT kToolTipDelay = 500;    // milliseconds
 
@@ -45,5 +43,3 @@ private:
     CToolTipWnd tooltip_;
     int32_t frameStyle_ = keFramePushButton;
 };
-
-}  // namespace controls

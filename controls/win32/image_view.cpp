@@ -6,8 +6,6 @@
 #include "platform/factory.h"
 #include "ui/gdi.h"
 
-namespace controls {
-
 namespace {
 
 constexpr int32_t kAlphaChannel = 3;
@@ -197,5 +195,3 @@ void RegisterImageView() {
     static const bool registered = platform::CFactory<CImageView>::Register<CImageView>("CImageView");
     static_cast<void>(registered);
 }
-
-}  // namespace controls

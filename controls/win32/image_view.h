@@ -16,8 +16,6 @@
 #include "controls/view/zoomed_render.h"
 #include "ui/scroll_view.h"
 
-namespace controls {
-
 // What the view shows of its source.
 enum EDisplayMode : int32_t {
     keDisplayOriginal = 0,
@@ -92,5 +90,3 @@ private:
 
 // Makes "CImageView" known to platform::CFactory<CImageView>; later calls do nothing.
 void RegisterImageView();
-
-}  // namespace controls

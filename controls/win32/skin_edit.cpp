@@ -4,8 +4,6 @@
 
 #include <optional>
 
-namespace controls {
-
 namespace {
 
 // A locale string of at most 10 characters; empty when the locale has none.
@@ -183,5 +181,3 @@ LRESULT CSEditCtrl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             return CSSkinCtrl::WindowProc(message, wparam, lparam);
     }
 }
-
-}  // namespace controls

@@ -12,8 +12,6 @@
 #include "controls/edit/skin_edit_logic.h"
 #include "controls/win32/skin_window.h"
 
-namespace controls {
-
 class CSEditCtrl : public CSSkinCtrl {
 public:
     CSEditCtrl();
@@ -48,5 +46,3 @@ private:
     int hScroll_ = 0;
     bool scrollRight_ = true;
 };
-
-}  // namespace controls

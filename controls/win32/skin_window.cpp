@@ -4,8 +4,6 @@
 
 #include "platform/factory.h"
 
-namespace controls {
-
 namespace {
 
 constexpr wchar_t kSkinCtrlClass[] = L"VelmoraSkinCtrl";
@@ -159,5 +157,3 @@ LRESULT CSSkinCtrl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             return CWindow::WindowProc(message, wparam, lparam);
     }
 }
-
-}  // namespace controls

@@ -16,8 +16,6 @@
 #include "ui/tooltips.h"
 #include "ui/window.h"
 
-namespace controls {
-
 inline constexpr UINT_PTR kHoverTimer = 53243;  // ID_TIMER_HOVER
 inline constexpr UINT kHoverPeriod = 10;         // milliseconds
 
@@ -105,5 +103,3 @@ private:
 
 // Wants a key unless it is Tab or Escape (down now, or the key of the message being asked about).
 bool SkinCtrlLeavesKeyToDialog(const MSG* message);
-
-}  // namespace controls

@@ -6,8 +6,6 @@
 #include "controls/win32/slider.h"
 #include "platform/factory.h"
 
-namespace controls {
-
 void RegisterSkinnedControls() {
     static const bool registered = [] {
         using Factory = platform::CFactory<CSValueCtrl>;
@@ -19,5 +17,3 @@ void RegisterSkinnedControls() {
     }();
     static_cast<void>(registered);
 }
-
-}  // namespace controls

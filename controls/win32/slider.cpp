@@ -5,8 +5,6 @@
 #include "controls/skin/skin_manager.h"
 #include "controls/win32/dib32_draw.h"
 
-namespace controls {
-
 namespace {
 
 constexpr char kSliderSkin[] = "CSSliderCtrlSkin";
@@ -168,5 +166,3 @@ LRESULT CSSliderCtrl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             return CSSkinCtrl::WindowProc(message, wparam, lparam);
     }
 }
-
-}  // namespace controls

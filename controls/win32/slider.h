@@ -9,8 +9,6 @@
 #include "controls/slider/slider_geometry.h"
 #include "controls/win32/skin_window.h"
 
-namespace controls {
-
 class CSSliderCtrl : public CSSkinCtrl {
 public:
     CSSliderCtrl();
@@ -44,5 +42,3 @@ private:
     bool dragging_ = false;
     std::optional<IntRect> lastThumb_;
 };
-
-}  // namespace controls

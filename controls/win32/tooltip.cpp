@@ -2,8 +2,6 @@
 
 #include "controls/tooltip/tooltip_placement.h"
 
-namespace controls {
-
 namespace {
 
 constexpr wchar_t kClassName[] = L"VelmoraToolTipWnd";
@@ -91,5 +89,3 @@ LRESULT CToolTipWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             return CWindow::WindowProc(message, wparam, lparam);
     }
 }
-
-}  // namespace controls

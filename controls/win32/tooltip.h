@@ -9,8 +9,6 @@
 #include "ui/gdi.h"
 #include "ui/window.h"
 
-namespace controls {
-
 // The work area: the system's with one monitor, the whole virtual screen from (0, 0) with several.
 IntRect ToolTipWorkArea();
 
@@ -37,5 +35,3 @@ private:
     IntRect textRect_;
     ui::CFont font_;
 };
-
-}  // namespace controls

@@ -5,8 +5,6 @@
 #include "controls/buttons/button_logic.h"
 #include "ui/gdi.h"
 
-namespace controls {
-
 namespace {
 
 using OpenThemeDataFn = void*(WINAPI*)(HWND, LPCWSTR);
@@ -91,5 +89,3 @@ void DrawButtonFocus(HDC dc, const RECT& rect) {
     InflateRect(&focus, -3, -3);
     DrawFocusRect(dc, &focus);
 }
-
-}  // namespace controls

@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-namespace controls {
-
 // Loads "UxTheme.dll" and its three entry points on the first call; later calls give the same answer.
 bool LoadUxTheme();
 // True loads the library when needed and uses themes when it is there; false stops using them.
@@ -37,5 +35,3 @@ void DrawClassicButtonFrame(HDC dc, const RECT& rect, bool sunken);
 void DrawButtonBackground(HDC dc, int state, const RECT& rect, bool focused);
 // The push button's focus rectangle, inset 3 px from `rect`, in either look.
 void DrawButtonFocus(HDC dc, const RECT& rect);
-
-}  // namespace controls

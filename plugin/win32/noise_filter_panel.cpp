@@ -58,7 +58,7 @@ bool CNoiseFilterPanel::OnInitDialog() {
     logic_ = std::make_unique<CNoisePanelLogic>(command_, owner->GetFinalPass(), static_cast<IPanelWindows&>(*this));
     logic_->SetRunWithoutDialog(runWithoutDialog_);
 
-    controls::RegisterSkinnedControls();
+    RegisterSkinnedControls();
     parent_.SetWindow(Handle());
     fineDetails_.CreateInDialog(Handle(), IDC_PANEL_FINE_DETAILS);
     impulseNoise_.CreateInDialog(Handle(), IDC_PANEL_IMPULSE_NOISE);
@@ -297,7 +297,7 @@ void CNoiseFilterPanel::DeselectPreset() {
 
 void CNoiseFilterPanel::RepaintView() {
     ISettingsPanelOwner* owner = Owner();
-    const controls::CImageView* view = owner ? owner->GetView() : nullptr;
+    const CImageView* view = owner ? owner->GetView() : nullptr;
     if (view && view->Handle()) InvalidateRect(view->Handle(), nullptr, FALSE);
 }
 

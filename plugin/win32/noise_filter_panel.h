@@ -78,14 +78,14 @@ private:
     std::unique_ptr<CNoisePanelLogic> logic_;  // made when the panel's window is, with the owner's final pass
     std::unique_ptr<CPanelPattern> pattern_;   // null when the command has no sample parameter
     IntRect patternRect_;
-    controls::CWindowParent parent_;
+    CWindowParent parent_;
     CControlGroup strength_;
     CControlGroup blending_;
     CControlGroup speckleSize_;
-    controls::CGroupFrame fineDetailsFrame_;
-    controls::CGroupFrame impulseFrame_;
-    controls::CSCheckBoxCtrl fineDetails_;
-    controls::CSCheckBoxCtrl impulseNoise_;
+    CGroupFrame fineDetailsFrame_;
+    CGroupFrame impulseFrame_;
+    CSCheckBoxCtrl fineDetails_;
+    CSCheckBoxCtrl impulseNoise_;
     CPatternButton patternButton_;
     // Shown by the Original/Processed picture, which never frees it: it goes with the panel, whose
     // window (and the picture with it) has gone by then.

@@ -14,7 +14,7 @@
 inline constexpr UINT kMsgPatternResized = 0x8100;  // wParam the frame's width, lParam its height
 inline constexpr UINT kMsgPatternClicked = 0x8111;
 
-class CPatternButton : public controls::CImageButton {
+class CPatternButton : public CImageButton {
 public:
     // The image shown (the panel's, which outlives the button's window); null shows none.
     void SetPattern(const CImageBuffer* image) { pattern_ = image; }

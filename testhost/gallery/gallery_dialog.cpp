@@ -23,7 +23,7 @@ namespace {
 class CGalleryDialog : public ui::CDialog {
 protected:
     bool OnInitDialog() override {
-        controls::RegisterSkinnedControls();
+        RegisterSkinnedControls();
         parent_.SetWindow(Handle());
         const int32_t types[] = {keCtrlTypeSlider, keCtrlTypeEdit};
         const int32_t ids[] = {IDC_GALLERY_SLIDER, IDC_GALLERY_EDIT};
@@ -78,13 +78,13 @@ private:
         return -1;
     }
 
-    controls::CWindowParent parent_;
+    CWindowParent parent_;
     CControlGroup group_;
     CControlGroup odd_;
-    controls::CSCheckBoxCtrl check_;
-    controls::CGroupFrame frame_;
-    controls::CImageButton button_;
-    controls::CEditNum number_;
+    CSCheckBoxCtrl check_;
+    CGroupFrame frame_;
+    CImageButton button_;
+    CEditNum number_;
     std::map<UINT, LRESULT> commands_;
 };
 

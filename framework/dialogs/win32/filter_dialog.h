@@ -99,7 +99,7 @@ public:
     bool IsFinalRunPending() const override { return finalPass_.IsPending(); }
     HWND GetPanelWindow() const override { return panel_ ? panel_->Handle() : nullptr; }
     // ISettingsPanelOwner
-    controls::CImageView* GetView() const override { return View(); }
+    CImageView* GetView() const override { return View(); }
     HWND GetDialogWindow() const override { return Handle(); }
     CImageBuffer& GetSourceShare() override { return SourceShare(); }
     CFinalPass& GetFinalPass() override { return FinalPass(); }
@@ -145,9 +145,9 @@ private:
     bool presetsArea_;
     bool fitAtLeastOne_ = false;
     CFinalPass finalPass_;
-    controls::CImageButton saveButton_;
-    controls::CImageButton deleteButton_;
-    controls::CImageButton preferencesButton_;
+    CImageButton saveButton_;
+    CImageButton deleteButton_;
+    CImageButton preferencesButton_;
     CGenericCommand* previousCommand_ = nullptr;
     bool toolbarOn_ = true;
     ControlRects layout_;

@@ -12,7 +12,7 @@ HWND HostWindowOf(const CHostImageSet& images) {
 }
 
 int RunFilterDialog(const FilterDialogRun& run) {
-    controls::RegisterImageView();
+    RegisterImageView();
     RegisterToolView();
     CFilterDialog dialog(IDD_FILTER_DIALOG, IDS_FILTER_TITLE, IDR_FILTER_TOOLBAR, run.viewClass);
     dialog.SetDefaultSize(kDefaultDialogSize);

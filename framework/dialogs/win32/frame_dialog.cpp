@@ -89,7 +89,7 @@ bool CFrameDialog::CreateView(int placeholderId, const std::string& viewClass) {
     const RECT rect = ClientRectIn(placeholder, Handle());
     DestroyWindow(placeholder);
 
-    view_ = platform::CFactory<controls::CImageView>::Create(viewClass);
+    view_ = platform::CFactory<CImageView>::Create(viewClass);
     if (!view_) return false;
     // The source first: the window paints as soon as it shows.
     view_->SetImageSource(images_);

@@ -67,12 +67,12 @@ public:
 
     void SetImageSet(CHostImageSet* images) { images_ = images; }
     CHostImageSet* ImageSet() const { return images_; }
-    controls::CImageView* View() const { return view_.get(); }
+    CImageView* View() const { return view_.get(); }
     CDialogToolBar& ToolBar() { return toolbar_; }
     const std::wstring& Title() const { return title_; }
 
     // Replaces the placeholder by a view of the class registered as `viewClass` with
-    // platform::CFactory<controls::CImageView>.
+    // platform::CFactory<CImageView>.
     bool CreateView(int placeholderId, const std::string& viewClass);
     // Replaces the placeholder by the toolbar of resource `toolbarId` (and bitmap of that id).
     bool CreateToolBar(int placeholderId, UINT toolbarId);
@@ -111,7 +111,7 @@ private:
     bool IsOverView(POINT screen) const;
 
     UINT templateId_;
-    std::unique_ptr<controls::CImageView> view_;
+    std::unique_ptr<CImageView> view_;
     CDialogToolBar toolbar_;
     std::wstring title_;
     CHostImageSet* images_ = nullptr;

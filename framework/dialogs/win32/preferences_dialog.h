@@ -81,7 +81,7 @@ private:
     void Show(const SelectionPageValues& values);
 
     uint32_t colour_ = 0;  // alpha kept 0 while the page is open
-    controls::CEditNum opacity_;
+    CEditNum opacity_;
     IntRect swatch_;
     IntRect preview_;
 };
@@ -113,7 +113,7 @@ private:
 
     uint32_t colour1_ = 0;
     uint32_t colour2_ = 0;
-    controls::CEditNum gridSize_;
+    CEditNum gridSize_;
     IntRect swatch1_;
     IntRect swatch2_;
     IntRect preview_;

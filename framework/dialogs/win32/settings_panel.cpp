@@ -9,8 +9,8 @@
 #include "imagecore/image/image_buffer.h"
 #include "ui/module.h"
 
-std::wstring CSettingsPanel::GetToolTipText(int control_id) {
-    return control_id == 0 ? std::wstring() : ui::CModule::String(static_cast<UINT>(control_id));
+std::wstring CSettingsPanel::GetToolTipText(int controlId) {
+    return controlId == 0 ? std::wstring() : ui::CModule::String(static_cast<UINT>(controlId));
 }
 
 UINT CEmptySettingsPanel::GetDialogId() const { return IDD_EMPTY_SETTINGS_PANEL; }
@@ -26,7 +26,7 @@ void CEmptySettingsPanel::RestartTimer() {
     ISettingsPanelOwner* owner = Owner();
     if (!owner || !owner->GetCommand()) return;
     owner->GetCommand()->SetRequestedRect(IntRect{});
-    const controls::CImageView* view = owner->GetView();
+    const CImageView* view = owner->GetView();
     if (view && view->Handle()) InvalidateRect(view->Handle(), nullptr, FALSE);
 }
 
@@ -44,8 +44,8 @@ bool CanTakeFocus(HWND window) {
 
 HWND CSettingsPanel::FirstSetting() const {
     if (!Handle()) return nullptr;
-    if (m_first_setting != 0) {
-        const HWND named = GetDlgItem(Handle(), m_first_setting);
+    if (firstSetting_ != 0) {
+        const HWND named = GetDlgItem(Handle(), firstSetting_);
         if (CanTakeFocus(named)) return named;
     }
     const HWND first = GetNextDlgTabItem(Handle(), nullptr, FALSE);
@@ -69,7 +69,7 @@ void CSettingsPanel::ShowProcessedResult() {
     if (!owner) return;
     if (owner->GetCommand()) MarkRunProcessed(*owner->GetCommand());
     owner->EnableOK(true);
-    if (owner->GetView()) owner->GetView()->SetDisplayMode(controls::keDisplayWorking);
+    if (owner->GetView()) owner->GetView()->SetDisplayMode(keDisplayWorking);
 }
 
 void CEmptySettingsPanel::OnProcessingDone() { ShowProcessedResult(); }

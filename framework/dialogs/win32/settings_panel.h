@@ -32,7 +32,7 @@ public:
     // final pass here and answers false.
     virtual bool CanClose() { return true; }
     // A tooltip's text by control id: the string resource of that id.
-    virtual std::wstring GetToolTipText(int control_id);
+    virtual std::wstring GetToolTipText(int controlId);
     // After the panel is first shown.
     virtual void OnShow() {}
     // A zero-terminated list of preference page ids, or null for the default pages.
@@ -40,8 +40,8 @@ public:
     // Further pages with their titles; none by default.
     virtual std::vector<PreferencePage> GetExtraPreferencePages() const { return {}; }
 
-    void SetOwner(ISettingsPanelOwner* owner) { m_owner = owner; }
-    ISettingsPanelOwner* Owner() const { return m_owner; }
+    void SetOwner(ISettingsPanelOwner* owner) { owner_ = owner; }
+    ISettingsPanelOwner* Owner() const { return owner_; }
 
     // The dialog's immediate start with OK disabled, the focus kept where it was (or given to the
     // first setting when it was nowhere, or on a control the start disabled); true when the run
@@ -53,14 +53,14 @@ public:
     HWND FirstSetting() const;
 
 protected:
-    void SetFirstSetting(int control_id) { m_first_setting = control_id; }
+    void SetFirstSetting(int controlId) { firstSetting_ = controlId; }
     // A run is done: its requested area counts as processed, OK is enabled and the view shows the
     // processed image.
     void ShowProcessedResult();
 
 private:
-    ISettingsPanelOwner* m_owner = nullptr;
-    int m_first_setting = 0;
+    ISettingsPanelOwner* owner_ = nullptr;
+    int firstSetting_ = 0;
 };
 
 inline constexpr UINT_PTR kEmptyPanelTimerId = 1;

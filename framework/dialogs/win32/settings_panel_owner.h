@@ -10,9 +10,7 @@
 class CFinalPass;
 class CGenericCommand;
 class CImageBuffer;
-namespace controls {
 class CImageView;
-}
 
 class ISettingsPanelOwner {
 public:
@@ -20,7 +18,7 @@ public:
     // Null while there is no command.
     virtual CGenericCommand* GetCommand() = 0;
     // Null before the dialog made its view.
-    virtual controls::CImageView* GetView() const = 0;
+    virtual CImageView* GetView() const = 0;
     virtual HWND GetDialogWindow() const = 0;
     // The image the runs read, as read from the host.
     virtual CImageBuffer& GetSourceShare() = 0;

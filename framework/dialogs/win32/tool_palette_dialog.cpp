@@ -8,7 +8,7 @@ bool CToolPalette::Create(HWND parent) {
 
 bool CToolPalette::OnInitDialog() {
     for (std::size_t i = 0; i < kPaletteTools.size(); ++i) {
-        controls::CImageButton& button = buttons_[i];
+        CImageButton& button = buttons_[i];
         // A missing picture leaves a plain face at the template's size.
         button.LoadImage(uint32_t(kPaletteTools[i].picture));
         button.Attach(Handle(), kPaletteTools[i].control);
@@ -26,6 +26,6 @@ bool CToolPalette::OnCommand(UINT id, UINT code, HWND control) {
     // The button has toggled itself on the release; the palette's rule decides instead.
     for (std::size_t i = 0; i < kPaletteTools.size(); ++i)
         SendMessageW(buttons_[i].Handle(), BM_SETCHECK, state_.IsChecked(i) ? BST_CHECKED : BST_UNCHECKED, 0);
-    for (const controls::CImageButton& button : buttons_) UpdateWindow(button.Handle());
+    for (const CImageButton& button : buttons_) UpdateWindow(button.Handle());
     return true;
 }

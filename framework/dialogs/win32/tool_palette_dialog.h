@@ -29,7 +29,7 @@ public:
     bool Create(HWND parent);
     const CToolPaletteState& State() const { return state_; }
     // The button of row `tool` of kPaletteTools; its IsChecked is the check mark it draws.
-    const controls::CImageButton& Button(std::size_t tool) const { return buttons_[tool]; }
+    const CImageButton& Button(std::size_t tool) const { return buttons_[tool]; }
 
 protected:
     bool OnInitDialog() override;
@@ -38,5 +38,5 @@ protected:
 private:
     IToolPaletteOwner* owner_ = nullptr;
     CToolPaletteState state_;
-    std::array<controls::CImageButton, kPaletteTools.size()> buttons_;
+    std::array<CImageButton, kPaletteTools.size()> buttons_;
 };

@@ -9,7 +9,7 @@
 
 CToolView::CToolView()
     : zoomCursor_(ui::CModule::Cursor(kZoomCursor)), panCursor_(ui::CModule::Cursor(kPanCursor)) {
-    SetDisplayMode(controls::keDisplayOriginal);
+    SetDisplayMode(keDisplayOriginal);
 }
 
 CToolView::~CToolView() { KillPreviewTimer(); }
@@ -71,7 +71,7 @@ void CToolView::RunMouseAction(EViewMouseAction action, POINT point) {
             ZoomStep(true, anchor);
             break;
         case EViewMouseAction::ShowOriginalAndPan:
-            SetDisplayMode(controls::keDisplayOriginal);
+            SetDisplayMode(keDisplayOriginal);
             UpdateWindow(Handle());
             PanLoop(point);
             break;
@@ -90,7 +90,7 @@ void CToolView::PanLoop(POINT start) {
         ScrollToPosition(POINT{position.x, position.y});
         previous = current;
     });
-    SetDisplayMode(controls::keDisplayWorking);
+    SetDisplayMode(keDisplayWorking);
 }
 
 LRESULT CToolView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -137,7 +137,7 @@ LRESULT CToolView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 void RegisterToolView() {
-    controls::RegisterImageView();
-    static const bool registered = platform::CFactory<controls::CImageView>::Register<CToolView>("CToolView");
+    RegisterImageView();
+    static const bool registered = platform::CFactory<CImageView>::Register<CToolView>("CToolView");
     static_cast<void>(registered);
 }

@@ -5,7 +5,7 @@
 // while the button is held. The decisions live in tool_view_commands.h and preview_request.h.
 // The owner sets itself (SetOwner) and the image source before the first paint and outlives the
 // window; toolbar and accelerator commands reach the view through HandleCommand.
-// Made by name ("CToolView") through platform::CFactory<controls::CImageView> once
+// Made by name ("CToolView") through platform::CFactory<CImageView> once
 // RegisterToolView has run.
 #pragma once
 
@@ -16,7 +16,7 @@
 #include "framework/dialogs/tool_view_commands.h"
 #include "framework/dialogs/win32/tool_view_owner.h"
 
-class CToolView : public controls::CImageView {
+class CToolView : public CImageView {
 public:
     CToolView();
     ~CToolView() override;
@@ -53,5 +53,5 @@ private:
     UINT_PTR timer_ = 0;
 };
 
-// Makes "CToolView" known to platform::CFactory<controls::CImageView>; later calls do nothing.
+// Makes "CToolView" known to platform::CFactory<CImageView>; later calls do nothing.
 void RegisterToolView();

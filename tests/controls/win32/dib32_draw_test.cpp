@@ -48,7 +48,7 @@ TEST(DrawDib32, DrawsAtItsPositionWithinTheClipBox) {
     const CDib32 dib(pixels.data(), 6, 4, 3, 2);
 
     MemorySurface whole;
-    controls::DrawDib32(dib, whole.Dc());
+    DrawDib32(dib, whole.Dc());
     for (int y = 0; y < MemorySurface::kHeight; ++y) {
         for (int x = 0; x < MemorySurface::kWidth; ++x) {
             const bool inside = x >= 3 && x < 9 && y >= 2 && y < 6;
@@ -59,7 +59,7 @@ TEST(DrawDib32, DrawsAtItsPositionWithinTheClipBox) {
 
     MemorySurface clipped;
     IntersectClipRect(clipped.Dc(), 5, 3, 20, 10);
-    controls::DrawDib32(dib, clipped.Dc());
+    DrawDib32(dib, clipped.Dc());
     EXPECT_EQ(clipped.At(4, 3), 0x00FFFFFFu);
     EXPECT_EQ(clipped.At(3, 2), 0x00FFFFFFu);
     EXPECT_EQ(clipped.At(5, 3), pixels[1 * 6 + 2] & 0x00FFFFFF);

@@ -22,7 +22,7 @@ constexpr int kItem = 1033;
 
 struct Made {
     std::unique_ptr<CCommandWindow> parent;
-    std::unique_ptr<controls::CEditNum> edit;
+    std::unique_ptr<CEditNum> edit;
 };
 
 Made MakeEditNum(double minimum, double maximum, double value, int format, RECT parent_rect = {100, 100, 400, 200}) {
@@ -30,7 +30,7 @@ Made MakeEditNum(double minimum, double maximum, double value, int format, RECT 
     made.parent = ui_test::MakeCommandWindow(parent_rect);
     CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 80, 22, made.parent->Handle(),
                     reinterpret_cast<HMENU>(kItem), nullptr, nullptr);
-    made.edit = std::make_unique<controls::CEditNum>();
+    made.edit = std::make_unique<CEditNum>();
     made.edit->CreateFromItem(kItem, made.parent->Handle(), minimum, maximum, value, format, 0, -1, 500, true, true);
     return made;
 }
@@ -69,8 +69,8 @@ TEST(EditNum, ReplacesItsItemAndReportsOnlyChangesThatAreNotTheFirst) {
     Made quiet = MakeEditNum(0, 100, 0, 3);
     ASSERT_TRUE(*quiet.edit);
     EXPECT_EQ(GetDlgItem(quiet.parent->Handle(), kItem), quiet.edit->Handle());
-    EXPECT_EQ(GetDlgCtrlID(quiet.edit->EditWindow()), controls::kNumEditEditId);
-    EXPECT_EQ(GetDlgCtrlID(quiet.edit->ButtonWindow()), controls::kNumEditButtonId);
+    EXPECT_EQ(GetDlgCtrlID(quiet.edit->EditWindow()), kNumEditEditId);
+    EXPECT_EQ(GetDlgCtrlID(quiet.edit->ButtonWindow()), kNumEditButtonId);
     EXPECT_EQ(TextOf(quiet.edit->Handle()), L"0") << "the control's text is its edit's";
     EXPECT_TRUE(quiet.parent->commands.empty());
 
@@ -211,7 +211,7 @@ TEST(EditNum, ItsTooltipAsksTheParentByTheControlsId) {
     ASSERT_TRUE(parent.Create(ui_test::kPlainClass, L"", WS_POPUP | WS_VISIBLE, 0, RECT{100, 100, 400, 200}, nullptr));
     CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 80, 22, parent.Handle(),
                     reinterpret_cast<HMENU>(kItem), nullptr, nullptr);
-    controls::CEditNum edit;
+    CEditNum edit;
     ASSERT_TRUE(edit.CreateFromItemInt(kItem, parent.Handle(), 4, 32, 16, 3, 0, -1, 500, true, false));
     ASSERT_NE(edit.ToolTipWindow(), nullptr);
 
@@ -254,7 +254,7 @@ struct DragResult {
 
 // Presses the drop button; a watcher waits for the popup and then does `act` to it.
 template <class Act>
-DragResult Drag(controls::CEditNum& edit, Act act) {
+DragResult Drag(CEditNum& edit, Act act) {
     DragResult result;
     const DWORD thread = GetCurrentThreadId();
     std::thread watcher([&] {

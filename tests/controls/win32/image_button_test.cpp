@@ -22,7 +22,7 @@ struct Fixture {
     std::unique_ptr<ui_test::CCommandWindow> parent = ui_test::MakeCommandWindow(RECT{200, 200, 500, 400});
     HWND item = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE, 20, 20, 10, 10, parent->Handle(),
                                 reinterpret_cast<HMENU>(kButton), nullptr, nullptr);
-    controls::CImageButton button;
+    CImageButton button;
 };
 
 // The button drawn as its parent would have it drawn, into a bitmap of its client size.
@@ -66,7 +66,7 @@ TEST(ImageButton, ThePictureIsFaintAtRestFullWhenHotAndShiftedWhenPressed) {
     ASSERT_TRUE(f.button.Attach(f.parent->Handle(), kButton));
     ASSERT_EQ(f.button.LoadImage(kArt), 0);
     f.button.SizeToImage();
-    controls::SetButtonThemeUse(false);  // the classic face: the same for rest and hot
+    SetButtonThemeUse(false);  // the classic face: the same for rest and hot
     RECT client{};
     GetClientRect(f.item, &client);
     const int width = client.right;
@@ -100,13 +100,13 @@ TEST(ImageButton, TheTooltipShowsOnATimerTickWithTheCursorInsideAndHidesWhenItLe
     GetWindowRect(f.item, &window);
     SetCursorPos((window.left + window.right) / 2, (window.top + window.bottom) / 2);
     SendMessageW(f.item, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
-    SendMessageW(f.item, WM_TIMER, controls::kToolTipTimer, 0);
+    SendMessageW(f.item, WM_TIMER, kToolTipTimer, 0);
     ASSERT_NE(f.button.ToolTip().Handle(), nullptr);
     EXPECT_TRUE(IsWindowVisible(f.button.ToolTip().Handle()));
     EXPECT_EQ(f.button.ToolTip().Text(), L"Presets");
 
     SetCursorPos(window.right + 100, window.bottom + 100);
-    SendMessageW(f.item, WM_TIMER, controls::kToolTipTimer, 0);
+    SendMessageW(f.item, WM_TIMER, kToolTipTimer, 0);
     EXPECT_FALSE(IsWindowVisible(f.button.ToolTip().Handle()));
     EXPECT_TRUE(f.button.ToolTip().Text().empty());
 }

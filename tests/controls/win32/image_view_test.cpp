@@ -35,8 +35,8 @@ protected:
         ASSERT_EQ(ImageCoreStartup(nullptr), 0);
         parent = ui_test::MakeCommandWindow(kViewParentRect);
         ASSERT_TRUE(parent && parent->Handle());
-        controls::RegisterImageView();
-        view = platform::CFactory<controls::CImageView>::Create("CImageView");
+        RegisterImageView();
+        view = platform::CFactory<CImageView>::Create("CImageView");
         ASSERT_NE(view, nullptr) << "made by name";
         ASSERT_TRUE(view->Create(parent->Handle(), RECT{0, 0, kClientWidth, kClientHeight}, 100));
         view->SetZoomListener(&listener);
@@ -56,7 +56,7 @@ protected:
     SIZE Content() const { return view->Model().Content(); }
 
     std::unique_ptr<ui_test::CCommandWindow> parent;
-    std::unique_ptr<controls::CImageView> view;
+    std::unique_ptr<CImageView> view;
     CTestSource source;
     CRecordingListener listener;
 };
@@ -191,19 +191,19 @@ TEST_F(ImageView, DisplayModeChoosesWorkingOriginalOrAlpha) {
         int32_t mode;
         COLORREF colour;
     };
-    for (const Case c : {Case{controls::keDisplayWorking, RGB(0, 180, 0)}, Case{controls::keDisplayOriginal, RGB(0, 0, 180)}}) {
+    for (const Case c : {Case{keDisplayWorking, RGB(0, 180, 0)}, Case{keDisplayOriginal, RGB(0, 0, 180)}}) {
         view->SetDisplayMode(c.mode);
         EXPECT_TRUE(ReadWindow(view->Handle()).All(RECT{0, 0, 400, 300}, c.colour)) << c.mode;
     }
     source.working.ShareFrom(alphaSource);
-    view->SetDisplayMode(controls::keDisplayAlpha);
+    view->SetDisplayMode(keDisplayAlpha);
     EXPECT_TRUE(ReadWindow(view->Handle()).All(RECT{0, 0, 400, 300}, RGB(90, 90, 90))) << "the alpha as grey";
     EXPECT_EQ(source.working.GetChannelView(), kNoChannelView) << "the working image is handed back as it came";
     EXPECT_EQ(source.working.GetAccessFormat(), keFormatBGRA);
 
     // Without an image only the window colour shows.
     source.working.Free();
-    view->SetDisplayMode(controls::keDisplayWorking);
+    view->SetDisplayMode(keDisplayWorking);
     EXPECT_TRUE(ReadWindow(view->Handle()).All(RECT{0, 0, 400, 300}, GetSysColor(COLOR_WINDOW) & 0xFFFFFF));
 }
 

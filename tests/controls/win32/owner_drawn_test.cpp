@@ -49,7 +49,7 @@ TEST(FlatButton, ReleasesInsideReportAndToggleCheckBoxItemsOnly) {
         SCOPED_TRACE(c.name);
         auto parent = MakeParent();
         const HWND item = MakeButton(parent->Handle(), 21, c.type);
-        controls::CFlatButton button;
+        CFlatButton button;
         ASSERT_TRUE(button.Attach(parent->Handle(), 21));
         EXPECT_EQ(GetWindowLongPtrW(item, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
         EXPECT_EQ(button.IsToggle(), c.type != BS_PUSHBUTTON);
@@ -73,7 +73,7 @@ TEST(FlatButton, ReleasesInsideReportAndToggleCheckBoxItemsOnly) {
 TEST(FlatButton, DraggingOutShowsItUnpressedButStillHotAndBackInPressesAgain) {
     auto parent = MakeParent();
     const HWND item = MakeButton(parent->Handle(), 22, BS_PUSHBUTTON);
-    controls::CFlatButton button;
+    CFlatButton button;
     ASSERT_TRUE(button.Attach(parent->Handle(), 22));
 
     SendMessageW(item, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
@@ -125,37 +125,37 @@ TEST(ButtonBackground, TheClassicFaceSwapsItsEdgesWhenPressedAndATheme) {
     };
     for (const FaceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        controls::SetButtonThemeUse(false);
+        SetButtonThemeUse(false);
         Surface classic;
-        controls::DrawButtonBackground(classic.dc.Get(), c.state, RECT{0, 0, 20, 20}, false);
+        DrawButtonBackground(classic.dc.Get(), c.state, RECT{0, 0, 20, 20}, false);
         EXPECT_EQ(PixelOf(classic.dc.Get(), 0, 0), c.top_left);
         EXPECT_EQ(PixelOf(classic.dc.Get(), 19, 19), c.bottom_right);
         EXPECT_EQ(PixelOf(classic.dc.Get(), 10, 10), GetSysColor(COLOR_BTNFACE));
 
         // With themes asked for: the theme's own face where one opens, else the classic one.
-        controls::SetButtonThemeUse(true);
+        SetButtonThemeUse(true);
         Surface themed;
-        controls::DrawButtonBackground(themed.dc.Get(), c.state, RECT{0, 0, 20, 20}, false);
+        DrawButtonBackground(themed.dc.Get(), c.state, RECT{0, 0, 20, 20}, false);
         Surface expected;
-        const controls::CThemeData theme(nullptr, L"BUTTON");
+        const CThemeData theme(nullptr, L"BUTTON");
         if (!theme || !theme.DrawBackground(expected.dc.Get(), 1, c.state, RECT{0, 0, 20, 20}))
-            controls::DrawButtonBackground(expected.dc.Get(), c.state, RECT{0, 0, 20, 20}, false);
+            DrawButtonBackground(expected.dc.Get(), c.state, RECT{0, 0, 20, 20}, false);
         for (const POINT p : {POINT{0, 0}, POINT{19, 19}, POINT{10, 10}, POINT{3, 15}})
             EXPECT_EQ(PixelOf(themed.dc.Get(), p.x, p.y), PixelOf(expected.dc.Get(), p.x, p.y));
     }
-    controls::SetButtonThemeUse(false);
+    SetButtonThemeUse(false);
 }
 
 TEST(GroupFrame, PaintsTheComputedCornersAndLinesAndTakesTheItemsCaption) {
     auto parent = MakeParent();
     const HWND item = CreateWindowExW(0, L"BUTTON", L"Noise", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0, 120, 80,
                                       parent->Handle(), reinterpret_cast<HMENU>(30), nullptr, nullptr);
-    controls::CGroupFrame frame;
+    CGroupFrame frame;
     ASSERT_TRUE(frame.Attach(parent->Handle(), 30));
     EXPECT_EQ(frame.Caption(), L"Noise");
     EXPECT_EQ(GetWindowTextLengthW(item), 0);
 
-    controls::GroupFrameStyle style;
+    GroupFrameStyle style;
     style.fill = RGB(240, 240, 240);
     style.line = RGB(40, 60, 80);
     const IntRect client{0, 0, 120, 80};
@@ -163,12 +163,12 @@ TEST(GroupFrame, PaintsTheComputedCornersAndLinesAndTakesTheItemsCaption) {
     ui::CBitmap bitmap(CreateBitmap(120, 80, 1, 32, nullptr));
     ui::CSelection selected(dc.Get(), bitmap.Get());
     ui::FillSolidRect(dc.Get(), RECT{0, 0, 120, 80}, style.fill);
-    controls::PaintGroupFrame(dc.Get(), client, style, L"Noise");
+    PaintGroupFrame(dc.Get(), client, style, L"Noise");
 
     SIZE extent{};
     {
         // The same measure the painting made, so that the expected drawing matches.
-        const ui::CFont font = controls::MakeCaptionFont(0);
+        const ui::CFont font = MakeCaptionFont(0);
         ui::CSelection f(dc.Get(), font.Get());
         GetTextExtentPoint32W(dc.Get(), L"Noise", 5, &extent);
     }
@@ -186,9 +186,9 @@ TEST(GroupFrame, PaintsTheComputedCornersAndLinesAndTakesTheItemsCaption) {
 
 TEST(ToolTipWnd, EndsInsideTheWorkAreaShowsOnTopAndHidingClearsIt) {
     auto owner = MakeParent();
-    controls::CToolTipWnd tip;
+    CToolTipWnd tip;
     ASSERT_TRUE(tip.Create(owner->Handle()));
-    const IntRect work = controls::ToolTipWorkArea();
+    const IntRect work = ToolTipWorkArea();
     tip.SetText(work.right - 1, work.bottom - 1, L"Zoom");
     EXPECT_EQ(tip.WindowRect().right, work.right);
     EXPECT_EQ(tip.WindowRect().bottom, work.bottom);

@@ -44,15 +44,15 @@ class CSkinnedDialog : public ui::CDialog {
 public:
     CControlGroup group;
     CControlGroup graphGroup;
-    controls::CSCheckBoxCtrl check;
+    CSCheckBoxCtrl check;
     std::atomic<HWND> window{nullptr};
     std::vector<CommandSeen> commands;  // read by the test once the dialog has ended
 
-    controls::CSSliderCtrl* Slider() const { return static_cast<controls::CSSliderCtrl*>(group.Member(0)); }
+    CSSliderCtrl* Slider() const { return static_cast<CSSliderCtrl*>(group.Member(0)); }
 
 protected:
     bool OnInitDialog() override {
-        controls::RegisterSkinnedControls();
+        RegisterSkinnedControls();
         parent_.SetWindow(Handle());
         group.GetModel().SetPrecision(3);
         group.GetModel().SetParity(keParityOdd);
@@ -79,11 +79,11 @@ protected:
             case kAskSliderState: return Slider()->GetVisualState();
             case kAskSliderPixel: return ControlPixel(*Slider(), static_cast<int>(wparam), static_cast<int>(lparam));
             case kAskGraphPixel:
-                return ControlPixel(*static_cast<controls::CSSkinCtrl*>(graphGroup.Member(0)), static_cast<int>(wparam),
+                return ControlPixel(*static_cast<CSSkinCtrl*>(graphGroup.Member(0)), static_cast<int>(wparam),
                                     static_cast<int>(lparam));
-            case kAskEditHot: return static_cast<controls::CSSkinCtrl*>(group.Member(1))->IsHot() ? 1 : 0;
+            case kAskEditHot: return static_cast<CSSkinCtrl*>(group.Member(1))->IsHot() ? 1 : 0;
             case kAskCursorOver: {
-                const auto* control = dynamic_cast<controls::CSSkinCtrl*>(ui::CWindow::FromHandle(GetDlgItem(Handle(), static_cast<int>(wparam))));
+                const auto* control = dynamic_cast<CSSkinCtrl*>(ui::CWindow::FromHandle(GetDlgItem(Handle(), static_cast<int>(wparam))));
                 return control && control->IsCursorOver() ? 1 : 0;
             }
             case kEnableGroup:
@@ -100,7 +100,7 @@ public:
 
 private:
     // The control drawn into a memory bitmap: the colour (0x00RRGGBB) at (x, y).
-    static LRESULT ControlPixel(controls::CSSkinCtrl& control, int x, int y) {
+    static LRESULT ControlPixel(CSSkinCtrl& control, int x, int y) {
         RECT client{};
         GetClientRect(control.Handle(), &client);
         BITMAPINFO info{};
@@ -120,7 +120,7 @@ private:
         return static_cast<LRESULT>(pixel);
     }
 
-    controls::CWindowParent parent_;
+    CWindowParent parent_;
 };
 
 // Waits up to two seconds for `ready`.
@@ -232,7 +232,7 @@ void Watch(CSkinnedDialog& dialog, Seen& seen) {
     SendMessageW(edit, EM_SETSEL, 0, -1);
     SendMessageW(edit, WM_CHAR, L'2', 1);
     seen.typedTwo = TextOf(edit);
-    SendMessageW(edit, WM_TIMER, controls::kHoverTimer, 0);
+    SendMessageW(edit, WM_TIMER, kHoverTimer, 0);
     seen.afterHoverTick = TextOf(edit);
     SendMessageW(edit, WM_CHAR, kBackspace, 1);
     for (wchar_t c : {L'1', L'x', L'2'}) SendMessageW(edit, WM_CHAR, c, 1);
@@ -393,7 +393,7 @@ TEST(SkinnedControls, SliderEditAndCheckBoxInADialog) {
     EXPECT_EQ(seen.trackPixel, line(seen.sliderState));
     EXPECT_EQ(seen.trackPixelUnfocused, line(seen.sliderStateLater));
     EXPECT_NE(seen.sliderStateLater, keVisualFocused);  // the check box took the focus since
-    uint32_t faded = controls::BufferColour(GetSysColor(COLOR_BTNFACE));
+    uint32_t faded = BufferColour(GetSysColor(COLOR_BTNFACE));
     CDib32::BlendPixel(faded, ((255u * 102 >> 8) << 24) | 0x3C3C3C);
     EXPECT_EQ(seen.trackPixelDisabled, faded & 0x00FFFFFF);
     EXPECT_TRUE(seen.editHot);
@@ -407,7 +407,7 @@ TEST(SkinnedControls, SliderEditAndCheckBoxInADialog) {
     EXPECT_EQ(seen.graphSize.cy, 48);
     EXPECT_EQ(seen.graphFrame, 0x3C3C3Cu);
     EXPECT_LT(seen.graphCurveRed, 0xB0u);
-    EXPECT_EQ(seen.backgroundPixel, controls::BufferColour(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(seen.backgroundPixel, BufferColour(GetSysColor(COLOR_BTNFACE)));
 
     // The group told the dialog of changes once per member; the check box of its own.
     bool sawSlider = false, sawEdit = false, sawCheck = false;

@@ -74,7 +74,7 @@ protected:
         owner.panel = panel.Handle();
         probe.Create(ui_test::kPlainClass, L"probe", WS_POPUP, 0, RECT{0, 0, 10, 10}, nullptr);
         RegisterToolView();
-        std::unique_ptr<controls::CImageView> made = platform::CFactory<controls::CImageView>::Create("CToolView");
+        std::unique_ptr<CImageView> made = platform::CFactory<CImageView>::Create("CToolView");
         view.reset(dynamic_cast<CToolView*>(made.get()));
         ASSERT_NE(view, nullptr) << "made by name";
         made.release();
@@ -133,7 +133,7 @@ protected:
 
 TEST_F(ToolViewWindow, CommandsSwitchToolsAndStepTheZoom) {
     EXPECT_EQ(view->CurrentTool(), kToolPan) << "pan after construction";
-    EXPECT_EQ(view->DisplayMode(), controls::keDisplayOriginal) << "the original until a run ends";
+    EXPECT_EQ(view->DisplayMode(), keDisplayOriginal) << "the original until a run ends";
     struct Case {
         int32_t command;
         bool handled;
@@ -267,7 +267,7 @@ TEST_F(ToolViewWindow, EachToolHasItsCursorOverTheClientArea) {
 // A drag with the pan tool: the original shows while the button is held, the position follows the
 // mouse and stops at the image's edges, and the processed image comes back at the end.
 TEST_F(ToolViewWindow, PanShowsTheOriginalWhileHeldAndStopsAtTheEdges) {
-    view->SetDisplayMode(controls::keDisplayWorking);
+    view->SetDisplayMode(keDisplayWorking);
     const POINT limit{1000 - client.cx, 600 - client.cy};
     struct Step {
         POINT to;
@@ -306,7 +306,7 @@ TEST_F(ToolViewWindow, PanShowsTheOriginalWhileHeldAndStopsAtTheEdges) {
         EXPECT_TRUE(seen[i + 1].captured) << "step " << i;
     }
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_EQ(view->DisplayMode(), controls::keDisplayWorking);
+    EXPECT_EQ(view->DisplayMode(), keDisplayWorking);
     EXPECT_TRUE(ReadWindow(view->Handle()).All(RECT{0, 0, client.cx, client.cy}, RGB(0, 160, 0)))
         << "the processed image after the drag";
 
@@ -316,7 +316,7 @@ TEST_F(ToolViewWindow, PanShowsTheOriginalWhileHeldAndStopsAtTheEdges) {
     PostMessageW(probe.Handle(), kProbe, 0, 0);
     ui_test::DrainQueue();
     ReleaseCapture();
-    EXPECT_EQ(view->DisplayMode(), controls::keDisplayWorking);
+    EXPECT_EQ(view->DisplayMode(), keDisplayWorking);
 }
 
 // Every paint records the visible area as the requested rectangle; an area not processed yet

@@ -18,11 +18,7 @@ namespace {
 
 class PresetCarry : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("velmora-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-    }
+    void SetUp() override { std::filesystem::remove_all(folder_); }
     void TearDown() override {
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
@@ -41,7 +37,10 @@ protected:
     }
     void SetStrength(int32_t value) { command_.Parameters().GetParameter(keParamStrength)->SetInteger(value); }
 
-    std::filesystem::path folder_;
+    // Made before the store below, which keeps it: a folder given in SetUp would come too late.
+    std::filesystem::path folder_ = std::filesystem::temp_directory_path() /
+                                    (std::string("velmora-") +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     CMemoryRegistry registry_;
     CNoiseFilterCommand command_{registry_};
     CPresetStore store_{folder_, {}};
