@@ -19,6 +19,13 @@ constexpr uint32_t Key(const char (&code)[5]) {
 constexpr uint32_t KeyOf(ENoiseParameter id) { return Key(FilterSettingOf(id).key); }
 constexpr int MinimumOf(ENoiseParameter id) { return FilterSettingOf(id).minimum; }
 constexpr int MaximumOf(ENoiseParameter id) { return FilterSettingOf(id).maximum; }
+// "MIN to MAX" of a setting, for the usage text.
+std::string RangeOf(ENoiseParameter id) {
+    return std::to_string(MinimumOf(id)) + " to " + std::to_string(MaximumOf(id));
+}
+std::string RangeAndDefaultOf(ENoiseParameter id) {
+    return RangeOf(id) + " (default " + std::to_string(FilterSettingOf(id).defaultValue) + ")";
+}
 
 enum class Takes { kNothing, kNumber, kPath, kText };
 
@@ -39,7 +46,7 @@ struct Option {
     const wchar_t* name;
     Takes takes;
     int minimum, maximum;  // a number's range, both ends included
-    const char* help;      // the value it takes and what it does, for the usage text
+    std::string help;      // the value it takes and what it does, for the usage text
     void (*apply)(Arguments&, Seen&, const OptionValue&);
 };
 
@@ -48,17 +55,17 @@ constexpr int kCountLimit = 1000000;
 // One line per option; a new option is one more line.
 const Option kOptions[] = {
     {L"--strength", Takes::kNumber, MinimumOf(keParamStrength), MaximumOf(keParamStrength),
-     "N  noise suppression, 0 to 100 (default 50)",
+     "N  noise suppression, " + RangeAndDefaultOf(keParamStrength),
      [](Arguments& a, Seen&, const OptionValue& v) { a.settings[KeyOf(keParamStrength)].value = v.number; }},
     {L"--blending", Takes::kNumber, MinimumOf(keParamBlending), MaximumOf(keParamBlending),
-     "N  share of the computed change that reaches the result, 0 to 100 (default 50)",
+     "N  share of the computed change that reaches the result, " + RangeAndDefaultOf(keParamBlending),
      [](Arguments& a, Seen&, const OptionValue& v) { a.settings[KeyOf(keParamBlending)].value = v.number; }},
     {L"--sharpen", Takes::kNothing, 0, 0, "   sharpen fine detail (default: fine detail left alone)",
      [](Arguments&, Seen& seen, const OptionValue&) { seen.sharpen = true; }},
     {L"--soften", Takes::kNothing, 0, 0, "   soften fine detail; not with --sharpen",
      [](Arguments&, Seen& seen, const OptionValue&) { seen.soften = true; }},
     {L"--speckles", Takes::kNumber, MinimumOf(keParamSpeckleSize), MaximumOf(keParamSpeckleSize),
-     "N  remove impulse noise (speckles) of size N, 1 to 21 (default: not removed)",
+     "N  remove impulse noise (speckles) of size N, " + RangeOf(keParamSpeckleSize) + " (default: not removed)",
      [](Arguments& a, Seen&, const OptionValue& v) {
          a.settings[KeyOf(keParamRemoveImpulseNoise)].value = 1;
          a.settings[KeyOf(keParamSpeckleSize)].value = v.number;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "controls/edit/skin_edit_logic.h"
 #include "framework/dialogs/dialog_layout.h"
@@ -79,7 +80,9 @@ bool CNoiseFilterPanel::OnInitDialog() {
     strength_.CreateControls(&parent_, 2, kGroupTypes, strengthIds);
     blending_.CreateControls(&parent_, 2, kGroupTypes, blendingIds);
     speckleSize_.CreateControls(&parent_, 2, kGroupTypes, speckleIds);
-    speckleSize_.GetModel().SetParity(keParityOdd);
+    for (auto [group, id] : {std::pair{&strength_, keParamStrength}, std::pair{&blending_, keParamBlending},
+                             std::pair{&speckleSize_, keParamSpeckleSize}})
+        if (FilterSettingOf(id).odd) group->GetModel().SetParity(keParityOdd);
     // The pattern above it comes first in reading (and Tab) order, but Space there opens a popup:
     // the focus opens on the strength, the setting a user changes first.
     SetFirstSetting(IDC_PANEL_STRENGTH_EDIT);
